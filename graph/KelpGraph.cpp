@@ -1,0 +1,462 @@
+#include "graph/KelpGraph.h"
+
+#include "graph/ParameterText.h"
+
+namespace kelp
+{
+namespace
+{
+bool isMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+} // namespace
+
+Graph::Graph (int numIn, int numOut)
+    : Processor (numIn, numOut)
+{
+    innerGraph.setPlayConfigDetails (getNumNodeInputChannels(), getNumNodeOutputChannels(), sampleRate, blockSize);
+
+    using IO = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+    inputNode = innerGraph.addNode (std::make_unique<IO> (IO::audioInputNode));
+    outputNode = innerGraph.addNode (std::make_unique<IO> (IO::audioOutputNode));
+    noteInnerGraphChanged();
+
+    auto mute = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "mute", 1 }, "Mute", false);
+    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
+    auto fadeTime = std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "fadeTime", 1 }, "Mute/Bypass Fade Time",
+        juce::NormalisableRange<float> (0.0f, 1000.0f, 0.0f, 0.30103f), // 100 ms at mid-travel
+        10.0f,
+        juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (&oneDecimalText));
+
+    muteParameter = mute.get();
+    bypassParameter = bypass.get();
+    fadeTimeParameter = fadeTime.get();
+
+    for (auto* p : std::initializer_list<juce::RangedAudioParameter*> { mute.get(), bypass.get(), fadeTime.get() })
+        p->addListener (this);
+
+    addParameter (mute.release());
+    addParameter (bypass.release());
+    addParameter (fadeTime.release());
+}
+
+Graph::~Graph()
+{
+    masterReference.clear();
+
+    for (auto* p : getParameters())
+        p->removeListener (this);
+}
+
+//==============================================================================
+void Graph::addProcessor (Processor* node)
+{
+    const ScopedParentLock sl (*this);
+
+    auto added = innerGraph.addNode (std::unique_ptr<juce::AudioProcessor> (node));
+    noteInnerGraphChanged();
+
+    if (added == nullptr)
+        return;
+
+    node->nodeId = added->nodeID.uid;
+    node->addListener (static_cast<juce::AudioProcessorListener*> (this));
+    node->prepareToPlay (sampleRate, blockSize);
+
+    for (int i = 0; i < node->getNumControlOutputs(); ++i)
+        node->setOutputConnection (i, nextControlOutputId++);
+}
+
+void Graph::connect (juce::uint32 sourceNodeId, juce::uint32 destinationNodeId,
+                     int sourceChannel, int destinationChannel, int count)
+{
+    const ScopedParentLock sl (*this);
+
+    using NodeID = juce::AudioProcessorGraph::NodeID;
+
+    for (int i = 0; count <= 0 || i < count; ++i)
+    {
+        const juce::AudioProcessorGraph::Connection connection { { NodeID (sourceNodeId), sourceChannel + i },
+                                                                { NodeID (destinationNodeId), destinationChannel + i } };
+        if (! innerGraph.addConnection (connection))
+            break;
+
+        noteInnerGraphChanged();
+    }
+}
+
+void Graph::connectSeries (std::initializer_list<juce::uint32> nodeIdsInSignalOrder)
+{
+    const ScopedParentLock sl (*this);
+
+    const auto* previous = nodeIdsInSignalOrder.begin();
+
+    for (auto* next = previous + 1; next < nodeIdsInSignalOrder.end(); previous = next++)
+        connect (*previous, *next, 0, 0, 2);
+}
+
+juce::Array<Processor*> Graph::getChildProcessors()
+{
+    const ScopedParentLock sl (*this);
+
+    juce::Array<Processor*> children;
+
+    for (auto* node : innerGraph.getNodes())
+        if (auto* child = dynamic_cast<Processor*> (node->getProcessor()))
+            children.add (child);
+
+    return children;
+}
+
+//==============================================================================
+void Graph::noteInnerGraphChanged()
+{
+    if (! isMessageThread())
+        postRebuild (false);
+}
+
+void Graph::postRebuild (bool thenUpdateLatency)
+{
+    ++pendingRebuilds;
+
+    // Posted by hand rather than with callAsyncSafe: a message that could not be posted
+    // (no message manager, or it is shutting down) must not stay counted as outstanding.
+    juce::WeakReference<Graph> weak (this);
+
+    const auto posted = juce::MessageManager::callAsync ([weak, thenUpdateLatency]
+    {
+        if (auto* g = weak.get())
+        {
+            g->rebuildInnerGraphNow();
+
+            if (thenUpdateLatency)
+                g->updateLatency (true);
+
+            --g->pendingRebuilds;
+        }
+    });
+
+    if (! posted)
+        --pendingRebuilds;
+}
+
+void Graph::rebuildInnerGraphNow()
+{
+    // JUCE 7.0.5 offers no public rebuild; a synchronous topology update on the message
+    // thread is one. There are never illegal connections to remove: connect() only makes
+    // connections the graph accepted.
+    jassert (isMessageThread());
+    innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
+}
+
+bool Graph::hasPendingRebuild()
+{
+    if (pendingRebuilds.load() > 0)
+        return true;
+
+    for (auto* child : getChildProcessors())
+        if (auto* childGraph = dynamic_cast<Graph*> (child))
+            if (childGraph->hasPendingRebuild())
+                return true;
+
+    return false;
+}
+
+bool Graph::waitForPendingRebuilds (int timeoutMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
+
+    while (hasPendingRebuild())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+//==============================================================================
+int Graph::computeFadeSamples() const
+{
+    const auto fadeSeconds = fadeTimeParameter->get() / 1000.0f;
+    return (int) std::floor ((double) fadeSeconds * sampleRate);
+}
+
+float Graph::dryTarget() const
+{
+    return (bypassParameter->get() && ! muteParameter->get()) ? 1.0f : 0.0f;
+}
+
+float Graph::wetTarget() const
+{
+    return (muteParameter->get() || bypassParameter->get()) ? 0.0f : 1.0f;
+}
+
+void Graph::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    const ScopedParentLock sl (*this);
+
+    sampleRate = newSampleRate;
+    blockSize = maximumBlockSize;
+
+    const auto fadeSamples = computeFadeSamples();
+    dryGain.reset (fadeSamples);
+    wetGain.reset (fadeSamples);
+
+    const auto numChannels = juce::jmax (getNumNodeInputChannels(), getNumNodeOutputChannels());
+    const auto numDelayed = juce::jmin (getNumNodeInputChannels(), getNumNodeOutputChannels());
+
+    if (numDelayed > 0)
+        dryDelay.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, blockSize), (juce::uint32) numDelayed });
+
+    // Every channel of a block (extra channels included) passes through dryBuffer, so it
+    // is sized for all of them and makeCopyOf never reallocates on the audio thread.
+    dryBuffer.setSize (numChannels, blockSize);
+    prerollBuffer.setSize (numChannels, innerLatency);
+
+    innerGraph.setPlayConfigDetails (getNumNodeInputChannels(), getNumNodeOutputChannels(), sampleRate, blockSize);
+    innerGraph.prepareToPlay (sampleRate, blockSize);
+    noteInnerGraphChanged();
+
+    reset();
+}
+
+void Graph::releaseResources()
+{
+    const ScopedParentLock sl (*this);
+    innerGraph.releaseResources();
+    noteInnerGraphChanged();
+}
+
+void Graph::reset()
+{
+    const ScopedParentLock sl (*this);
+
+    dryGain.setCurrentAndTargetValue (dryTarget());
+    wetGain.setCurrentAndTargetValue (wetTarget());
+    dryDelay.reset();
+    prerollPending = false;
+
+    for (auto* node : innerGraph.getNodes())
+        node->getProcessor()->reset();
+}
+
+void Graph::setNonRealtime (bool isNonRealtime) noexcept
+{
+    const ScopedParentLock sl (*this);
+    Processor::setNonRealtime (isNonRealtime);
+    innerGraph.setNonRealtime (isNonRealtime);
+}
+
+//==============================================================================
+void Graph::parameterValueChanged (int parameterIndex, float)
+{
+    const ScopedParentLock sl (*this);
+
+    if (parameterIndex == fadeTimeParameter->getParameterIndex())
+    {
+        const auto fadeSamples = computeFadeSamples();
+        dryGain.reset (fadeSamples);
+        wetGain.reset (fadeSamples);
+        return;
+    }
+
+    if (parameterIndex != bypassParameter->getParameterIndex() && parameterIndex != muteParameter->getParameterIndex())
+        return;
+
+    dryGain.setTargetValue (dryTarget());
+    wetGain.setTargetValue (wetTarget());
+
+    if (! muteParameter->get() && ! bypassParameter->get())
+    {
+        // The wet path is about to be heard again: start it from a clean state, primed with
+        // recent input so that it does not fade in from silence.
+        for (auto* node : innerGraph.getNodes())
+            node->getProcessor()->reset();
+
+        if (innerLatency > 0)
+            prerollPending = true;
+    }
+}
+
+void Graph::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails& details)
+{
+    const ScopedParentLock sl (*this);
+
+    if (! details.latencyChanged)
+        return;
+
+    if (isMessageThread())
+    {
+        rebuildInnerGraphNow();
+        updateLatency (true);
+        return;
+    }
+
+    postRebuild (true);
+}
+
+void Graph::updateLatency (bool recursive)
+{
+    const ScopedParentLock sl (*this);
+
+    if (recursive)
+    {
+        std::function<void (Processor&)> walk = [&walk] (Processor& node)
+        {
+            for (auto* child : node.getChildProcessors())
+            {
+                if (auto* childGraph = dynamic_cast<Graph*> (child))
+                    childGraph->updateLatency (false);
+
+                walk (*child);
+            }
+        };
+
+        walk (*this);
+    }
+
+    const auto previousLatency = innerLatency;
+    innerLatency = innerGraph.getLatencySamples();
+    setLatencySamples (innerLatency);
+
+    const auto wantedMaximum = 2 * (blockSize + innerLatency);
+
+    if (dryDelay.getMaximumDelayInSamples() < wantedMaximum)
+        dryDelay.setMaximumDelayInSamples (wantedMaximum);
+
+    // Clearing the delay when nothing changed would drop a bypassed graph out for a whole
+    // latency's worth of samples.
+    if (innerLatency != previousLatency || dryDelay.getDelay() != (float) innerLatency)
+    {
+        dryDelay.reset();
+        dryDelay.setDelay ((float) juce::jlimit (0, dryDelay.getMaximumDelayInSamples(), innerLatency));
+    }
+
+    if (prerollBuffer.getNumSamples() != innerLatency)
+        prerollBuffer.setSize (juce::jmax (getNumNodeInputChannels(), getNumNodeOutputChannels()), innerLatency);
+}
+
+//==============================================================================
+void Graph::processInnerGraph (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Offline, JUCE's graph would sleep until the message thread rebuilt it, while we hold
+    // the state lock that the rebuild needs. The owner waits for the rebuild before taking
+    // the lock; should it not have, this block's wet path stays silent instead.
+    if (innerGraph.isNonRealtime() && pendingRebuilds.load() > 0)
+    {
+        for (int ch = 0; ch < juce::jmin (buffer.getNumChannels(), getNumNodeOutputChannels()); ++ch)
+            buffer.clear (ch, 0, buffer.getNumSamples());
+        return;
+    }
+
+    innerGraph.processBlock (buffer, midi);
+}
+
+void Graph::runPreroll (int numChannels)
+{
+    prerollPending = false;
+
+    if (innerLatency <= 0 || prerollBuffer.getNumSamples() < innerLatency)
+        return;
+
+    const auto numDelayed = juce::jmin (getNumNodeInputChannels(), getNumNodeOutputChannels());
+    const auto prerollChannels = juce::jmin (numChannels, prerollBuffer.getNumChannels());
+
+    for (int ch = 0; ch < prerollChannels; ++ch)
+    {
+        auto* dest = prerollBuffer.getWritePointer (ch);
+
+        for (int s = 0; s < innerLatency; ++s)
+            dest[s] = ch < numDelayed ? dryDelay.popSample (ch, (float) (innerLatency - s), false) : 0.0f;
+    }
+
+    dryDelay.setDelay ((float) innerLatency);
+
+    juce::MidiBuffer noMidi;
+
+    for (int offset = 0; offset < innerLatency;)
+    {
+        const auto length = juce::jmin (innerLatency - offset, blockSize);
+        juce::AudioBuffer<float> piece (prerollBuffer.getArrayOfWritePointers(), prerollChannels, offset, length);
+        processInnerGraph (piece, noMidi);
+        offset += length;
+    }
+}
+
+void Graph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const ScopedParentLock sl (*this);
+
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    const auto inCh = getNumNodeInputChannels();
+    const auto outCh = juce::jmin (getNumNodeOutputChannels(), numChannels);
+    const auto muted = muteParameter->get();
+    const auto bypassed = bypassParameter->get();
+    const auto ramping = dryGain.isSmoothing() || wetGain.isSmoothing();
+
+    if (innerLatency > 0 && prerollPending)
+        runPreroll (numChannels);
+
+    const auto dryNeeded = innerLatency > 0 || ramping || muted || bypassed || numChannels > getNumNodeOutputChannels();
+
+    if (dryNeeded)
+        dryBuffer.makeCopyOf (buffer, true);
+
+    if (innerLatency > 0)
+    {
+        const auto numDelayed = juce::jmin (outCh, inCh, dryBuffer.getNumChannels());
+
+        for (int ch = 0; ch < numDelayed; ++ch)
+        {
+            auto* samples = dryBuffer.getWritePointer (ch);
+
+            for (int s = 0; s < numSamples; ++s)
+            {
+                dryDelay.pushSample (ch, samples[s]);
+                samples[s] = dryDelay.popSample (ch);
+            }
+        }
+
+        for (int ch = inCh; ch < outCh; ++ch)
+            dryBuffer.clear (ch, 0, numSamples);
+    }
+
+    if (ramping)
+    {
+        processInnerGraph (buffer, midi);
+
+        for (int s = 0; s < numSamples; ++s)
+        {
+            const auto dry = dryGain.getNextValue();
+            const auto wet = wetGain.getNextValue();
+
+            for (int ch = 0; ch < outCh; ++ch)
+                buffer.setSample (ch, s, buffer.getSample (ch, s) * wet + dryBuffer.getSample (ch, s) * dry);
+        }
+    }
+    else if (muted)
+    {
+        for (int ch = 0; ch < outCh; ++ch)
+            buffer.clear (ch, 0, numSamples);
+    }
+    else if (bypassed)
+    {
+        for (int ch = 0; ch < outCh; ++ch)
+            buffer.copyFrom (ch, 0, dryBuffer, ch, 0, numSamples);
+    }
+    else
+    {
+        processInnerGraph (buffer, midi);
+    }
+
+    for (int ch = getNumNodeOutputChannels(); ch < numChannels; ++ch)
+        buffer.copyFrom (ch, 0, dryBuffer, ch, 0, numSamples);
+}
+} // namespace kelp

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/*  Shared value-to-text and text-to-value conversions for node parameters.
+
+    Graph presets store parameter values as the text these functions produce, so every
+    value must survive value -> text -> value. Gain parameters hold a linear gain over
+    0.00001 .. 1 (-100 dB .. 0 dB) and show it in decibels. All arithmetic is single
+    precision. Safe to call from any thread.
+*/
+namespace kelp
+{
+/** "∞" (U+221E), shared by the decibel texts. */
+const juce::String& infinitySymbol();
+
+/** The value rounded to the nearest integer, halves to the even neighbour ("2" for 2.5). */
+juce::String integerText (float value, int maximumLength = 0);
+
+/** The value with exactly one decimal ("15.0"). */
+juce::String oneDecimalText (float value, int maximumLength = 0);
+
+/** The value with exactly two decimals ("-16.00"). */
+juce::String twoDecimalText (float value, int maximumLength = 0);
+
+/** A linear gain as decibels with two decimals: "-∞" for 0, "-100.00" at or below -100 dB
+    (and for negative or NaN gains), "0.00" near unity, "+6.02" for 2. */
+juce::String gainToDecibelText (float gain, int maximumLength = 0);
+
+/** Reads decibel text back into a linear gain; "-inf" (any case), "-∞" and anything at or
+    below -100 dB give 0, text without a number gives 1 (0 dB). Units after the number are
+    ignored. */
+float decibelTextToGain (const juce::String& text);
+
+/** Maps a normalised value 0..1 onto [rangeStart, rangeEnd] logarithmically. Both ends must
+    be positive. */
+float logRangeFrom0To1 (float rangeStart, float rangeEnd, float normalisedValue);
+
+/** Inverse of logRangeFrom0To1. */
+float logRangeTo0To1 (float rangeStart, float rangeEnd, float value);
+
+/** Default attributes with the label "dB" and the decibel text conversions. */
+juce::AudioParameterFloatAttributes decibelParameterAttributes();
+
+/** A gain parameter over 0.00001 .. 1 with a logarithmic normalisation. The caller owns it. */
+std::unique_ptr<juce::AudioParameterFloat> createLogFloatParameter (const juce::ParameterID& id,
+                                                                     const juce::String& name,
+                                                                     const juce::AudioParameterFloatAttributes& attributes,
+                                                                     float defaultValue);
+} // namespace kelp

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+
+namespace lumeno::test
+{
+/** Counts heap allocations (global operator new) made on the constructing thread while it
+    lives. The test executable replaces the global operator new to make this work; other
+    threads are never counted. */
+class ScopedAllocationCounter
+{
+public:
+    ScopedAllocationCounter() noexcept;
+    ~ScopedAllocationCounter();
+
+    std::size_t getCount() const noexcept;
+
+    ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
+    ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
+
+private:
+    std::size_t startCount;
+    bool wasCounting;
+};
+} // namespace lumeno::test
