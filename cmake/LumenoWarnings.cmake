@@ -1,6 +1,6 @@
 # Warnings for Lumeno's own code only: JUCE's sources print dozens under GCC 12.
 function(lumeno_set_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow=compatible-local -Wnon-virtual-dtor
         -Wno-missing-field-initializers
         # GCC 12 misreads juce::ListenerList's iterator bookkeeping as a dangling pointer.
         -Wno-dangling-pointer)

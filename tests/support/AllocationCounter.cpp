@@ -1,5 +1,6 @@
 #include "support/AllocationCounter.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <new>
 
@@ -8,10 +9,23 @@ namespace
 thread_local bool countingOnThisThread = false;
 thread_local std::size_t allocationsOnThisThread = 0;
 
+// Run a failing test under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the allocation.
+const bool trapCountedAllocations = std::getenv ("LUMENO_TRAP_ALLOCATIONS") != nullptr;
+
+void noteAllocation()
+{
+    if (! countingOnThisThread)
+        return;
+
+    ++allocationsOnThisThread;
+
+    if (trapCountedAllocations)
+        std::raise (SIGTRAP);
+}
+
 void* allocate (std::size_t size)
 {
-    if (countingOnThisThread)
-        ++allocationsOnThisThread;
+    noteAllocation();
 
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -21,8 +35,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (countingOnThisThread)
-        ++allocationsOnThisThread;
+    noteAllocation();
 
     const auto align = static_cast<std::size_t> (alignment);
     const auto rounded = ((size == 0 ? 1 : size) + align - 1) / align * align;
