@@ -57,4 +57,6 @@ lumeno_add_juce_library(lumeno_juce)
 # bundles the way a host does.
 if(LUMENO_BUILD_PLUGIN AND LUMENO_BUILD_TESTS AND LUMENO_BUILD_HOST_TESTS)
     lumeno_add_juce_library(lumeno_juce_host DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+    # Built only when a hosting test links it.
+    set_target_properties(lumeno_juce_host PROPERTIES EXCLUDE_FROM_ALL TRUE)
 endif()

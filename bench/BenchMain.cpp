@@ -1,0 +1,68 @@
+#include "BenchReports.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace lumeno::bench
+{
+namespace
+{
+std::map<std::string, Report>& reports()
+{
+    static std::map<std::string, Report> registry;
+    return registry;
+}
+
+bool quickRun = false;
+} // namespace
+
+bool registerReport (const std::string& name, Report report)
+{
+    reports()[name] = std::move (report);
+    return true;
+}
+
+bool isQuickRun() { return quickRun; }
+} // namespace lumeno::bench
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    bool runReports = true, runTimings = true;
+    std::vector<char*> remaining;
+
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--reports-only") == 0)      runTimings = false;
+        else if (std::strcmp (argv[i], "--no-reports") == 0)   runReports = false;
+        else if (std::strcmp (argv[i], "--quick") == 0)        lumeno::bench::quickRun = true;
+        else remaining.push_back (argv[i]);
+    }
+
+    if (runReports)
+    {
+        for (auto& [name, report] : lumeno::bench::reports())
+        {
+            std::printf ("\n== %s\n", name.c_str());
+            report();
+            std::fflush (stdout);
+        }
+    }
+
+    if (runTimings)
+    {
+        int count = (int) remaining.size();
+        benchmark::Initialize (&count, remaining.data());
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+    return 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+/*  Figures that are not timings (accuracy tables, quality measures) register a report
+    here; the benchmark executable prints every report before running the timings.
+
+        LUMENO_BENCH_REPORT (DetectorAccuracy) { std::printf (...); }
+
+    Reports print tables; they never fail. `lumeno_bench --reports-only` skips the timings,
+    `--no-reports` skips the reports, `--quick` asks reports for a short run. */
+namespace lumeno::bench
+{
+using Report = std::function<void()>;
+
+bool registerReport (const std::string& name, Report report);
+
+/** True when the run was asked to be short (CI): reports should use shorter signals. */
+bool isQuickRun();
+} // namespace lumeno::bench
+
+#define LUMENO_BENCH_REPORT(name)                                                         \
+    static void lumenoBenchReport_##name();                                               \
+    static const bool lumenoBenchReportRegistered_##name =                                \
+        ::lumeno::bench::registerReport (#name, &lumenoBenchReport_##name);               \
+    static void lumenoBenchReport_##name()
