@@ -1,3 +1,4 @@
+#include "graph/DryWetMixer.h"
 #include "graph/ParamMapper.h"
 #include "graph/ParameterText.h"
 #include "support/AllocationCounter.h"
@@ -368,5 +369,41 @@ TEST (ParamMapper, UpdateAllocatesNothing)
         source.setValueNotifyingHost ((float) i / 100.0f);
 
     EXPECT_EQ (allocations.getCount(), 0u);
+}
+
+TEST (ParamMapper, GraphPresetShapesTheMappingInTheTargetsUnits)
+{
+    TargetNode node ("pitchCorrector");
+    auto mix = makeSource();
+    ParamMapper speed (&mix, { { &node, node.time, 0 } });
+
+    kelp::DryWetMixer mixer;
+    mixer.setName ("dryWetMixer");
+    ParamMapper mixMapper (&mix, { { &mixer, mixer.getWetMixParameter(), 0 } });
+
+    struct AcceptAll : kelp::Processor::PresetLoadContext
+    {
+        bool shouldLoadParameter (juce::AudioProcessorParameter*) override { return true; }
+    } context;
+
+    auto speedXml = juce::parseXML (R"(<Processor name="mapperSpeed"><Parameter id="skew" value="1.000"/>
+        <Parameter id="pitchCorrector/paramTime/min" value="400.00"/><Parameter id="pitchCorrector/paramTime/max" value="0.00"/>
+        <Parameter id="pitchCorrector/paramTime/skew" value="0.926"/></Processor>)");
+    auto mixXml = juce::parseXML (R"(<Processor name="mapperMix"><Parameter id="dryWetMixer/paramWetMix/min" value="10.0"/>
+        <Parameter id="dryWetMixer/paramWetMix/max" value="50.0"/></Processor>)");
+    speed.loadFromXml (*speedXml, context);
+    mixMapper.loadFromXml (*mixXml, context);
+
+    EXPECT_EQ (speed.targets.getReference (0).minParameter->getCurrentValueAsText(), "400.00");
+    EXPECT_EQ (speed.targets.getReference (0).skewParameter->getCurrentValueAsText(), "0.926");
+    EXPECT_EQ (mixMapper.targets.getReference (0).maxParameter->getCurrentValueAsText(), "50.0");
+
+    mix.setValueNotifyingHost (0.0f);
+    EXPECT_NEAR (node.time->get(), 400.0f, 1.0e-3f);
+    EXPECT_NEAR (mixer.getWetMixParameter()->get(), 0.1f, 1.0e-6f);
+
+    mix.setValueNotifyingHost (1.0f);
+    EXPECT_NEAR (node.time->get(), 0.0f, 1.0e-3f);
+    EXPECT_NEAR (mixer.getWetMixParameter()->get(), 0.5f, 1.0e-6f);
 }
 } // namespace
