@@ -31,6 +31,16 @@ juce::String twoDecimalText (float value, int)
     return juce::String (value, 2);
 }
 
+juce::String percentOneDecimalText (float value, int)
+{
+    return juce::String ((double) (value * 100.0f), 1);
+}
+
+float percentFromText (const juce::String& text)
+{
+    return (float) text.getDoubleValue() / 100.0f;
+}
+
 juce::String gainToDecibelText (float gain, int)
 {
     if (gain == 0.0f)

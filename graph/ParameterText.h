@@ -23,6 +23,13 @@ juce::String oneDecimalText (float value, int maximumLength = 0);
 /** The value with exactly two decimals ("-16.00"). */
 juce::String twoDecimalText (float value, int maximumLength = 0);
 
+/** A fraction 0..1 as percent with exactly one decimal ("66.9" for 0.669). */
+juce::String percentOneDecimalText (float value, int maximumLength = 0);
+
+/** Reads percent text back as a fraction: the leading number / 100 ("50 %" gives 0.5); 0
+    when the text has no number. */
+float percentFromText (const juce::String& text);
+
 /** A linear gain as decibels with two decimals: "-∞" for 0, "-100.00" at or below -100 dB
     (and for negative or NaN gains), "0.00" near unity, "+6.02" for 2. */
 juce::String gainToDecibelText (float gain, int maximumLength = 0);

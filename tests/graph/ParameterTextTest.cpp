@@ -78,6 +78,23 @@ TEST (ParameterText, DecimalTexts)
     EXPECT_EQ (twoDecimalText (0.05f), "0.05");
 }
 
+TEST (ParameterText, PercentTexts)
+{
+    EXPECT_EQ (percentOneDecimalText (0.669f), "66.9");
+    EXPECT_EQ (percentOneDecimalText (0.0f), "0.0");
+    EXPECT_EQ (percentOneDecimalText (1.0f), "100.0");
+    EXPECT_NEAR (percentFromText ("66.9"), 0.669f, 1.0e-7f);
+    EXPECT_NEAR (percentFromText ("50 %"), 0.5f, 1.0e-7f);
+    EXPECT_EQ (percentFromText ("none"), 0.0f);
+
+    // Graph presets store these texts: every shown value must read back to itself.
+    for (int tenths = 0; tenths <= 1000; ++tenths)
+    {
+        const auto text = juce::String (tenths / 10.0, 1);
+        EXPECT_EQ (percentOneDecimalText (percentFromText (text)), text);
+    }
+}
+
 TEST (ParameterText, LogRangeMapsBothWays)
 {
     EXPECT_NEAR (logRangeTo0To1 (0.00001f, 1.0f, 0.001f), 0.4f, 1.0e-6f);
