@@ -2,11 +2,14 @@
 #include "support/AllocationCounter.h"
 #include "support/PitchMeasure.h"
 #include "support/Signals.h"
+#include "support/TestNodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -294,6 +297,52 @@ TEST (CycleAdjustPitchShifter, ProcessingNeverAllocates)
     }
 
     EXPECT_EQ (allocations.getCount(), 0u);
+}
+
+TEST (CycleAdjustPitchShifter, DelayLineSwapsAndLatencyChangesNeverOverlapABlock)
+{
+    // Under the parent's lock the message thread's replacement of the line cannot free it
+    // beneath a running block.
+    TestParent parent;
+    Harness h (highQuality);
+    h.shifter.setParent (&parent, false);
+
+    const int length = 512;
+    const auto voice = sawtooth (constantHz (150.0), sampleRate, length);
+    const auto periods = constant (length, (float) (sampleRate / 150.0)), ratios = constant (length, 1.4f);
+    std::atomic<bool> stop { false }, allFiniteOutput { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (4, length);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            for (int i = 0; i < length; ++i)
+            {
+                buffer.setSample (0, i, voice[(size_t) i]);
+                buffer.setSample (1, i, voice[(size_t) i]);
+                buffer.setSample (2, i, periods[(size_t) i]);
+                buffer.setSample (3, i, ratios[(size_t) i]);
+            }
+
+            const juce::ScopedLock sl (parent.stateLock);   // as the processor holds it for the block
+            h.shifter.processBlock (buffer, midi);
+            allFiniteOutput = allFiniteOutput && allFinite (buffer.getReadPointer (0), length);
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        *h.shifter.getInterpolationParameter() = i % 3;
+        *h.shifter.getLatencyParameter() = 5 + (i % 4) * 20;
+        *h.shifter.getCrossfadeParameter() = 1 + i % 64;
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (allFiniteOutput);
 }
 
 //==============================================================================

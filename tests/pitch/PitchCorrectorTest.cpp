@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -436,5 +438,48 @@ TEST (PitchCorrector, ProcessingNeverAllocates)
     }
 
     EXPECT_EQ (allocations.getCount(), 0u);
+}
+TEST (PitchCorrector, ParameterChangesFromAnotherThreadNeverThrowTheRatioFar)
+{
+    // The node takes no lock: switches, times and the reference pitch change while blocks
+    // run. Whatever mix of old and new values a sample sees, the ratio stays finite and
+    // within half an octave, as the nearest enabled note is never further away.
+    Corrector c (5.0f);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<float> lowest { 10.0f }, highest { 0.0f };
+
+    std::thread audio ([&]
+    {
+        const auto periods = constant (256, periodOf (61.3));
+
+        while (! stop)
+        {
+            for (auto r : c.run (periods))
+            {
+                if (! (r >= lowest)) lowest = r;
+                if (! (r <= highest)) highest = r;
+            }
+
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 2000 || blocks < 500; ++i)
+    {
+        const auto enabled = (i * 7) % 12;
+        for (int n = 0; n < 12; ++n)
+            *c.node.getNoteEnableParameter (n) = (i % 5 != 0) && (n == enabled || n == (enabled + 5) % 12);
+
+        set (c.node.getSpeedParameter(), (float) (i % 50));
+        set (c.node.getHumanizeAmountParameter(), (i % 3) - 1.0f);
+        set (c.node.getHumanizeRateParameter(), (float) (i % 700));
+        c.node.setReferencePitch (430.0 + i % 21);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GE (lowest.load(), std::exp2 (-7.0 / 12.0));
+    EXPECT_LE (highest.load(), std::exp2 (7.0 / 12.0));
 }
 } // namespace

@@ -4,11 +4,14 @@
 #include "support/MessageLoop.h"
 #include "support/PitchMeasure.h"
 #include "support/Signals.h"
+#include "support/TestNodes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -339,5 +342,44 @@ TEST (VantrelKey, DisplayShowsOneOctaveAndItsButtonClearsTheHistogram)
 
     display->getResetButton().triggerClick();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return k.node.getHistogramTotal() == 0; }, 2000));
+}
+TEST (VantrelKey, ResetsAndParameterChangesFromTheMessageThreadExcludeBlocks)
+{
+    TestParent parent;
+    KeyDetector k;
+    k.node.setParent (&parent, false);
+    set (k.node.getMinLengthParameter(), 1.0f);
+    set (k.node.getThresholdParameter(), 0.01f);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        auto periods = constant (1024, periodOf (64.0));
+        std::fill (periods.begin() + 512, periods.end(), periodOf (67.0));
+
+        while (! stop)
+        {
+            const juce::ScopedLock sl (parent.stateLock);   // as the processor holds it for the block
+            k.run (periods);
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 300 || blocks < 200; ++i)
+    {
+        // Readers take no lock: the set is only ever one of the sets the node computed.
+        const auto notes = k.node.getDetectedNotes();
+        EXPECT_EQ (notes & ~maskOf ({ 4, 7 }), 0);
+
+        set (k.node.getMovingAverageParameter(), (float) (i % 40));
+        set (k.node.getToleranceParameter(), 10.0f + (float) (i % 30));
+        if (i % 10 == 0)
+            k.node.resetHistogram();
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_LE (k.node.getHistogramCount (4) + k.node.getHistogramCount (7), k.node.getHistogramTotal());
 }
 } // namespace
