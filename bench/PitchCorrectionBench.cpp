@@ -118,6 +118,8 @@ Signal exactPeriods (const TestVoice& v)
     return periods;
 }
 
+// The pitch detector joins this list as a second source: its output channel 0 (the
+// correction track) for the voice on its input channels 0 and 1, taken at the host rate.
 std::vector<PeriodSource> periodSources()
 {
     return { { "exact period", exactPeriods } };
