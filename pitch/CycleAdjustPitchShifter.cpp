@@ -1,0 +1,202 @@
+#include "pitch/CycleAdjustPitchShifter.h"
+
+#include "graph/ParameterText.h"
+
+#include <cmath>
+
+namespace
+{
+/** Audio that cannot be played back becomes silence before it enters the line, so that it
+    can never come out again. */
+double playableSample (float x) noexcept
+{
+    return std::isfinite (x) && std::abs (x) <= 1.0e6f ? (double) x : 0.0;
+}
+} // namespace
+
+CycleAdjustPitchShifter::CycleAdjustPitchShifter()
+    : kelp::Processor (2, 1)
+{
+    auto pitchShift = std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { "paramPitchShift", 1 }, "Pitch shift",
+        juce::NormalisableRange<float> (-24.0f, 24.0f, 0.0f, 1.0f), 0.0f,
+        juce::AudioParameterFloatAttributes().withLabel ("semitones").withStringFromValueFunction (kelp::twoDecimalText));
+    auto crossfade = std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { "paramCrossfade", 1 }, "Crossfade", 1, 64, 64,
+        juce::AudioParameterIntAttributes().withLabel ("samples"));
+    auto latency = std::make_unique<juce::AudioParameterInt> (
+        juce::ParameterID { "paramLatency", 1 }, "Latency", 5, 1024, 64,
+        juce::AudioParameterIntAttributes().withLabel ("samples"));
+    auto interpolation = std::make_unique<juce::AudioParameterChoice> (
+        juce::ParameterID { "paramInterpolation", 1 }, "Interpolation",
+        juce::StringArray { "Nearest Neighbour", "Linear", "Lagrange" }, 1);
+
+    pitchShiftParameter = pitchShift.get();
+    crossfadeParameter = crossfade.get();
+    latencyParameter = latency.get();
+    interpolationParameter = interpolation.get();
+
+    addParameter (pitchShift.release());
+    addParameter (crossfade.release());
+    addParameter (latency.release());
+    addParameter (interpolation.release());
+
+    for (auto* parameter : getParameters())
+        parameter->addListener (this);
+
+    for (auto* parameter : getParameters())
+        parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
+}
+
+CycleAdjustPitchShifter::~CycleAdjustPitchShifter()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+void CycleAdjustPitchShifter::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const ScopedParentLock sl (*this);
+
+    spec = { sampleRate, (juce::uint32) juce::jmax (0, maximumBlockSize), 2 };
+
+    if (delayLine != nullptr)
+    {
+        delayLine->setMaximumDelayInSamples (maximumDelaySamples);
+        delayLine->prepare (spec);
+    }
+
+    reset();
+}
+
+void CycleAdjustPitchShifter::reset()
+{
+    const ScopedParentLock sl (*this);
+
+    if (delayLine != nullptr)
+        delayLine->reset();
+
+    crossfadePosition = 1.0;
+    readOffset = previousReadOffset = 0.0;
+    latencySamples = latencyParameter->get();
+    setLatencySamples (latencySamples);
+}
+
+void CycleAdjustPitchShifter::parameterValueChanged (int parameterIndex, float)
+{
+    const ScopedParentLock sl (*this);
+
+    if (parameterIndex == crossfadeParameter->getParameterIndex())
+    {
+        crossfadeIncrement = 1.0 / (double) juce::jlimit (1, 64, crossfadeParameter->get());
+    }
+    else if (parameterIndex == latencyParameter->getParameterIndex())
+    {
+        latencySamples = latencyParameter->get();
+        setLatencySamples (latencySamples);
+    }
+    else if (parameterIndex == interpolationParameter->getParameterIndex())
+    {
+        replaceDelayLine (interpolationParameter->getIndex());
+    }
+}
+
+void CycleAdjustPitchShifter::replaceDelayLine (int interpolationIndex)
+{
+    using namespace juce::dsp::DelayLineInterpolationTypes;
+
+    std::unique_ptr<DelayLineGeneric<double>> line;
+
+    switch (interpolationIndex)
+    {
+        case 0:  line = std::make_unique<DelayLineImpl<double, None>>(); break;
+        case 2:  line = std::make_unique<DelayLineImpl<double, Lagrange3rd>>(); break;
+        default: line = std::make_unique<DelayLineImpl<double, Linear>>(); break;
+    }
+
+    line->setMaximumDelayInSamples (maximumDelaySamples);
+
+    if (spec.sampleRate > 0.0)
+        line->prepare (spec);
+
+    delayLine = std::move (line);
+}
+
+void CycleAdjustPitchShifter::startCrossfade() noexcept
+{
+    crossfadePosition = crossfadeIncrement < 1.0 ? 0.0 : 1.0;
+}
+
+void CycleAdjustPitchShifter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const ScopedParentLock sl (*this);
+
+    // Unprepared, the line has no channels to write to.
+    if (delayLine == nullptr || spec.sampleRate <= 0.0 || buffer.getNumChannels() < 4)
+        return;
+
+    const auto shiftFactor = std::exp2 ((double) pitchShiftParameter->get() / 12.0);
+    const auto* periods = buffer.getReadPointer (2);
+    const auto* ratios = buffer.getReadPointer (3);
+    float* const audio[] { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+    auto& line = *delayLine;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto period = periods[i];
+        const auto ratio = ratios[i];
+
+        for (int k = 0; k < 2; ++k)
+        {
+            line.pushSample (k, playableSample (audio[k][i]));
+
+            double out;
+
+            if (crossfadePosition < 1.0)
+            {
+                const auto a = line.popSample (k, latencySamples + readOffset, false);
+                const auto b = line.popSample (k, latencySamples + previousReadOffset, true);
+                out = crossfadePosition * a + (1.0 - crossfadePosition) * b;
+            }
+            else
+            {
+                out = line.popSample (k, latencySamples + readOffset, true);
+            }
+
+            audio[k][i] = (float) out;
+        }
+
+        // A non-finite period or ratio would poison the offsets for good; such a sample
+        // passes like an unvoiced one.
+        const auto voiced = period > 0.0f && std::isfinite (period) && std::isfinite (ratio);
+
+        if (voiced)
+        {
+            const double p = period;
+            const auto step = 1.0 - (double) ratio * shiftFactor;
+            readOffset += step;
+            previousReadOffset += step;
+
+            if (crossfadePosition < 1.0)
+            {
+                crossfadePosition += crossfadeIncrement;
+            }
+            else if (readOffset < 0.0)
+            {
+                previousReadOffset = readOffset;
+                readOffset += std::ceil (-readOffset / p) * p;
+                startCrossfade();
+            }
+            else if (readOffset > p)
+            {
+                previousReadOffset = readOffset;
+                readOffset -= std::floor (readOffset / p) * p;
+                startCrossfade();
+            }
+        }
+        else if (crossfadePosition < 1.0)
+        {
+            crossfadePosition += crossfadeIncrement;
+        }
+    }
+}

@@ -1,0 +1,209 @@
+#include "pitch/PitchCorrector.h"
+
+#include "graph/ParameterText.h"
+
+namespace
+{
+// ln 0.5 / ln 0.2: puts 100 ms at the centre of a 0..500 ms knob.
+const float speedSkew = (float) (std::log (0.5) / std::log (0.2));
+
+juce::String threeDecimalText (float value, int)
+{
+    return juce::String (value, 3);
+}
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
+                                                      float start, float end, float skew, float defaultValue,
+                                                      const juce::String& label,
+                                                      std::function<juce::String (float, int)> text)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (start, end, 0.0f, skew), defaultValue,
+        juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)));
+}
+
+double halfLifeFactor (double halfLifeMs, double sampleRate) noexcept
+{
+    return halfLifeMs > 0.001 ? std::exp (-std::log (2.0) / (halfLifeMs / 1000.0 * sampleRate)) : 0.0;
+}
+} // namespace
+
+PitchCorrector::PitchCorrector()
+    : kelp::Processor (1, 1)
+{
+    auto speed = makeFloat ("paramSpeed", "Speed", 0.0f, 500.0f, speedSkew, 20.0f, "ms", kelp::twoDecimalText);
+    auto strength = makeFloat ("paramStrength", "Strength", 0.0f, 1.0f, 1.0f, 1.0f, {}, threeDecimalText);
+    auto amount = makeFloat ("paramHumanizeAmount", "Humanize Amount", -1.0f, 1.0f, 1.0f, 0.0f, {}, threeDecimalText);
+    auto rate = makeFloat ("paramHumanizeRate", "Humanize Rate", 0.0f, 2000.0f, 0.5f, 500.0f, "ms", kelp::twoDecimalText);
+    auto positive = makeFloat ("paramHumanizePositiveSpeedDelta", "Humanize delta for positive amount",
+                               0.0f, 500.0f, speedSkew, 20.0f, "ms", kelp::twoDecimalText);
+    auto negative = makeFloat ("paramHumanizeNegativeSpeedDelta", "Humanize delta for negative amount",
+                               0.0f, 500.0f, speedSkew, 20.0f, "ms", kelp::twoDecimalText);
+
+    speedParameter = speed.get();
+    strengthParameter = strength.get();
+    humanizeAmountParameter = amount.get();
+    humanizeRateParameter = rate.get();
+    humanizePositiveDeltaParameter = positive.get();
+    humanizeNegativeDeltaParameter = negative.get();
+
+    addParameter (speed.release());
+    addParameter (strength.release());
+    addParameter (amount.release());
+    addParameter (rate.release());
+    addParameter (positive.release());
+    addParameter (negative.release());
+
+    static const char* const noteNames[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+    for (int n = 0; n < numNotes; ++n)
+    {
+        auto note = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
+                                                                 "Enable note " + juce::String (noteNames[n]), true);
+        noteEnableParameters[(size_t) n] = note.get();
+        addParameter (note.release());
+    }
+
+    for (auto* parameter : getParameters())
+        parameter->addListener (this);
+}
+
+PitchCorrector::~PitchCorrector()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+float PitchCorrector::humanisedTime() const
+{
+    const auto amount = humanizeAmountParameter->get();
+    const auto speed = speedParameter->get();
+
+    if (amount > 0.0f)
+        return speed + amount * humanizePositiveDeltaParameter->get();
+
+    if (amount < 0.0f)
+        return juce::jmax (speed + amount * humanizeNegativeDeltaParameter->get(), 0.0f);
+
+    return speed;
+}
+
+void PitchCorrector::updateTimeCoefficient()
+{
+    const auto rateMs = (double) humanizeRateParameter->get();
+    timeCoefficient.store ((float) halfLifeFactor (rateMs, sampleRate), std::memory_order_relaxed);
+}
+
+void PitchCorrector::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    updateTimeCoefficient();
+    reset();
+}
+
+void PitchCorrector::reset()
+{
+    currentNote.store (-1, std::memory_order_relaxed);
+    currentRatio = 1.0;
+    currentTime = speedParameter->get();
+    targetTime.store (humanisedTime(), std::memory_order_relaxed);
+    sendChangeMessage();
+}
+
+void PitchCorrector::parameterValueChanged (int parameterIndex, float)
+{
+    if (parameterIndex == humanizeRateParameter->getParameterIndex())
+    {
+        updateTimeCoefficient();
+    }
+    else if (parameterIndex == speedParameter->getParameterIndex()
+             || parameterIndex == humanizeAmountParameter->getParameterIndex()
+             || parameterIndex == humanizePositiveDeltaParameter->getParameterIndex()
+             || parameterIndex == humanizeNegativeDeltaParameter->getParameterIndex())
+    {
+        targetTime.store (humanisedTime(), std::memory_order_relaxed);
+    }
+    else if (parameterIndex >= noteEnableParameters.front()->getParameterIndex()
+             && parameterIndex <= noteEnableParameters.back()->getParameterIndex())
+    {
+        bool anyOn = false;
+
+        for (auto* note : noteEnableParameters)
+            if ((anyOn = note->get()))
+                break;
+
+        noNoteEnabled.store (! anyOn, std::memory_order_relaxed);
+    }
+}
+
+void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const auto exponent = strengthParameter->get();
+    auto* periods = buffer.getWritePointer (0);
+    auto* ratios = buffer.getWritePointer (1);
+    const auto isOn = [this] (int pitchClass) { return noteEnableParameters[(size_t) pitchClass]->get(); };
+
+    auto note = currentNote.load (std::memory_order_relaxed);
+    bool noteChanged = false;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto period = periods[i];
+        const auto reference = referencePitch.load (std::memory_order_relaxed);
+        auto fractionalNote = 0.0;
+        auto frequency = 0.0;
+        auto voiced = period > 0.0f && std::isfinite (period);
+
+        if (voiced)
+        {
+            frequency = sampleRate / period;
+            fractionalNote = 12.0 * std::log2 (frequency / reference) + 69.0;
+            // Guards the int conversion against a reference pitch that is not a frequency.
+            voiced = std::abs (fractionalNote) < 1.0e6;
+        }
+
+        if (! voiced)
+        {
+            if (! std::isfinite (period))
+                periods[i] = -1.0f;
+
+            ratios[i] = 1.0f;
+            noteChanged = noteChanged || note != -1;
+            note = -1;
+            currentRatio = 1.0;
+            continue;
+        }
+
+        const auto target = chooseNote (fractionalNote, noNoteEnabled.load (std::memory_order_relaxed), isOn);
+
+        double halfLife;
+
+        if (target == note)
+        {
+            halfLife = currentTime;
+        }
+        else
+        {
+            halfLife = speedParameter->get();
+            noteChanged = true;
+            note = target;
+        }
+
+        const auto targetRatio = std::exp2 ((target - 69) / 12.0) * reference / frequency;
+        const auto e = halfLifeFactor (halfLife, sampleRate);
+        currentRatio = (currentRatio - targetRatio) * e + targetRatio;
+
+        ratios[i] = std::pow ((float) currentRatio, exponent);
+
+        const auto relaxTo = targetTime.load (std::memory_order_relaxed);
+        currentTime = (halfLife - relaxTo) * (double) timeCoefficient.load (std::memory_order_relaxed) + relaxTo;
+    }
+
+    currentNote.store (note, std::memory_order_relaxed);
+
+    if (noteChanged)
+        sendChangeMessage();
+}

@@ -1,0 +1,261 @@
+#include "pitch/VantrelKey.h"
+
+#include "graph/ParameterText.h"
+#include "pitch/VantrelKeyDisplay.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+juce::String percentOneDecimalText (float value, int)
+{
+    return juce::String ((double) (value * 100.0f), 1);
+}
+
+float percentFromText (const juce::String& text)
+{
+    return (float) text.getDoubleValue() / 100.0f;
+}
+
+void add (std::atomic<int64_t>& counter) noexcept
+{
+    // One writer (under the state lock): a plain increment that readers see whole.
+    counter.store (counter.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+} // namespace
+
+VantrelKey::VantrelKey()
+    : kelp::Processor (1, 1)
+{
+    auto makeFloat = [] (const juce::String& id, const juce::String& name, float start, float end, float defaultValue,
+                         juce::AudioParameterFloatAttributes attributes)
+    {
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> (start, end), defaultValue,
+                                                            attributes);
+    };
+
+    const auto oneDecimal = [] (const juce::String& label)
+    {
+        return juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (kelp::oneDecimalText);
+    };
+
+    auto threshold = makeFloat ("paramThreshold", "Threshold", 0.0f, 1.0f, 0.2f,
+                                juce::AudioParameterFloatAttributes().withLabel ("%")
+                                    .withStringFromValueFunction (percentOneDecimalText)
+                                    .withValueFromStringFunction (percentFromText));
+    auto movingAverage = makeFloat ("paramMovingAverage", "Moving Average", 0.0f, 4000.0f, 20.0f, oneDecimal ("ms"));
+    auto minLength = makeFloat ("paramMinLength", "Min Note Length", 0.0f, 4000.0f, 20.0f, oneDecimal ("ms"));
+    auto toleranceCents = makeFloat ("paramTolerance", "Tolerance", 1.0f, 50.0f, 30.0f, oneDecimal ("cents"));
+
+    thresholdParameter = threshold.get();
+    movingAverageParameter = movingAverage.get();
+    minLengthParameter = minLength.get();
+    toleranceParameter = toleranceCents.get();
+
+    addParameter (threshold.release());
+    addParameter (movingAverage.release());
+    addParameter (minLength.release());
+    addParameter (toleranceCents.release());
+
+    for (auto* parameter : getParameters())
+    {
+        parameter->addListener (this);
+        parameterValueChanged (parameter->getParameterIndex(), parameter->getValue());
+    }
+}
+
+VantrelKey::~VantrelKey()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+std::unique_ptr<juce::Component> VantrelKey::createDisplayComponent()
+{
+    return std::make_unique<VantrelKeyDisplay> (*this);
+}
+
+int VantrelKey::msToSamples (float ms) const
+{
+    return sampleRate > 0.0 ? juce::roundToInt (ms / 1000.0 * sampleRate) : 0;
+}
+
+void VantrelKey::setReferencePitch (double hz)
+{
+    const ScopedParentLock sl (*this);
+    referencePitch.store (hz, std::memory_order_relaxed);
+}
+
+void VantrelKey::prepareToPlay (double newSampleRate, int)
+{
+    const ScopedParentLock sl (*this);
+    sampleRate = newSampleRate;
+    updateMinLength();
+    reset();
+}
+
+void VantrelKey::reset()
+{
+    const ScopedParentLock sl (*this);
+    currentNote.store (-1, std::memory_order_relaxed);
+    runLength = 0;
+    restartMovingAverage();
+    sendChangeMessage();
+}
+
+void VantrelKey::resetHistogram()
+{
+    const ScopedParentLock sl (*this);
+    detectedNotes.store (0, std::memory_order_relaxed);
+    histogramTotal.store (0, std::memory_order_relaxed);
+
+    for (auto& count : histogram)
+        count.store (0, std::memory_order_relaxed);
+
+    sendChangeMessage();
+}
+
+void VantrelKey::parameterValueChanged (int parameterIndex, float)
+{
+    const ScopedParentLock sl (*this);
+
+    if (parameterIndex == movingAverageParameter->getParameterIndex())
+    {
+        restartMovingAverage();
+    }
+    else if (parameterIndex == minLengthParameter->getParameterIndex())
+    {
+        updateMinLength();
+    }
+    else if (parameterIndex == toleranceParameter->getParameterIndex())
+    {
+        tolerance = toleranceParameter->get() / 100.0f;
+        updateNoteSet();
+    }
+}
+
+void VantrelKey::updateMinLength()
+{
+    minLengthSamples = msToSamples (minLengthParameter->get());
+}
+
+void VantrelKey::restartMovingAverage()
+{
+    const ScopedParentLock sl (*this);
+    averageSum = 0.0;
+    averageCount = 0;
+    averageWindow.resize (juce::jmax (1, msToSamples (movingAverageParameter->get())));
+    averageWriteIndex = 0;
+}
+
+void VantrelKey::updateNoteSet()
+{
+    const auto total = histogramTotal.load (std::memory_order_relaxed);
+    uint16_t notes = 0;
+
+    if (total > 0)
+    {
+        const auto limit = (int64_t) ((float) total * thresholdParameter->get());
+
+        for (int i = 0; i < numPitchClasses; ++i)
+            if (histogram[(size_t) i].load (std::memory_order_relaxed) > limit)
+                notes = (uint16_t) (notes | (1u << i));
+    }
+
+    if (notes != detectedNotes.load (std::memory_order_relaxed))
+    {
+        detectedNotes.store (notes, std::memory_order_relaxed);
+        sendChangeMessage();
+    }
+}
+
+void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const ScopedParentLock sl (*this);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = -1.0f;
+    }
+
+    if (buffer.getNumChannels() < 1)
+        return;
+
+    const auto* periods = buffer.getReadPointer (0);
+    const auto reference = referencePitch.load (std::memory_order_relaxed);
+    auto windowLength = averageWindow.size();
+    auto* window = averageWindow.getRawDataPointer();
+    auto note = currentNote.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto period = periods[i];
+
+        if (period > 0.0f)
+        {
+            const auto sampleNote = (float) (12.0 * std::log (sampleRate / period / reference) / std::log (2.0) + 69.0);
+
+            if (averageCount >= windowLength)
+                averageSum -= window[averageWriteIndex];
+
+            window[averageWriteIndex] = sampleNote;
+
+            if (++averageWriteIndex >= windowLength)
+                averageWriteIndex = 0;
+
+            averageSum += sampleNote;
+
+            if (averageCount < windowLength)
+                ++averageCount;
+
+            const auto average = (float) (averageSum / averageCount);
+
+            // A note below 0 (or no number at all, before preparation) has no pitch class:
+            // it is passed over like an unvoiced sample.
+            if (average >= -0.5f && average < 1.0e6f)
+            {
+                const auto nearest = (int) std::nearbyint (average);
+
+                if (nearest >= 0 && std::abs (average - (float) nearest) <= tolerance)
+                {
+                    const auto pitchClass = nearest % numPitchClasses;
+
+                    if (pitchClass == note)
+                    {
+                        if (runLength < std::numeric_limits<int32_t>::max())
+                            ++runLength;
+                    }
+                    else
+                    {
+                        note = pitchClass;
+                        runLength = 1;
+                    }
+
+                    if (runLength >= minLengthSamples)
+                    {
+                        add (histogram[(size_t) pitchClass]);
+                        add (histogramTotal);
+                    }
+
+                    continue;
+                }
+            }
+        }
+
+        restartMovingAverage();
+        note = -1;
+
+        // The restart picks up a window length changed since the last one.
+        windowLength = averageWindow.size();
+        window = averageWindow.getRawDataPointer();
+    }
+
+    currentNote.store (note, std::memory_order_relaxed);
+    updateNoteSet();
+}
