@@ -8,16 +8,6 @@
 
 namespace
 {
-juce::String percentOneDecimalText (float value, int)
-{
-    return juce::String ((double) (value * 100.0f), 1);
-}
-
-float percentFromText (const juce::String& text)
-{
-    return (float) text.getDoubleValue() / 100.0f;
-}
-
 void add (std::atomic<int64_t>& counter) noexcept
 {
     // One writer (under the state lock): a plain increment that readers see whole.
@@ -43,8 +33,8 @@ VantrelKey::VantrelKey()
 
     auto threshold = makeFloat ("paramThreshold", "Threshold", 0.0f, 1.0f, 0.2f,
                                 juce::AudioParameterFloatAttributes().withLabel ("%")
-                                    .withStringFromValueFunction (percentOneDecimalText)
-                                    .withValueFromStringFunction (percentFromText));
+                                    .withStringFromValueFunction (kelp::percentOneDecimalText)
+                                    .withValueFromStringFunction (kelp::percentFromText));
     auto movingAverage = makeFloat ("paramMovingAverage", "Moving Average", 0.0f, 4000.0f, 20.0f, oneDecimal ("ms"));
     auto minLength = makeFloat ("paramMinLength", "Min Note Length", 0.0f, 4000.0f, 20.0f, oneDecimal ("ms"));
     auto toleranceCents = makeFloat ("paramTolerance", "Tolerance", 1.0f, 50.0f, 30.0f, oneDecimal ("cents"));
