@@ -80,6 +80,11 @@ struct RangeChange
     std::vector<int> kept;   // lags whose running sums must survive unchanged
 };
 
+std::ostream& operator<< (std::ostream& stream, const RangeChange& change)
+{
+    return stream << change.name;
+}
+
 class LagWindowRangeChange : public LagWindowFixture,
                              public ::testing::WithParamInterface<RangeChange>
 {
