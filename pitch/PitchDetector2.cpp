@@ -307,6 +307,8 @@ void PitchDetector2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (numSamples <= 0 || numChannels <= 0)
         return;
 
+    buffer.setNotClear();
+
     if (! resampling)
     {
         analyse (buffer);
