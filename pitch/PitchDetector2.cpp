@@ -562,8 +562,8 @@ void PitchDetector2::runDetection()
         const double secondEnergy = trackingWindow.directEnergy (secondLag);
         const double secondDifference = secondEnergy - 2.0 * trackingWindow.directCorrelation (secondLag);
 
-        // The first candidate's difference is compared unnormalised, as the tuned presets
-        // expect.
+        // The first candidate's difference is unnormalised, the second's normalised: the
+        // second valley wins unless the first repeats almost exactly.
         if (secondDifference < epsilon * secondEnergy && secondDifference < bestDifference * secondEnergy)
         {
             target = secondLag;
