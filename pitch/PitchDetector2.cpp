@@ -1,0 +1,740 @@
+#include "pitch/PitchDetector2.h"
+
+#include "graph/ParameterText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int ringMask = PitchDetector2::ringSize - 1;
+constexpr double fixedAnalysisRate = 44100.0;
+constexpr int maximumTrackingLags = 21;   // "paramN" at most 21
+constexpr int maximumDetectionLags = 998; // "paramMinL" 2 .. "paramMaxL" 1000
+constexpr float maximumLookaheadMs = 100.0f, maximumNoteLengthMs = 500.0f;
+
+juce::String threeDecimalText (float value, int)
+{
+    return juce::String (value, 3);
+}
+
+juce::AudioParameterFloatAttributes threeDecimals()
+{
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (&threeDecimalText);
+}
+
+juce::AudioParameterFloatAttributes milliseconds()
+{
+    return juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::oneDecimalText);
+}
+
+/** The contract of a pitch-period channel: a finite period of at least 2 samples, else -1. */
+float asPeriodOutput (float value) noexcept
+{
+    return (value >= 2.0f && value <= std::numeric_limits<float>::max()) ? value : -1.0f;
+}
+} // namespace
+
+//==============================================================================
+PitchDetector2::PitchDetector2()
+    : kelp::Processor (1, 1),
+      inputRing ((size_t) ringSize, 0.0f)
+{
+    for (auto& ring : outputRing)
+        ring.assign ((size_t) ringSize, -1.0f);
+
+    trackingWindow.reserveLags (maximumTrackingLags);
+    octaveWindow.reserveLags (maximumTrackingLags);
+    detectionWindow.reserveLags (maximumDetectionLags);
+
+    auto add = [this] (auto parameter)
+    {
+        auto* raw = parameter.release();
+        addParameter (raw);
+        return raw;
+    };
+
+    using Float = juce::AudioParameterFloat;
+    using Range = juce::NormalisableRange<float>;
+
+    runAt44100 = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramRunAt44100", 1 },
+                                                                  "Lock internal sample rate to 44100", true));
+    gateThresholdParameter = add (kelp::createLogFloatParameter ({ "paramGateThreshold", 1 }, "Gate threshold",
+                                                                 kelp::decibelParameterAttributes(), 0.01f));
+    downsampleRatioParameter = add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "paramDownsampleRatio", 1 },
+                                                                                  "Downsample Ratio",
+                                                                                  juce::StringArray { "1", "2", "4", "8", "16" }, 3));
+    minLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMinL", 1 }, "Minimum L", 2, 999, 2));
+    maxLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMaxL", 1 }, "Maximum L", 3, 1000, 110));
+    detectionRequiresZeroCrossing = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramDetectionReqZC", 1 },
+                                                                                     "Detection requires zero crossing", true));
+    detectionValleyMode = add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "paramDetectionValleyMode", 1 },
+                                                                             "Detection valley-finding mode",
+                                                                             juce::StringArray { "Off", "Local descent" }, 1));
+    detectionEpsilon = add (std::make_unique<Float> (juce::ParameterID { "paramDetectionEpsilon", 1 }, "Sensitivity - Detection",
+                                                     Range (0.0f, 0.4f), 0.2f, threeDecimals()));
+    trackingEpsilon = add (std::make_unique<Float> (juce::ParameterID { "paramTrackingEpsilon", 1 }, "Sensitivity - Tracking",
+                                                    Range (0.0f, 0.4f), 0.2f, threeDecimals()));
+    octaveEpsilon = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveEpsilon", 1 }, "Sensitivity - Octave Tracking",
+                                                  Range (0.0f, 0.4f), 0.2f, threeDecimals()));
+    trackingRangeN = add (std::make_unique<Float> (juce::ParameterID { "paramN", 1 }, "Pitch tracking range (N)",
+                                                   Range (3.0f, 21.0f, 2.0f, 1.0f), 9.0f,
+                                                   juce::AudioParameterFloatAttributes().withStringFromValueFunction (&kelp::integerText)));
+    enableSecondPeakDetection = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableSecondPeakDetection", 1 },
+                                                                                 "Enable second peak detection", true));
+    enableOctaveTracking = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableOctaveTracking", 1 },
+                                                                            "Enable octave + 1 tracking", true));
+    octaveSwitchMinTimeParameter = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveSwitchMinTime", 1 },
+                                                                 "Minimum time between octave switches",
+                                                                 Range (0.0f, 100.0f), 5.0f, milliseconds()));
+    octaveSwitchThresholdParameter = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveSwitchThreshold", 1 },
+                                                                   "Octave switch threshold", Range (0.0f, 1.0f), 0.5f, threeDecimals()));
+    octaveSwitchBias = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveSwitchBias", 1 }, "Octave switch bias",
+                                                     Range (0.0f, 2.0f), 1.0f, threeDecimals()));
+    octaveSwitchLookaheadParameter = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveSwitchLookahead", 1 },
+                                                                   "Octave switch lookahead",
+                                                                   Range (0.0f, maximumLookaheadMs), 5.0f, milliseconds()));
+    trackingIntervalParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramPitchTrackingInterval", 1 },
+                                                                               "Pitch tracking interval", 1, 10, 5,
+                                                                               juce::AudioParameterIntAttributes().withLabel ("samples")));
+
+    for (int track = 0; track < 2; ++track)
+        minNoteLengthParameter[track] = add (std::make_unique<Float> (juce::ParameterID { "paramMinNoteLength[" + juce::String (track) + "]", 1 },
+                                                                      "Minimum note length for " + juce::String (track == 0 ? "correction" : "shifting"),
+                                                                      Range (0.0f, maximumNoteLengthMs), 5.0f, milliseconds()));
+
+    useLatencyForMinNoteLengthParameter = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramUseLatencyForMinNoteLength", 1 },
+                                                                                           "Use latency for minimum note length", true));
+
+    const auto parameters = getParameters();
+
+    for (auto* parameter : parameters)
+        parameter->addListener (this);
+
+    // Takes every derived value from the parameters; the value passed is not used.
+    for (auto* parameter : parameters)
+        parameterValueChanged (parameter->getParameterIndex(), -1.0f);
+}
+
+PitchDetector2::~PitchDetector2()
+{
+    for (auto* parameter : getParameters())
+        parameter->removeListener (this);
+}
+
+//==============================================================================
+int PitchDetector2::msToAnalysisSamples (float ms) const noexcept
+{
+    return juce::roundToInt ((double) ms / 1000.0 * analysisRate);
+}
+
+void PitchDetector2::prepareToPlay (double sampleRate, int)
+{
+    const ScopedParentLock sl (*this);
+    hostRate = sampleRate;
+
+    // Room for the worst case, so that neither reset nor processBlock allocates later on the
+    // audio thread: one chunk of analysis samples, the longest delay at the highest rate.
+    analysisBuffer.setSize (2, ringSize, false, false, true);
+    const auto longestDelay = (size_t) juce::roundToInt (maximumNoteLengthMs / 1000.0 * juce::jmax (hostRate, fixedAnalysisRate)) + 1;
+
+    for (auto& line : delayLines)
+        line.reserve (longestDelay);
+
+    reset();
+}
+
+void PitchDetector2::reset()
+{
+    const ScopedParentLock sl (*this);
+
+    analysisRate = runAt44100->get() ? fixedAnalysisRate : hostRate;
+    resampling = ! juce::approximatelyEqual (hostRate, analysisRate);
+
+    if (resampling)
+    {
+        juce::FloatVectorOperations::clear (inputRing.data(), ringSize);
+        inputWritePos = 0;
+        inputReadPos = 0.0;
+        outputWritePos = 0;
+
+        for (auto& ring : outputRing)
+            juce::FloatVectorOperations::fill (ring.data(), -1.0f, ringSize);
+
+        outputReadPos = -1.0;
+    }
+
+    decimationFilter.reset();
+
+    for (int track = 0; track < 2; ++track)
+        minNoteLength[track] = msToAnalysisSamples (minNoteLengthParameter[track]->get());
+
+    octaveSwitchMinTime = msToAnalysisSamples (octaveSwitchMinTimeParameter->get());
+    octaveLookahead = msToAnalysisSamples (octaveSwitchLookaheadParameter->get());
+    useLatencyForMinNoteLength = (minNoteLength[0] > 0 || minNoteLength[1] > 0) && useLatencyForMinNoteLengthParameter->get();
+
+    detectionWindow.resetSums();
+    trackingWindow.resetSums();
+    octaveWindow.resetSums();
+
+    if (downsampleRatio >= 2)
+    {
+        // Assigned in place: the coefficient object keeps its storage, so a reset on the audio
+        // thread does not allocate.
+        *decimationFilter.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (analysisRate,
+                                                                                                (float) (analysisRate * 0.5 / downsampleRatio));
+        decimationFilter.reset();
+    }
+
+    decimationCounter = 0;
+    detecting = true;
+
+    // A note in progress ends here: otherwise its period would be output through whatever
+    // follows (silence after a transport restart) until the next detection.
+    period = -1.0;
+    noteLength = 0;
+
+    int latency = octaveTrackingEnabled ? octaveLookahead : 0;
+
+    if (useLatencyForMinNoteLength)
+        latency = juce::jmax (octaveLookahead, minNoteLength[0], minNoteLength[1]);
+
+    if (latency >= 1)
+    {
+        for (auto& line : delayLines)
+            line.assign ((size_t) latency, -1.0f);
+
+        delayWritePos = 0;
+        latencySamples = latency;
+        setLatencySamples (juce::roundToInt (latency * hostRate / analysisRate));
+    }
+    else
+    {
+        latencySamples = 0;
+        setLatencySamples (0);
+    }
+}
+
+//==============================================================================
+void PitchDetector2::parameterValueChanged (int parameterIndex, float)
+{
+    const ScopedParentLock sl (*this);
+
+    auto is = [parameterIndex] (const juce::AudioProcessorParameter* p) { return p->getParameterIndex() == parameterIndex; };
+
+    if (is (runAt44100))
+    {
+        reset();
+    }
+    else if (is (gateThresholdParameter))
+    {
+        gateThreshold = gateThresholdParameter->get();
+    }
+    else if (is (downsampleRatioParameter))
+    {
+        downsampleRatio = juce::jmax (1, downsampleRatioParameter->getCurrentChoiceName().getIntValue());
+        reset();
+    }
+    else if (is (minLParameter) || is (maxLParameter))
+    {
+        applyDetectionLagRange();
+    }
+    else if (is (detectionRequiresZeroCrossing))
+    {
+        detectionWindow.requiresZeroCrossing = detectionRequiresZeroCrossing->get();
+    }
+    else if (is (detectionValleyMode))
+    {
+        detectionWindow.valleyMode = detectionValleyMode->getIndex();
+    }
+    else if (is (trackingRangeN))
+    {
+        reset();
+    }
+    else if (is (trackingIntervalParameter))
+    {
+        trackingInterval = trackingIntervalParameter->get();
+    }
+    else if (is (minNoteLengthParameter[0]) || is (minNoteLengthParameter[1])
+             || is (useLatencyForMinNoteLengthParameter) || is (octaveSwitchLookaheadParameter))
+    {
+        reset();
+    }
+    else if (is (enableOctaveTracking))
+    {
+        octaveTrackingEnabled = enableOctaveTracking->get();
+        reset();
+    }
+    else if (is (octaveSwitchMinTimeParameter))
+    {
+        octaveSwitchMinTime = msToAnalysisSamples (octaveSwitchMinTimeParameter->get());
+    }
+    else if (is (octaveSwitchThresholdParameter))
+    {
+        octaveSwitchThreshold = octaveSwitchThresholdParameter->get();
+    }
+    // The epsilons, second-peak detection and the octave bias are read live by the analysis.
+}
+
+void PitchDetector2::applyDetectionLagRange()
+{
+    const int lo = minLParameter->get();
+    const int hi = maxLParameter->get();
+
+    if (hi > lo)
+    {
+        detectionWindow.resetSums (lo, hi);
+        reset();
+        return;
+    }
+
+    // Keeps the range non-empty; the announcement re-enters here for "paramMaxL" on this
+    // thread (the lock is recursive) and applies the range then.
+    juce::AudioProcessorParameter& maximum = *maxLParameter;
+    const auto normalised = maxLParameter->convertTo0to1 ((float) (lo + 1));
+    maximum.setValue (normalised);
+    maximum.sendValueChangedMessageToListeners (normalised);
+}
+
+//==============================================================================
+void PitchDetector2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const ScopedParentLock sl (*this);
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    buffer.setNotClear();
+
+    if (! resampling)
+    {
+        analyse (buffer);
+        return;
+    }
+
+    // The rings hold 32768 samples; a chunk must leave room for the interpolators' reach.
+    const int chunkLimit = juce::jmax (1, juce::jmin (ringSize, (int) std::floor (ringSize * hostRate / analysisRate)) - 10);
+
+    for (int offset = 0; offset < numSamples; offset += chunkLimit)
+    {
+        float* channels[2] = { buffer.getWritePointer (0, offset),
+                               numChannels > 1 ? buffer.getWritePointer (1, offset) : nullptr };
+        processResampled (channels, numChannels > 1 ? 2 : 1, juce::jmin (chunkLimit, numSamples - offset));
+    }
+}
+
+void PitchDetector2::processResampled (float* const* channels, int numChannels, int n)
+{
+    // Host rate to analysis rate: 4-point Lagrange interpolation, reading about five host
+    // samples behind the newest input.
+    const float* input = channels[0];
+    const int firstPart = juce::jmin (n, ringSize - inputWritePos);
+    std::copy (input, input + firstPart, inputRing.begin() + inputWritePos);
+    std::copy (input + firstPart, input + n, inputRing.begin());
+    inputWritePos = (inputWritePos + n) & ringMask;
+
+    inputReadPos -= n;
+    const double step = hostRate / analysisRate;
+    const int m = (int) -std::floor (inputReadPos / step);
+
+    analysisBuffer.setSize (2, juce::jmax (0, m), false, false, true);
+
+    if (m > 0)
+    {
+        float* analysisInput = analysisBuffer.getWritePointer (0);
+
+        for (int k = 0; k < m; ++k)
+        {
+            const double t = inputReadPos + k * step;
+            const double u = std::floor (t);
+            const float d = (float) (t - u);
+            const int base = inputWritePos + (int) u - 5;
+
+            const float x0 = inputRing[(size_t) (base & ringMask)];
+            const float x1 = inputRing[(size_t) ((base + 1) & ringMask)];
+            const float x2 = inputRing[(size_t) ((base + 2) & ringMask)];
+            const float x3 = inputRing[(size_t) ((base + 3) & ringMask)];
+
+            const float dm1 = d - 1.0f, dm2 = d - 2.0f, dm3 = d - 3.0f;
+            analysisInput[k] = -(dm1 * dm2 * dm3) / 6.0f * x0
+                               + d * dm2 * dm3 / 2.0f * x1
+                               - d * dm1 * dm3 / 2.0f * x2
+                               + d * dm1 * dm2 / 6.0f * x3;
+        }
+
+        inputReadPos += m * step;
+    }
+
+    analyse (analysisBuffer);
+
+    if (m > 0)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* tracked = analysisBuffer.getReadPointer (c);
+            const int part = juce::jmin (m, ringSize - outputWritePos);
+            std::copy (tracked, tracked + part, outputRing[c].begin() + outputWritePos);
+            std::copy (tracked + part, tracked + m, outputRing[c].begin());
+        }
+
+        outputWritePos = (outputWritePos + m) & ringMask;
+        outputReadPos -= m;
+    }
+
+    // Analysis rate back to host rate: linear interpolation about two analysis samples
+    // behind the newest value. A pair with an unvoiced side is unvoiced, never a blend.
+    const double periodScale = hostRate / analysisRate;
+
+    for (int j = 0; j < n; ++j)
+    {
+        const double t = outputReadPos + j / step;
+        const double u = std::floor (t);
+        const double d = t - u;
+        const int index = outputWritePos + (int) u;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float a = outputRing[c][(size_t) ((index - 1) & ringMask)];
+            const float b = outputRing[c][(size_t) (index & ringMask)];
+
+            channels[c][j] = (a >= 0.0f && b >= 0.0f) ? asPeriodOutput ((float) ((a + (b - a) * d) * periodScale))
+                                                      : -1.0f;
+        }
+    }
+
+    outputReadPos += n / step;
+}
+
+//==============================================================================
+void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
+{
+    block.setNotClear();
+
+    const int numSamples = block.getNumSamples();
+
+    if (numSamples <= 0 || block.getNumChannels() <= 0)
+        return;
+
+    float* channel0 = block.getWritePointer (0);
+    float* channel1 = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = channel0[i];
+        const float magnitude = std::abs (x);
+
+        // Below the gate is silence; so are non-finite and absurdly large samples, which
+        // would otherwise poison the running sums and the decimation filter for good.
+        float g = (magnitude >= gateThreshold && magnitude <= 1.0e6f) ? x : 0.0f;
+
+        trackingWindow.push (g);
+        octaveWindow.push (g);
+
+        if (downsampleRatio >= 2)
+            g = decimationFilter.processSample (g);
+
+        if (++decimationCounter >= downsampleRatio)
+        {
+            decimationCounter = 0;
+            detectionWindow.push (g);
+
+            if (detecting)
+            {
+                runDetection();
+                noteLength = 0;
+            }
+        }
+
+        bool lossSample = false;
+
+        if (! detecting)
+        {
+            ++noteLength;
+
+            if (++trackingCounter >= trackingInterval)
+            {
+                trackingCounter = 0;
+                lossSample = runTrackingStep();
+            }
+        }
+
+        writeOutput (channel0, channel1, i, lossSample);
+    }
+}
+
+void PitchDetector2::runDetection()
+{
+    auto& window = detectionWindow;
+    const int lo = window.getMinLag();
+    const int hi = window.getMaxLag();
+
+    if (hi < lo)
+        return;
+
+    const double epsilon = detectionEpsilon->get();
+    const int half = (hi - lo) / 2;
+    const int samplesSinceSignChange = window.getSamplesSinceSignChange();
+
+    auto difference = [&] (int lag) { return window.getDifference (lag - lo); };
+    auto normalised = [&] (int lag) { return window.getDifference (lag - lo) / window.getEnergy (lag - lo); };
+
+    int first = 0, second = 0;
+    bool haveFirst = false, haveSecond = false;
+
+    for (int m = lo; m <= hi; ++m)
+    {
+        if (window.requiresZeroCrossing && m < samplesSinceSignChange)
+            continue;
+
+        if (! (difference (m) < epsilon * window.getEnergy (m - lo)))
+            continue;
+
+        int valley = m, resume = m;
+
+        if (window.valleyMode == LagWindow::valleyLocalDescent)
+        {
+            int k = m + 1;
+
+            while (k <= hi && ! (normalised (k) > normalised (k - 1)))
+                ++k;
+
+            if (k > hi)
+            {
+                valley = resume = hi;
+            }
+            else
+            {
+                valley = resume = k - 1;
+
+                if (normalised (k) <= epsilon)
+                {
+                    resume = k;
+
+                    while (resume + 1 <= hi && normalised (resume + 1) > normalised (resume) && normalised (resume + 1) <= epsilon)
+                        ++resume;
+                }
+            }
+        }
+
+        if (! haveFirst)
+        {
+            first = valley;
+            haveFirst = true;
+
+            if (valley >= half)
+                break;
+
+            m = resume; // the scan continues after the rise
+        }
+        else
+        {
+            second = valley;
+            haveSecond = true;
+            break;
+        }
+    }
+
+    if (! haveFirst)
+        return;
+
+    // Verification at the full rate on the gated signal.
+    const int firstLag = first * downsampleRatio;
+    const double firstEnergy = trackingWindow.directEnergy (firstLag);
+    const double firstDifference = firstEnergy - 2.0 * trackingWindow.directCorrelation (firstLag);
+
+    int target = 0;
+    bool haveTarget = false;
+    double bestDifference = std::numeric_limits<double>::infinity();
+
+    if (firstEnergy > 0.0 && firstDifference < epsilon * firstEnergy)
+    {
+        target = firstLag;
+        haveTarget = true;
+        bestDifference = firstDifference;
+    }
+
+    if (haveSecond && enableSecondPeakDetection->get())
+    {
+        const int secondLag = second * downsampleRatio;
+        const double secondEnergy = trackingWindow.directEnergy (secondLag);
+        const double secondDifference = secondEnergy - 2.0 * trackingWindow.directCorrelation (secondLag);
+
+        // The first candidate's difference is unnormalised, the second's normalised: the
+        // second valley wins unless the first repeats almost exactly.
+        if (secondDifference < epsilon * secondEnergy && secondDifference < bestDifference * secondEnergy)
+        {
+            target = secondLag;
+            haveTarget = true;
+        }
+    }
+
+    if (! haveTarget)
+        return;
+
+    const int u = juce::roundToInt (trackingRangeN->get()) / 2;
+    trackingWindow.setLagRange (target - u, target + u);
+    octaveWindow.setLagRange (target / 2 - u, target / 2 + u);
+
+    detecting = false;
+    trackingCounter = trackingInterval;
+    samplesSinceOctaveSwitch = octaveSwitchMinTime;
+    octaveVotes = 0;
+    octaveUp = false;
+}
+
+double PitchDetector2::interpolationOffset (double below, double centre, double above) noexcept
+{
+    const double offset = -0.5 * (above - below) / (2.0 * ((below + above) / 2.0 - centre));
+    return std::isfinite (offset) ? juce::jlimit (-1.0, 1.0, offset) : 0.0;
+}
+
+PitchDetector2::SearchResult PitchDetector2::searchWindow (LagWindow& window, double epsilon)
+{
+    SearchResult result;
+    const int numLags = window.getNumLags();
+
+    for (int j = 0; j < numLags; ++j)
+    {
+        const double difference = window.getDifference (j);
+
+        if (difference < epsilon * window.getEnergy (j) && difference < result.best)
+        {
+            result.best = difference;
+            result.index = j;
+        }
+    }
+
+    // A minimum at the edge of the window may lie outside it: not a usable pick.
+    result.usable = result.index > 0 && result.index < numLags - 1;
+
+    if (! result.usable)
+        return result;
+
+    const int j = result.index;
+    const double offset = interpolationOffset (window.getDifference (j - 1), window.getDifference (j), window.getDifference (j + 1));
+
+    const int lag = window.getMinLag() + j;
+    const int centre = (window.getMinLag() + window.getMaxLag()) / 2;
+
+    if (lag < centre - 1)
+        window.shiftDown (1);
+    else if (lag > centre + 1)
+        window.shiftUp (1);
+
+    result.period = lag + offset;
+    return result;
+}
+
+bool PitchDetector2::runTrackingStep()
+{
+    const auto tracked = searchWindow (trackingWindow, trackingEpsilon->get());
+    period = tracked.usable ? tracked.period : -1.0;
+
+    if (octaveTrackingEnabled)
+    {
+        const auto octave = searchWindow (octaveWindow, octaveEpsilon->get());
+        const bool octaveValid = octave.usable && octave.period >= 0.0;
+
+        if (octaveValid && tracked.best > octave.best * (double) octaveSwitchBias->get())
+            octaveVotes += trackingInterval;
+
+        samplesSinceOctaveSwitch += trackingInterval;
+
+        if (samplesSinceOctaveSwitch >= octaveSwitchMinTime)
+        {
+            const bool wantOctaveUp = (float) octaveVotes >= (float) (noteLength + trackingInterval) * octaveSwitchThreshold;
+
+            if (wantOctaveUp != octaveUp)
+            {
+                octaveUp = wantOctaveUp;
+                samplesSinceOctaveSwitch = 0;
+            }
+        }
+
+        if (octaveUp)
+        {
+            if (octaveValid)
+                period = octave.period;
+            else if (period >= 0.0)
+                period *= 0.5;
+        }
+    }
+
+    if (period < 0.0)
+    {
+        detecting = true;
+        return true;
+    }
+
+    if (octaveTrackingEnabled && octaveLookahead > 0 && samplesSinceOctaveSwitch == 0 && latencySamples > 0)
+    {
+        // Rescale what is still waiting in the delay lines, so the switch takes effect from
+        // up to the look-ahead time before it was decided.
+        const int count = (int) juce::jmin (noteLength, (juce::int64) octaveLookahead, (juce::int64) latencySamples);
+        const float factor = octaveUp ? 0.5f : 2.0f;
+
+        for (auto& line : delayLines)
+        {
+            for (int k = 1; k <= count; ++k)
+            {
+                auto& entry = line[(size_t) ((delayWritePos - k + latencySamples) % latencySamples)];
+
+                if (entry >= 0.0f)
+                    entry *= factor;
+            }
+        }
+    }
+
+    return false;
+}
+
+void PitchDetector2::writeOutput (float* channel0, float* channel1, int i, bool lossSample)
+{
+    const float p = (float) period;
+    float values[2];
+
+    if (latencySamples <= 0)
+    {
+        for (int track = 0; track < 2; ++track)
+            values[track] = noteLength < minNoteLength[track] ? -1.0f : p;
+    }
+    else
+    {
+        const int w = delayWritePos;
+
+        for (int track = 0; track < 2; ++track)
+        {
+            auto& line = delayLines[track];
+
+            if (useLatencyForMinNoteLength)
+            {
+                values[track] = line[(size_t) w];
+
+                // A note lost before its minimum length is erased before any of it leaves.
+                if (lossSample && noteLength > 0 && noteLength < minNoteLength[track])
+                {
+                    const int count = (int) juce::jmin (noteLength, (juce::int64) latencySamples);
+
+                    for (int k = 1; k <= count; ++k)
+                        line[(size_t) ((w - k + latencySamples) % latencySamples)] = -1.0f;
+                }
+            }
+            else
+            {
+                values[track] = noteLength < minNoteLength[track] ? -1.0f : line[(size_t) w];
+            }
+
+            line[(size_t) w] = p;
+        }
+
+        delayWritePos = (w + 1 >= latencySamples) ? 0 : w + 1;
+    }
+
+    channel0[i] = asPeriodOutput (values[0]);
+
+    if (channel1 != nullptr)
+        channel1[i] = asPeriodOutput (values[1]);
+}
