@@ -2,7 +2,10 @@
 
 #include "pitch/CycleAdjustPitchShifter.h"
 #include "pitch/PitchCorrector.h"
+#include "pitch/PitchDetector2.h"
 #include "pitch/VantrelKey.h"
+#include "support/PeriodTrack.h"
+#include "support/PitchDetectorSettings.h"
 #include "support/PitchMeasure.h"
 #include "support/Signals.h"
 
@@ -18,8 +21,8 @@
     pitch corrector (full strength, fastest transition) and the cycle-adjust shifter with each
     pitch-shift mode's settings, and measures the output with the independent reference
     estimator. The period that drives the chain comes from a PeriodSource: the exact period
-    of the synthetic voice, and (once the pitch detector is part of the build) the detector's
-    correction track, so the same table shows the whole chain. */
+    of the synthetic voice, and the pitch detector's correction track, so the same table
+    shows the whole chain. */
 namespace
 {
 using namespace lumeno::test;
@@ -118,11 +121,25 @@ Signal exactPeriods (const TestVoice& v)
     return periods;
 }
 
-// The pitch detector joins this list as a second source: its output channel 0 (the
-// correction track) for the voice on its input channels 0 and 1, taken at the host rate.
+/** The pitch detector's correction track (High Quality tuning), moved back by the
+    detector's latency: in the plug-in the graph delays the audio by the same amount, so
+    the corrector sees period and audio in step. */
+Signal detectedPeriods (const TestVoice& v)
+{
+    PitchDetector2 detector;
+    applyTexts (detector, detectorPresetTexts (DetectorMode::highQuality));
+    detector.prepareToPlay (sampleRate, blockSize);
+    const auto latency = (size_t) detector.getLatencySamples();
+
+    const juce::ScopedNoDenormals noDenormals;
+    auto padded = v.audio;
+    padded.resize (v.audio.size() + latency, 0.0f);
+    const auto track = runInBlocks (detector, padded, blockSize).channel[0];
+    return Signal (track.begin() + (std::ptrdiff_t) latency, track.end());
+}
 std::vector<PeriodSource> periodSources()
 {
-    return { { "exact period", exactPeriods } };
+    return { { "exact period", exactPeriods }, { "detector", detectedPeriods } };
 }
 
 /** Corrector (full strength, fastest transition, every note on) into the shifter. */
