@@ -424,6 +424,11 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     bypass->setValueNotifyingHost (wasBypassed ? 1.0f : 0.0f);
 
     kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->updateLatency (false); });
+    schedulePreparationStep();
+}
+
+void OrvoAudioProcessor::schedulePreparationStep()
+{
     kelp::callDelayedSafe (preparationDelayMilliseconds, this, [] (OrvoAudioProcessor* p) { p->preparationStep(); });
 }
 

@@ -183,6 +183,13 @@ protected:
     /** The state-change fade step applied to the block's output. */
     void processStateChangeFade (juce::AudioBuffer<float>& buffer);
 
+    /** Schedules preparationStep on the message thread, preparationDelayMilliseconds from
+        now. Virtual only so that tests can run the step at a moment of their choosing. */
+    virtual void schedulePreparationStep();
+
+    /** Reports the latency held back until now and marks the processor prepared. */
+    void preparationStep();
+
     const int hostType;
     HostQuirks hostQuirks;
 
@@ -212,7 +219,6 @@ private:
     std::function<void()> takeFirstPendingChange();
     void runPendingChangesWithoutLock();
     void reportPendingLatency();
-    void preparationStep();
 
     bool hasShutDown = false;
 
