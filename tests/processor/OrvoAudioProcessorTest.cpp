@@ -4,12 +4,14 @@
 #include "support/ProcessorRig.h"
 #include "support/Signals.h"
 #include "support/TestProcessor.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -690,6 +692,55 @@ TEST (StateChangeFadeQueue, BlocksAllocateNothingOutsideTheEndOfTheFadeOut)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return p.getFadeState() == State::holdingSilence; }));
     EXPECT_EQ (countAllocations (30), 0u);
     EXPECT_EQ (p.getFadeState(), State::idle);
+}
+
+TEST (StateChangeFadeQueue, ChangesWhileAudioRunsOnItsOwnThreadAllRunUnderTheirFades)
+{
+    // The shape of a live session: blocks on an audio thread, changes and apply steps on
+    // the message thread. Run under ThreadSanitizer this also shows that what the two
+    // threads share is atomic or locked.
+    ProcessorRig rig (256);
+    rig.prepareAndSettle (48000.0, 256);
+    auto& p = *rig.processor;
+    const Watchdog watchdog (std::chrono::seconds (60), "the threaded fade cycles");
+
+    std::atomic<bool> stop { false }, outputFinite { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (! stop)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 256);
+
+            p.processBlock (buffer, midi);
+
+            if (! allFinite (buffer.getReadPointer (0), 256))
+                outputFinite = false;
+
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    });
+
+    int ran = 0;
+
+    for (int i = 1; i <= 5; ++i)
+    {
+        p.enqueueStateChangeWithFade ([&] { ++ran; });
+
+        if (i % 2 == 0)   // a second change into the same fade
+            p.enqueueStateChangeWithFade ([&] { ++ran; });
+
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return p.getFadeState() == State::idle && p.getNumPendingStateChanges() == 0; }, 10000));
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (ran, 7);
+    EXPECT_TRUE (outputFinite.load());
 }
 
 //==============================================================================
