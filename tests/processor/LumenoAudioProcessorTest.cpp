@@ -309,6 +309,8 @@ TEST (LumenoAudioProcessor, InitialisedProcessorPassesAudioStraightThrough)
             for (int s = 0; s < 256; ++s)
                 ASSERT_FLOAT_EQ (buffer.getSample (ch, s), input.getSample (ch, s)) << block << " " << ch << " " << s;
     }
+    // Let the preparation's delayed step run rather than leave it pending at exit.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.isProcessorPrepared(); }, 2000));
 }
 
 TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)

@@ -969,6 +969,7 @@ TEST (OrvoAudioProcessor, DestroyingItRunsNoneOfItsQueuedOrPostedWork)
     {
         ProcessorRig running (300);
         running.prepareAndSettle (44100.0, 512);
+        running.processor->holdPreparationStep = false;
         running.prepare (44100.0, 512);   // posts a latency update and the delayed step
         running.process();
 
