@@ -135,7 +135,7 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         const auto powerOff = ! isOn (*globalEnableParameter);
 
         if (powerOff != isOn (*bypass))
-            bypass->setValueNotifyingHost (powerOff ? 1.0f : 0.0f);
+            setGraphBypass (powerOff);
     }
 
     processBlockInternal (buffer, midi);
@@ -143,12 +143,19 @@ void OrvoAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
 void OrvoAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    auto* bypass = graph.getBypassParameter();
-
-    if (! isOn (*bypass))
-        bypass->setValueNotifyingHost (1.0f);
+    if (! isOn (*graph.getBypassParameter()))
+        setGraphBypass (true);
 
     processBlockInternal (buffer, midi);
+}
+
+void OrvoAudioProcessor::setGraphBypass (bool bypassed)
+{
+    // The parameter calls its listeners under its own lock, and the graph's listener takes
+    // the state lock; preparation sets the same parameter while holding the state lock.
+    // Taking the state lock first here keeps one lock order for both.
+    const juce::ScopedLock sl (stateLock);
+    graph.getBypassParameter()->setValueNotifyingHost (bypassed ? 1.0f : 0.0f);
 }
 
 void OrvoAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -219,6 +219,8 @@ private:
     std::function<void()> takeFirstPendingChange();
     void runPendingChangesWithoutLock();
     void reportPendingLatency();
+    /** Switches the main graph's bypass from the audio thread, under the state lock. */
+    void setGraphBypass (bool bypassed);
 
     bool hasShutDown = false;
 
