@@ -1,38 +1,88 @@
 #pragma once
 
 #include "graph/KelpGraph.h"
+#include "presets/PresetManager.h"
+#include "processor/HostQuirks.h"
+#include "processor/ProcessWideServices.h"
+#include "ui/UIPropertiesSource.h"
 
-/*  The framework processor that a host instantiates: it owns the main graph and the state
-    lock that guards every node of it.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
-    This is the smallest working form: buses, the state lock, the main graph and block
-    processing through it. Parameters, state, presets, faded state changes and latency
-    reporting grow on top of it.
+/*  The framework processor that a host instantiates: the main graph, the host parameters,
+    the instance's preset manager, faded state changes, latency reporting and a 25 ms timer.
+    The product derives from it and supplies, through the pure virtual operations, its
+    parameter layout, its graph and its instance-group rules.
+
+    Life cycle: construct, then call init() exactly once (it calls the product's overrides,
+    which a constructor cannot), then prepare, process, release and destroy. A product's
+    destructor must call shutDown() first, so that no timer callback or instance-group call
+    reaches it while its own members are being destroyed.
+
+    Audio road (processBlock, audio thread): power switch mirrored into the graph's bypass;
+    input samples that are not finite or exceed 1e6 in magnitude become 0; after audio had
+    stopped (audioStoppedTickThreshold timer ticks without a block) the graph is reset and a
+    first block whose input peak is below 1e-5 is output as silence; a mono input is fed to
+    both graph channels; a mono output takes the graph's left channel; output samples are
+    sanitised like the input.
+
+    State changes (enqueueStateChangeWithFade): while audio runs, the output fades out over
+    floor(0.1 * sampleRate) samples, the queued changes run on the message thread, the graph
+    is reset, silence is held for the new latency and the output fades back in. While no
+    audio runs (not prepared yet, or more than audioStoppedTickThreshold ticks since the
+    last block) a change is posted to the message thread and runs there without a fade,
+    after any still queued.
+
+    Latency: reported from the message thread as two calls, 0 then the value, so that the
+    host hears every change; held back until 100 ms after the first preparation.
+
+    Locks: stateLock (recursive) is held for each block, preparation, release, reset and
+    enqueueing, and taken by every graph node. pendingStateChangesLock guards the queue and
+    is always taken inside stateLock when both are held. Queued changes run with no lock
+    held, except those run by a change that was posted straight to the message thread,
+    which hold stateLock.
 */
-class OrvoAudioProcessor : public juce::AudioProcessor
+class OrvoAudioProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorParameter::Listener,
+                           public juce::AudioProcessorListener,
+                           public UIPropertiesSource,
+                           public juce::Timer
 {
 public:
+    enum StateChangeFadeState : int
+    {
+        idle = 0,
+        fadingOut = 1,
+        waitingForMessageThread = 2,
+        holdingSilence = 3,
+        fadingIn = 4
+    };
+
+    static constexpr int timerIntervalMilliseconds = 25;
+    static constexpr int preparationDelayMilliseconds = 100;
+
     OrvoAudioProcessor();
     ~OrvoAudioProcessor() override;
 
-    /** Guards every node's state against the other threads; recursive. Nodes take it
-        through their parent pointer. */
-    juce::CriticalSection stateLock;
+    /** Builds the parameters, the graph, the preset manager and starts the timer. Called
+        once, right after construction, on the creating thread. */
+    virtual void init();
 
     //==============================================================================
     const juce::String getName() const override { return "Lumeno"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    void setNonRealtime (bool isNonRealtime) noexcept override;
-    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
-
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    void reset() override;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
     bool hasEditor() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -40,14 +90,139 @@ public:
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    kelp::Graph& getGraph() noexcept { return graph; }
+    //==============================================================================
+    // The framework's operations that the product may override.
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool) override {}
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    /** A latency change of the main graph is passed on to updateLatency. */
+    void audioProcessorChanged (juce::AudioProcessor* processor,
+                                const juce::AudioProcessorListener::ChangeDetails& details) override;
+
+    /** Called in every block in which the host gave a play-head position. Audio thread. */
+    virtual void updatePositionInfo (const juce::AudioPlayHead::PositionInfo&) {}
+
+    /** Whether presets store the parameter with that index. Any thread; reads no values. */
+    virtual bool isParameterSavedInPreset (int) const { return true; }
+    /** Whether a preset load applies the parameter; by default, what presets store. */
+    virtual bool isParameterLoadedFromPreset (int parameterIndex) const { return isParameterSavedInPreset (parameterIndex); }
+    virtual bool shouldFadeOnPresetLoad() const { return false; }
+    /** Folders whose preset files the preset manager ignores. */
+    virtual juce::StringArray getIgnoredPresetFolders() const { return {}; }
+    /** Whether the parameter stays equal across the processor's instance group. */
+    virtual bool isParameterLinkedInGroup (int parameterIndex) const = 0;
+    /** Takes the group state (beyond parameters) of the group member being joined. */
+    virtual void copyGroupStateFrom (OrvoAudioProcessor&) {}
+
+    /** Appends the product's parameters after "globalEnable". Called once by init. */
+    virtual void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout) = 0;
+    /** Creates, names, adds and connects the nodes of the main graph. Called once by init. */
+    virtual void buildGraph() = 0;
+    /** Called by init once every node has the processor as its parent. */
+    virtual void postBuildGraph() {}
+    /** Collects the embedded graph presets into backgroundPresets. */
+    virtual void loadBackgroundPresets() {}
+
+    void timerCallback() override;
+
+    //==============================================================================
+    /** Queues a change of the processing state to run on the message thread while the
+        output is faded out, or posts it there at once when no audio runs. Any thread. */
+    void enqueueStateChangeWithFade (std::function<void()> change);
+
+    /** Runs the queued changes, resets, updates the latency and starts the hold. Posted to
+        the message thread when a fade-out has finished. */
+    void applyPendingStateChanges();
+
+    /** Recomputes the latency to report and reports it from the message thread, when it
+        changed or when forced. Message thread. */
+    void updateLatency (bool force);
+
+    //==============================================================================
+    StateChangeFadeState getFadeState() const noexcept { return (StateChangeFadeState) fadeState.load(); }
+    bool isProcessorPrepared() const noexcept          { return isPrepared.load(); }
+    int getPendingLatency() const noexcept             { return pendingLatency.load(); }
+    int getAudioStoppedTickThreshold() const noexcept  { return audioStoppedTickThreshold.load(); }
+    int getTimerTicksSinceLastBlock() const noexcept   { return timerTicksSinceLastBlock.load(); }
+    int getHostType() const noexcept                   { return hostType; }
+    const HostQuirks& getHostQuirks() const noexcept   { return hostQuirks; }
+    kelp::Graph& getGraph() noexcept                   { return graph; }
+
+    /** Replaces the quirks detected from the host; for tests, before init. */
+    void setHostQuirks (const HostQuirks& quirks) noexcept { hostQuirks = quirks; }
+
+private:
+    // First member, so the process-wide services outlive everything below.
+    ProcessWideServices::InstanceReference instanceReference;
+
+public:
+    /** Guards every node's state against the other threads; recursive. Nodes take it
+        through their parent pointer. */
+    juce::CriticalSection stateLock;
+
+    /** Host parameter 0, the power switch; owned by the parameter list. Set by init. */
+    juce::AudioParameterBool* globalEnableParameter = nullptr;
 
 protected:
     kelp::Graph graph { 1, 1 };
 
-private:
+public:
+    std::unique_ptr<juce::AudioProcessorValueTreeState> parameterState;
+
+protected:
+    /** Stops the timer and leaves the instance group under the state lock, then detaches
+        every weak reference. Idempotent; the product's destructor calls it first. */
+    void shutDown();
+
+    /** The block road shared by processBlock and processBlockBypassed. */
+    void processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** The state-change fade step applied to the block's output. */
+    void processStateChangeFade (juce::AudioBuffer<float>& buffer);
+
+    /** Schedules preparationStep on the message thread, preparationDelayMilliseconds from
+        now. Virtual only so that tests can run the step at a moment of their choosing. */
+    virtual void schedulePreparationStep();
+
+    /** Reports the latency held back until now and marks the processor prepared. */
+    void preparationStep();
+
+    const int hostType;
+    HostQuirks hostQuirks;
+
+    std::atomic<bool> isPrepared { false };
+    /** The offline flag last passed on to the graph: -1 none yet, else 0 or 1. */
+    std::atomic<int> lastNonRealtime { -1 };
+    std::atomic<int> audioStoppedTickThreshold { 4 };
+    std::atomic<int> timerTicksSinceLastBlock { 0 };
     juce::AudioBuffer<float> scratchBuffer;
+    std::atomic<int> fadeState { idle };
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;   // under stateLock
+    std::atomic<int> holdSamples { 0 };
+    juce::CriticalSection pendingStateChangesLock;
+    juce::Array<std::function<void()>> pendingStateChanges;
+    bool reportLatency = true;
+    int extraLatency = 0;
+    std::atomic<int> pendingLatency { -1 };
+
+public:
+    std::unique_ptr<PresetManager> presetManager;
+
+protected:
+    std::unordered_map<juce::String, std::unique_ptr<juce::XmlElement>> backgroundPresets;
+
+private:
+    /** Takes the first queued change out under the queue lock; empty when none. */
+    std::function<void()> takeFirstPendingChange();
+    void runPendingChangesWithoutLock();
+    void reportPendingLatency();
+    /** Switches the main graph's bypass from the audio thread, under the state lock. */
+    void setGraphBypass (bool bypassed);
+
+    bool hasShutDown = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (OrvoAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessor)

@@ -9,11 +9,18 @@
 /*  Small nodes and a parent processor for exercising graphs. */
 namespace lumeno::test
 {
-/** The smallest processor that can own a graph's nodes: it lends them its state lock. */
+/** The smallest processor that can own a graph's nodes: it lends them its state lock.
+    Never initialised, so it has no parameters and no running timer. */
 class TestParent : public OrvoAudioProcessor
 {
 public:
     TestParent() = default;
+    ~TestParent() override { shutDown(); }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool isParameterLinkedInGroup (int) const override { return false; }
+    void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
+    void buildGraph() override {}
 };
 
 /** Delays every channel by a fixed number of samples and reports that as its latency.
