@@ -21,7 +21,7 @@ juce::AudioParameterFloatAttributes percentAttributes (juce::String (*valueToTex
     return juce::AudioParameterFloatAttributes()
         .withLabel ("%")
         .withStringFromValueFunction (valueToText)
-        .withValueFromStringFunction (&lumeno::percentFromText);
+        .withValueFromStringFunction (&kelp::percentFromText);
 }
 
 template <typename Parameter, typename... Args>
@@ -64,7 +64,7 @@ void LumenoAudioProcessor::createParameterLayout (juce::AudioProcessorValueTreeS
     paramPitchCorrectionOn = appendParameter<Bool> (layout, ParameterID { "paramPitchCorrectionOn", 1 },
                                                  "Pitch Correction Module On", true);
     paramSpeed = appendParameter<Float> (layout, ParameterID { "paramSpeed", 1 }, "Transition", Range (0.0f, 1.0f),
-                                      0.669f, percentAttributes (&lumeno::percentOneDecimalText));
+                                      0.669f, percentAttributes (&kelp::percentOneDecimalText));
     paramStrength = appendParameter<Float> (layout, ParameterID { "paramStrength", 1 }, "Strength", Range (0.0f, 1.0f),
                                          1.0f, percentAttributes (&lumeno::percentIntegerText));
     paramHumanize = appendParameter<Float> (layout, ParameterID { "paramHumanize", 1 }, "Sustain", Range (-1.0f, 1.0f),

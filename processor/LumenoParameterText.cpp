@@ -4,11 +4,6 @@
 
 namespace lumeno
 {
-juce::String percentOneDecimalText (float value, int)
-{
-    return juce::String ((double) (value * 100.0f), 1);
-}
-
 juce::String percentIntegerText (float value, int)
 {
     return juce::String (juce::roundToInt (value * 100.0f));
@@ -34,10 +29,5 @@ juce::String signedSemitoneText (float value, int)
 
     const juce::String text (semitones, 2);
     return semitones > 0.0 ? "+" + text : text;
-}
-
-float percentFromText (const juce::String& text)
-{
-    return (float) text.getDoubleValue() / 100.0f;
 }
 } // namespace lumeno
