@@ -362,7 +362,7 @@ TEST (InstanceGroupManagerThreads, TwoInstancesJoinAndLeaveWhileAudioRuns)
     {
         for (int i = 0; i < 1500; ++i)
         {
-            groups.joinGroup (p, (i + offset) % InstanceGroupManager::numGroups, i % 2 == 0);
+            groups.joinGroup (p, (i + offset) % InstanceGroupManager::numGroups, (i / 4) % 2 == 0);
 
             if (i % 3 == 0)
                 groups.leaveGroup (p);
