@@ -3,6 +3,9 @@
 #include "processor/OrvoAudioProcessor.h"
 #include "processor/ProcessWideServices.h"
 
+#include <algorithm>
+#include <utility>
+
 InstanceGroupMember::InstanceGroupMember (InstanceGroup& owner, OrvoAudioProcessor& memberProcessor)
     : ownerGroup (owner), processor (&memberProcessor)
 {
@@ -51,6 +54,35 @@ juce::Array<OrvoAudioProcessor*> InstanceGroup::getProcessors() const
 }
 
 //==============================================================================
+/** Marks a processor as the source of a copy under way, for as long as it exists. */
+class InstanceGroupManager::ScopedSource
+{
+public:
+    ScopedSource (InstanceGroupManager& m, const OrvoAudioProcessor* p) : manager (m), processor (p)
+    {
+        const std::lock_guard<std::mutex> sl (manager.sourcesMutex);
+        manager.sourcesInUse.push_back (processor);
+    }
+
+    ~ScopedSource()
+    {
+        {
+            const std::lock_guard<std::mutex> sl (manager.sourcesMutex);
+            auto& sources = manager.sourcesInUse;
+            sources.erase (std::find (sources.begin(), sources.end(), processor));
+        }
+
+        manager.sourceReleased.notify_all();
+    }
+
+private:
+    InstanceGroupManager& manager;
+    const OrvoAudioProcessor* const processor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedSource)
+};
+
+//==============================================================================
 JUCE_IMPLEMENT_SINGLETON (InstanceGroupManager)
 
 InstanceGroupManager::InstanceGroupManager()
@@ -83,10 +115,34 @@ int InstanceGroupManager::getGroupIndex (const OrvoAudioProcessor* processor) co
     return -1;
 }
 
-void InstanceGroupManager::leaveGroup (OrvoAudioProcessor* processor)
+void InstanceGroupManager::removeFromCurrentGroup (const OrvoAudioProcessor* processor)
 {
     if (auto* group = getGroup (getGroupIndex (processor)))
         group->removeProcessor (processor);
+}
+
+void InstanceGroupManager::leaveGroup (OrvoAudioProcessor* processor)
+{
+    if (processor == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock ml (membershipLock);
+        removeFromCurrentGroup (processor);
+    }
+
+    // The caller may be about to destroy the processor: a newcomer still reading it must
+    // finish first. No newcomer can start reading it now that it is in no group.
+    waitUntilNoLongerASource (processor);
+}
+
+void InstanceGroupManager::waitUntilNoLongerASource (const OrvoAudioProcessor* processor)
+{
+    std::unique_lock<std::mutex> sl (sourcesMutex);
+    sourceReleased.wait (sl, [&]
+    {
+        return std::find (sourcesInUse.begin(), sourcesInUse.end(), processor) == sourcesInUse.end();
+    });
 }
 
 void InstanceGroupManager::joinGroup (OrvoAudioProcessor* processor, int groupIndex, bool copyStateFromGroup)
@@ -94,33 +150,48 @@ void InstanceGroupManager::joinGroup (OrvoAudioProcessor* processor, int groupIn
     if (processor == nullptr)
         return;
 
-    leaveGroup (processor);
-
     auto* group = getGroup (groupIndex);
+    auto joining = group != nullptr ? std::make_unique<InstanceGroupMember> (*group, *processor) : nullptr;
 
-    if (group == nullptr)
-        return;
+    OrvoAudioProcessor* source = nullptr;
+    std::optional<ScopedSource> sourceInUse;
+    std::vector<std::pair<juce::AudioProcessorParameter*, float>> linkedValues;
 
-    const juce::ScopedLock sl (group->lock);
-    const auto numMembersBefore = group->members.size();
+    {
+        const juce::ScopedLock ml (membershipLock);
+        removeFromCurrentGroup (processor);
 
-    for (auto* member : group->members)
-        if (member->processor == processor)
+        if (group == nullptr)
             return;
 
-    auto* joining = group->members.add (new InstanceGroupMember (*group, *processor));
+        const juce::ScopedLock gl (group->lock);
+        const auto numMembersBefore = group->members.size();
 
-    if (! copyStateFromGroup || numMembersBefore == 0)
+        if (copyStateFromGroup && numMembersBefore > 0)
+        {
+            const auto* first = group->members.getFirst();
+            source = first->processor;
+            sourceInUse.emplace (*this, source);
+
+            // Only the values are read here; they reach the newcomer once the locks are free.
+            for (const auto& [parameterIndex, sourceParameter] : first->linkedParameters)
+            {
+                const auto target = joining->linkedParameters.find (parameterIndex);
+
+                if (target != joining->linkedParameters.end())
+                    linkedValues.emplace_back (target->second, sourceParameter->getValue());
+            }
+        }
+
+        group->members.add (joining.release());
+    }
+
+    if (source == nullptr)
         return;
 
-    auto* first = group->members.getFirst();
-    processor->copyGroupStateFrom (*first->processor);
+    processor->copyGroupStateFrom (*source);
+    sourceInUse.reset();
 
-    for (const auto& [parameterIndex, source] : first->linkedParameters)
-    {
-        const auto target = joining->linkedParameters.find (parameterIndex);
-
-        if (target != joining->linkedParameters.end())
-            target->second->setValueNotifyingHost (source->getValue());
-    }
+    for (const auto& [parameter, value] : linkedValues)
+        parameter->setValueNotifyingHost (value);
 }

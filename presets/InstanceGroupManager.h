@@ -1,9 +1,15 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-#include <juce_data_structures/juce_data_structures.h>
+#include "presets/TargetedUndoManager.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <optional>
+#include <mutex>
+#include <vector>
 
 class OrvoAudioProcessor;
 class InstanceGroup;
@@ -24,15 +30,17 @@ public:
 };
 
 /*  One of the four instance groups: its members in joining order (the first is the
-    longest-standing) and the undo history that their editors share. `lock` guards
-    `members`. */
+    longest-standing) and the undo history that their editors share (limits as every
+    TargetedUndoManager). `lock` guards `members`; nothing calls out of this class while
+    holding it. */
 class InstanceGroup
 {
 public:
     explicit InstanceGroup (int groupIndex);
 
     /** Removes every membership of the processor; when the group is left empty, clears its
-        undo history. Any thread. */
+        undo history (whose change message reaches the editors still showing it
+        asynchronously). Any thread. */
     void removeProcessor (const OrvoAudioProcessor* processor);
 
     /** Whether the processor is a member. Takes the lock. */
@@ -44,7 +52,7 @@ public:
     const int index;
     juce::OwnedArray<InstanceGroupMember> members;
     juce::CriticalSection lock;
-    juce::UndoManager undoManager { 1000000, 200 };
+    TargetedUndoManager undoManager;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceGroup)
 };
@@ -52,15 +60,27 @@ public:
 /*  The process-wide register of the four instance groups (indices 0 to 3).
 
     The instances of a group share one undo history, and linked parameter edits, preset
-    loads and scale edits made in one reach them all. A processor is in at most one group.
+    loads and scale edits made in one reach them all. A processor is in at most one group,
+    at most once, also when two threads move it at the same time.
 
-    Created on first use under JUCE's singleton lock and deleted with the other process-wide
-    services when the last plug-in instance goes (ProcessWideServices), or at JUCE's
-    shutdown. Every group index is range-checked: an index outside 0 to 3 names no group.
+    Created on first use under JUCE's singleton lock (a call from inside the construction
+    gets null) and deleted with the other process-wide services when the last plug-in
+    instance goes (ProcessWideServices), or at JUCE's shutdown; a later instance gets a new
+    one with empty groups. Every group index is range-checked: an index outside 0 to 3
+    names no group and is never used to index.
 
-    Thread safety: any thread. Each group's lock guards its members; getGroupIndex and
-    leaveGroup take the four locks one at a time, joinGroup holds the joined group's lock
-    while it copies state (the copied values' listeners run with it held).
+    Thread safety: any thread. Each group's lock guards its members; getGroupIndex takes
+    the four one at a time. Membership changes are serialised by one further lock, taken
+    before any group's. No lock of this class is held while a processor or a listener is
+    called: a processor's destructor leaves its group while holding its state lock, and
+    the reactions of a newcomer to the group's state take that newcomer's state lock, so
+    holding a group's lock across them would order the two locks both ways.
+
+    A newcomer takes over the first member's state after the locks are released; that
+    member cannot be destroyed meanwhile, since leaveGroup waits until no newcomer is
+    copying from the processor leaving. A product's copyGroupStateFrom must therefore read
+    the other processor without taking that processor's state lock (its destructor may hold
+    it while waiting here).
 */
 class InstanceGroupManager : private juce::DeletedAtShutdown
 {
@@ -71,12 +91,16 @@ public:
     int getGroupIndex (const OrvoAudioProcessor* processor) const;
 
     /** Moves the processor into the group, leaving its current group first (also when it
-        is the same group: it then rejoins at the end). With copyStateFromGroup and other
-        members present, the processor takes the first member's group state and linked
-        parameter values. An index outside 0..3 leaves the current group and joins none. */
+        is the same group: it then rejoins at the end, and a group it was alone in loses
+        its history). With copyStateFromGroup and other members present, the processor
+        then takes the first member's group state (copyGroupStateFrom) and linked
+        parameter values, notifying its own parameters' listeners on this thread; the
+        members already there are never changed. An index outside 0..3 leaves the current
+        group and joins none. */
     void joinGroup (OrvoAudioProcessor* processor, int groupIndex, bool copyStateFromGroup);
 
-    /** Removes the processor from its group; does nothing when it is in none. */
+    /** Removes the processor from its group (nothing happens when it is in none); returns
+        once no newcomer is still taking over the processor's state. */
     void leaveGroup (OrvoAudioProcessor* processor);
 
     /** The group with that index, or null outside 0..3. */
@@ -88,7 +112,18 @@ private:
     InstanceGroupManager();
     ~InstanceGroupManager() override;
 
+    /** Under membershipLock. */
+    void removeFromCurrentGroup (const OrvoAudioProcessor* processor);
+
+    class ScopedSource;
+    void waitUntilNoLongerASource (const OrvoAudioProcessor* processor);
+
     juce::OwnedArray<InstanceGroup> groups;
+    juce::CriticalSection membershipLock;
+
+    std::mutex sourcesMutex;
+    std::condition_variable sourceReleased;
+    std::vector<const OrvoAudioProcessor*> sourcesInUse;   // one entry per copy under way
 
     JUCE_DECLARE_NON_COPYABLE (InstanceGroupManager)
 };

@@ -315,9 +315,9 @@ TEST (LumenoAudioProcessor, InitialisedProcessorPassesAudioStraightThrough)
 
 TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)
 {
-    // Another instance joining the group reads the longest-standing member while it holds
-    // the group's lock. The member being destroyed must still be whole while it can be
-    // reached that way: it leaves the group before its own members go.
+    // Another instance joining the group reads the longest-standing member while it takes
+    // over its state. The member being destroyed must still be whole while it can be
+    // reached that way: it leaves the group, waiting for that copy, before its own members go.
     auto* groups = InstanceGroupManager::getInstance();
 
     auto member = std::make_unique<LumenoAudioProcessor>();

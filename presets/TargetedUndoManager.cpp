@@ -1,0 +1,3 @@
+#include "presets/TargetedUndoManager.h"
+
+TargetedUndoManager::TargetedUndoManager() : juce::UndoManager (maxUnitsToKeep, minTransactionsToKeep) {}
