@@ -6,6 +6,7 @@
 #include "ParameterOptions.h"
 
 #include "processor/LumenoAudioProcessor.h"
+#include "support/ScaleDistance.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -34,7 +35,10 @@
 
     The latency table renders the phrase offline through each mode and finds, by cross-
     correlation with the input, the lag that the reported latency left over: the measured
-    latency is the reported one plus that lag. */
+    latency is the reported one plus that lag.
+
+    The demonstration table renders the demonstration's off-key phrase as lumeno_render
+    does and measures, on the held notes, how far the result sits from D major. */
 namespace
 {
 using lumeno::render::findParameter;
@@ -301,6 +305,59 @@ LUMENO_BENCH_REPORT (EngineLatency)
                          reported + lag, mode == 2 ? "-" : (lag == 0 ? "yes" : "NO"), correlation);
             std::fflush (stdout);
         }
+    }
+}
+
+//==============================================================================
+LUMENO_BENCH_REPORT (DemoCorrection)
+{
+    constexpr double rate = 44100.0;
+    const std::vector<int> dMajor { 2, 4, 6, 7, 9, 11, 1 };
+
+    const auto phrase = lumeno::render::makeOffKeyPhrase (rate);
+    const auto centsOff = [&] (const juce::AudioBuffer<float>& audio)
+    {
+        const lumeno::test::Signal samples (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+        return lumeno::test::heldCentsFromScale (samples, rate, dMajor, 150.0, 800.0);
+    };
+
+    std::printf ("The demonstration's phrase (D major, every note 25 to 35 cents off), corrected as lumeno_render\n"
+                 "renders it: cents from the nearest D major note over the held frames.\n\n");
+    std::printf ("%-13s %7s %8s %8s %8s\n", "", "frames", "median", "p95", "max");
+
+    const auto printRow = [] (const char* label, std::vector<double> cents)
+    {
+        if (cents.empty())
+        {
+            std::printf ("%-13s %7d  (no held frames)\n", label, 0);
+            return;
+        }
+
+        std::printf ("%-13s %7d %8.1f %8.1f %8.1f\n", label, (int) cents.size(), lumeno::test::percentile (cents, 50.0),
+                     lumeno::test::percentile (cents, 95.0), lumeno::test::percentile (cents, 100.0));
+    };
+
+    printRow ("as sung", centsOff (phrase));
+
+    for (const auto& mode : modeNames)
+    {
+        LumenoAudioProcessor processor;
+        processor.init();
+        setText (processor, "paramScaleRoot", lumeno::render::demoKey);
+        setText (processor, "paramScaleType", lumeno::render::demoScale);
+        setText (processor, "paramPitchShiftMode", mode);
+
+        lumeno::render::OfflineRenderer renderer (processor);
+        auto error = renderer.prepare (rate, 1, 512);
+        juce::AudioBuffer<float> corrected;
+
+        if (error.isEmpty())
+            corrected = renderer.render (phrase, error);
+
+        if (error.isNotEmpty())
+            std::printf ("%-13s failed: %s\n", mode.toRawUTF8(), error.toRawUTF8());
+        else
+            printRow (mode.toRawUTF8(), centsOff (corrected));
     }
 }
 

@@ -4,13 +4,12 @@
 #include "WavFile.h"
 
 #include "processor/LumenoAudioProcessor.h"
-#include "support/PitchMeasure.h"
+#include "support/ScaleDistance.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <limits>
 #include <sstream>
 
 namespace lumeno::render
@@ -319,31 +318,8 @@ TEST (DemoPhrase, EveryNoteIsClearlyOffItsScaleNoteButNearestToIt)
     const auto phrase = makeOffKeyPhrase (rate);
     const test::Signal samples (phrase.getReadPointer (0), phrase.getReadPointer (0) + phrase.getNumSamples());
 
-    constexpr int dMajor[] = { 2, 4, 6, 7, 9, 11, 1 };
-    std::vector<double> notes;   // in MIDI note numbers, NaN where unvoiced
-
-    for (const auto& frame : test::trackPitch (samples, rate, 200.0, 600.0, 2048, 256))
-        notes.push_back (frame.estimate.voiced ? 69.0 + test::centsBetween (frame.estimate.hz, 440.0) / 100.0
-                                               : std::numeric_limits<double>::quiet_NaN());
-
-    std::vector<double> offsets;
-
-    for (size_t i = 1; i + 1 < notes.size(); ++i)
-    {
-        // Held notes only: the glides between them pass every pitch on the way.
-        const auto held = std::abs (notes[i] - notes[i - 1]) < 0.05 && std::abs (notes[i + 1] - notes[i]) < 0.05;
-
-        if (! held)
-            continue;
-
-        auto nearest = 100.0;
-
-        for (auto pitchClass : dMajor)
-            for (int octave = 4; octave <= 7; ++octave)
-                nearest = std::min (nearest, std::abs (notes[i] - (octave * 12 + pitchClass)) * 100.0);
-
-        offsets.push_back (nearest);
-    }
+    // D major: D E F# G A B C#.
+    const auto offsets = test::heldCentsFromScale (samples, rate, { 2, 4, 6, 7, 9, 11, 1 }, 200.0, 600.0);
 
     ASSERT_GT (offsets.size(), 100u);
     EXPECT_GT (test::percentile (offsets, 50.0), 20.0) << "median cents off the scale";

@@ -188,7 +188,7 @@ int renderFile (const RenderArguments& arguments, std::ostream& out, std::ostrea
         if (seconds >= progressFromSeconds && tenth > lastTenth && tenth < 10)
         {
             lastTenth = tenth;
-            out << "  " << tenth * 10 << " %\n" << std::flush;
+            out << "  " << tenth * 10 << " % done\n" << std::flush;
         }
     };
 

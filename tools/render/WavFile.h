@@ -44,6 +44,6 @@ private:
 /** Writes a whole buffer. Returns an error, or empty. */
 juce::String writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 
-/** The text to show for a file: the path as the user gave it when known, else in full. */
+/** A file as the messages show it: its full path, quoted. */
 juce::String describeFile (const juce::File& file);
 } // namespace lumeno::render
