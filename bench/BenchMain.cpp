@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -20,6 +21,7 @@ std::map<std::string, Report>& reports()
 }
 
 bool quickRun = false;
+double requestedSeconds = 0.0;
 } // namespace
 
 bool registerReport (const std::string& name, Report report)
@@ -29,6 +31,11 @@ bool registerReport (const std::string& name, Report report)
 }
 
 bool isQuickRun() { return quickRun; }
+
+double reportSeconds (double normal, double quick)
+{
+    return requestedSeconds > 0.0 ? requestedSeconds : (quickRun ? quick : normal);
+}
 } // namespace lumeno::bench
 
 int main (int argc, char** argv)
@@ -43,6 +50,8 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--reports-only") == 0)      runTimings = false;
         else if (std::strcmp (argv[i], "--no-reports") == 0)   runReports = false;
         else if (std::strcmp (argv[i], "--quick") == 0)        lumeno::bench::quickRun = true;
+        else if (std::strcmp (argv[i], "--seconds") == 0 && i + 1 < argc)
+            lumeno::bench::requestedSeconds = std::atof (argv[++i]);
         else remaining.push_back (argv[i]);
     }
 

@@ -9,7 +9,8 @@
         LUMENO_BENCH_REPORT (DetectorAccuracy) { std::printf (...); }
 
     Reports print tables; they never fail. `lumeno_bench --reports-only` skips the timings,
-    `--no-reports` skips the reports, `--quick` asks reports for a short run. */
+    `--no-reports` skips the reports, `--quick` asks reports for a short run, `--seconds N`
+    asks reports that process a signal for N seconds of it (a longer, steadier run). */
 namespace lumeno::bench
 {
 using Report = std::function<void()>;
@@ -18,6 +19,10 @@ bool registerReport (const std::string& name, Report report);
 
 /** True when the run was asked to be short (CI): reports should use shorter signals. */
 bool isQuickRun();
+
+/** Seconds of signal for a report that takes a duration: what --seconds gives, else
+    `quick` under --quick, else `normal`. */
+double reportSeconds (double normal, double quick);
 } // namespace lumeno::bench
 
 #define LUMENO_BENCH_REPORT(name)                                                         \
