@@ -101,6 +101,13 @@ void OrvoAudioProcessor::shutDown()
 
     hasShutDown = true;
 
+    // The graphs' rebuilds, the timer and every posted function run on the message thread;
+    // JUCE's weak references and async updaters do not guard against an object being
+    // destroyed on another thread while they run. Taken before the state lock, which
+    // those message-thread callbacks may take.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+        teardownLock = std::make_unique<juce::MessageManagerLock>();
+
     {
         const juce::ScopedLock sl (stateLock);
         stopTimer();
@@ -892,6 +899,16 @@ std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::parseStateBytes (const voi
 
     // JUCE's parser takes a document cut inside its last tag ("<Orvo ") as complete.
     if (! document.trimEnd().endsWithChar ('>'))
+        return nullptr;
+
+    // It also loops forever on a processing instruction followed by text inside an
+    // element; the processor writes none beyond the leading declaration.
+    auto body = document.trimStart();
+
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+    if (body.contains ("<?"))
         return nullptr;
 
     return juce::parseXML (document);

@@ -26,7 +26,9 @@ enum class StateXmlMode : int
     Life cycle: construct, then call init() exactly once (it calls the product's overrides,
     which a constructor cannot), then prepare, process, release and destroy. A product's
     destructor must call shutDown() first, so that no timer callback or instance-group call
-    reaches it while its own members are being destroyed.
+    reaches it while its own members are being destroyed. A processor destroyed off the
+    message thread (LV2 hosts do) waits for the message thread to be idle and keeps it
+    parked until it is gone.
 
     Audio road (processBlock, audio thread): power switch mirrored into the graph's bypass;
     input samples that are not finite or exceed 1e6 in magnitude become 0; after audio had
@@ -195,9 +197,10 @@ public:
     /** The document inside a block of saved state bytes, or null when the block is not
         exactly what getStateInformation writes: the magic "VC2!", a length that the bytes
         hold, valid UTF-8 text of that length without zero bytes, followed by nothing or a
-        zero byte, and well-formed enough for the parser (it must end its last tag). Text
-        with more than maximumStateTags tags is refused too: JUCE's parser and value trees
-        recurse once per nesting level. Any thread. */
+        zero byte, and well-formed enough for the parser (it must end its last tag). Refused
+        too, as JUCE's parser would hang or overflow its stack on them: a processing
+        instruction after the leading declaration, and text with more than maximumStateTags
+        tags (the parser and value trees recurse once per nesting level). Any thread. */
     static std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes);
 
     /** Reads an integer the way C's atoi does (leading blanks, a sign, digits, 0 without
@@ -226,6 +229,10 @@ private:
     // First member, so the process-wide services outlive everything below.
     ProcessWideServices::InstanceReference instanceReference;
 
+    // Held by shutDown when the processor is destroyed off the message thread, and only
+    // released once everything below it is gone: see shutDown.
+    std::unique_ptr<juce::MessageManagerLock> teardownLock;
+
 public:
     /** Guards every node's state against the other threads; recursive. Nodes take it
         through their parent pointer. */
@@ -247,7 +254,10 @@ protected:
     static void removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag);
 
     /** Stops the timer and leaves the instance group under the state lock, then detaches
-        every weak reference. Idempotent; the product's destructor calls it first. */
+        every weak reference. Off the message thread it first takes the message manager's
+        lock and keeps it until the processor is destroyed, so that no graph update, timer
+        tick or posted function runs on the message thread while the processor's parts are
+        being destroyed. Idempotent; the product's destructor calls it first. */
     void shutDown();
 
     /** The block road shared by processBlock and processBlockBypassed. */

@@ -1,6 +1,7 @@
 #include "presets/InstanceGroupManager.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/LumenoParameterText.h"
+#include "support/MessageLoop.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -307,11 +308,16 @@ TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)
     while (! inside)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
-    std::thread destroying ([&] { member.reset(); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));   // let the destructor reach the group
+    std::atomic<bool> destroyed { false };
+    std::thread destroying ([&] { member.reset(); destroyed = true; });
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));   // let the destructor start
     go = true;
 
     joining.join();
+
+    // Destroyed off the message thread, the processor waits for the message thread to be
+    // idle before it takes itself apart: run it, as a host's message thread would run.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return destroyed.load(); }, 10000));
     destroying.join();
 
     EXPECT_TRUE (sawWholeMember);

@@ -1,6 +1,7 @@
 #include "presets/InstanceGroupManager.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -377,7 +378,10 @@ TEST_P (BadSavedState, LeavesTheWholeStateUnchanged)
     ASSERT_NE (before.replace ("group=\"1\"", "group=\"3\""), source.document());
 
     const auto bad = GetParam().make (good, text);
-    target.p.setStateInformation (bad.getData(), (int) bad.getSize());
+    {
+        const Watchdog watchdog (std::chrono::seconds (30), "a restore of bad state bytes");
+        target.p.setStateInformation (bad.getData(), (int) bad.getSize());
+    }
     pumpMessagesFor (5);
 
     EXPECT_EQ (target.document(), before);
@@ -407,6 +411,12 @@ INSTANTIATE_TEST_SUITE_P (Table, BadSavedState, ::testing::Values (
                    } },
     BadStateCase { "ZeroByteInsideTheText",
                    [] (auto&, auto& text) { auto b = wrap (text, text.getNumBytesAsUTF8()); static_cast<char*> (b.getData())[60] = 0; return b; } },
+    BadStateCase { "ProcessingInstructionBeforeTextInsideTheDocument",
+                   [] (auto&, auto& text)
+                   {
+                       const auto changed = text.replace ("<PRESET ", "<?pi?>text<PRESET ");
+                       return wrap (changed, changed.getNumBytesAsUTF8());
+                   } },
     BadStateCase { "NestedTooDeeply",
                    [] (auto&, auto& text)
                    {
