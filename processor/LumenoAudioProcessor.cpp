@@ -14,6 +14,8 @@
 #include "pitch/VantrelKey.h"
 #include "processor/LumenoParameterText.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::StringArray& noteNamesSharp()
@@ -324,9 +326,9 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     }
     else if (is (paramScaleRoot) || is (paramScaleType))
     {
-        changeScale ([this] (PackedScale current) -> std::optional<PackedScale>
+        changeScale (deferredPushOffTheMessageThread(), [this] (PackedScale current) -> std::optional<PackedScale>
         {
-            if (! scaleSyncFromParameters.load())
+            if (! isScaleSyncOnForThisThread())
                 return std::nullopt;
 
             const auto root = paramScaleRoot->getIndex();
@@ -339,11 +341,11 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
         const auto note = parameterIndex - paramNoteEnable.front()->getParameterIndex();
         const auto on = isOn (*paramNoteEnable[(size_t) note]);
 
-        changeScale ([this, note, on] (PackedScale current) -> std::optional<PackedScale>
+        changeScale (deferredPushOffTheMessageThread(), [this, note, on] (PackedScale current) -> std::optional<PackedScale>
         {
             const auto mask = getNoteMask (current);
 
-            if (! scaleSyncFromParameters.load() || (((mask >> note) & 1) != 0) == on)
+            if (! isScaleSyncOnForThisThread() || (((mask >> note) & 1) != 0) == on)
                 return std::nullopt;
 
             return packScale (mask ^ (1 << note), getRoot (current), custom);
@@ -374,20 +376,32 @@ private:
 
 void LumenoAudioProcessor::beginScaleSyncSuppression()
 {
-    if (scaleSyncSuppressions++ == 0)
-        syncBeforeSuppression = scaleSyncFromParameters.load();
-
-    scaleSyncFromParameters = false;
+    scaleSyncSuppressors.push_back (juce::Thread::getCurrentThreadId());
 }
 
 void LumenoAudioProcessor::endScaleSyncSuppression()
 {
-    if (--scaleSyncSuppressions == 0)
-        scaleSyncFromParameters = syncBeforeSuppression;
+    const auto found = std::find (scaleSyncSuppressors.begin(), scaleSyncSuppressors.end(), juce::Thread::getCurrentThreadId());
+
+    if (found != scaleSyncSuppressors.end())
+        scaleSyncSuppressors.erase (found);
+}
+
+bool LumenoAudioProcessor::isScaleSyncOnForThisThread() const
+{
+    return scaleSyncFromParameters.load()
+           && std::find (scaleSyncSuppressors.begin(), scaleSyncSuppressors.end(), juce::Thread::getCurrentThreadId())
+                  == scaleSyncSuppressors.end();
+}
+
+LumenoAudioProcessor::ScalePush LumenoAudioProcessor::deferredPushOffTheMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread() ? ScalePush::now : ScalePush::deferred;
 }
 
 template <typename Compute>
-void LumenoAudioProcessor::changeScale (Compute&& compute)
+void LumenoAudioProcessor::changeScale (ScalePush push, Compute&& compute)
 {
     {
         const juce::ScopedLock sl (scaleLock);
@@ -398,11 +412,26 @@ void LumenoAudioProcessor::changeScale (Compute&& compute)
 
         scale = *next;
         ++scaleGeneration;
-        beginScaleSyncSuppression();
+
+        if (push == ScalePush::now)
+            beginScaleSyncSuppression();
     }
 
-    // The writes below set off the parameters' reactions, which must not rebuild the
-    // scale from a half-written set of switches: the sync stays off until they are done.
+    if (push == ScalePush::deferred)
+    {
+        // Called inside the listener call of a key, scale type or note switch that another
+        // thread changed (host automation): writing the other switches from here would take
+        // their listener locks inside this one's, while the message thread may take them
+        // the other way round. The corrector follows at once; the switches, from the
+        // message thread.
+        pushScaleToCorrector (scale.load());
+        deferredScalePush.triggerAsyncUpdate();
+        return;
+    }
+
+    // The writes below set off the parameters' reactions on this thread, which must not
+    // rebuild the scale from a half-written set of switches: they are ignored until the
+    // writes are done. Another thread's edits meanwhile still count.
     pushScaleToParameters();
 
     {
@@ -411,6 +440,33 @@ void LumenoAudioProcessor::changeScale (Compute&& compute)
     }
 
     scaleChangeBroadcaster.sendChangeMessage();
+}
+
+void LumenoAudioProcessor::pushDeferredScale()
+{
+    {
+        const juce::ScopedLock sl (scaleLock);
+        beginScaleSyncSuppression();
+    }
+
+    pushScaleToParameters();
+
+    {
+        const juce::ScopedLock sl (scaleLock);
+        endScaleSyncSuppression();
+    }
+
+    scaleChangeBroadcaster.sendChangeMessage();
+}
+
+void LumenoAudioProcessor::pushScaleToCorrector (PackedScale target)
+{
+    if (pitchCorrector == nullptr)
+        return;
+
+    for (int n = 0; n < numNotes; ++n)
+        setNodeSwitch (*pitchCorrector->getNoteEnableParameter (n),
+                       keyDetectionActive.load() || ((getNoteMask (target) >> n) & 1) != 0);
 }
 
 void LumenoAudioProcessor::pushScaleToParameters()
@@ -431,13 +487,10 @@ void LumenoAudioProcessor::pushScaleToParameters()
 
         setHostIndex (*paramScaleRoot, getRoot (target));
         setHostIndex (*paramScaleType, getScaleType (target));
+        pushScaleToCorrector (target);
 
         for (int n = 0; n < numNotes; ++n)
-        {
-            const auto inScale = ((getNoteMask (target) >> n) & 1) != 0;
-            setNodeSwitch (*pitchCorrector->getNoteEnableParameter (n), keyDetectionActive.load() || inScale);
-            setHostIndex (*paramNoteEnable[(size_t) n], inScale ? 1 : 0);
-        }
+            setHostIndex (*paramNoteEnable[(size_t) n], ((getNoteMask (target) >> n) & 1) != 0 ? 1 : 0);
 
         // Another thread that changed the scale meanwhile may have had its writes
         // overtaken by these: write the newest scale again.
@@ -450,7 +503,7 @@ void LumenoAudioProcessor::pushScaleToParameters()
 
 void LumenoAudioProcessor::setScale (const PackedScale& newScale)
 {
-    changeScale ([newScale] (PackedScale) -> std::optional<PackedScale> { return newScale; });
+    changeScale (ScalePush::now, [newScale] (PackedScale) -> std::optional<PackedScale> { return newScale; });
 }
 
 PackedScale LumenoAudioProcessor::scaleFromParameters() const
@@ -558,7 +611,8 @@ void LumenoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMo
 {
     {
         // The key, scale type and note switches restored here describe the scale of the
-        // state; let none of them rebuild the scale on its own.
+        // state; let none of them rebuild the scale on its own (edits that other threads
+        // make meanwhile still do).
         const ScopedScaleSyncSuppression suppression (*this);
         OrvoAudioProcessor::loadStateXml (xml, mode);
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <optional>
+#include <vector>
 
 namespace kelp
 {
@@ -64,7 +65,11 @@ using PackedScale = juce::uint32;
     whatever thread changed a host parameter; writes into node parameters are made under
     stateLock (taken before the node parameter's own listener lock, as the audio thread
     does). setScale, setKeyDetectionActive and copyGroupStateFrom may run on any thread;
-    the scale's change message arrives on the message thread.
+    the scale's change message arrives on the message thread. A key, scale type or note
+    switch changed off the message thread (host automation) changes the scale and the
+    corrector at once and brings the other switches into line from the message thread:
+    only the message thread ever writes one host parameter inside another's listener call,
+    so their listener locks are never taken in opposite orders.
 */
 class LumenoAudioProcessor : public OrvoAudioProcessor
 {
@@ -100,7 +105,7 @@ public:
         named scales, every note for Chromatic, `customMask` for Custom (and other types). */
     static int maskForScale (int scaleType, int root, int customMask) noexcept;
 
-    LumenoAudioProcessor() = default;
+    LumenoAudioProcessor() { scaleSyncSuppressors.reserve (8); }
     ~LumenoAudioProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -175,6 +180,9 @@ public:
     juce::AudioParameterChoice* paramScaleType = nullptr;
 
     std::atomic<PackedScale> scale { initialScale };
+    /** While on, editing the key, scale type or a note switch rebuilds the scale. The
+        processor's own writes of those switches are kept from doing so per thread (see
+        beginScaleSyncSuppression), so nothing here turns it off. */
     std::atomic<bool> scaleSyncFromParameters { true };
     std::atomic<bool> keyDetectionActive { false };
 
@@ -192,17 +200,28 @@ private:
     /** The scale that the key, scale type and note switches describe. */
     PackedScale scaleFromParameters() const;
 
+    enum class ScalePush { now, deferred };
+
+    /** `deferred` when called off the message thread: see changeScale. */
+    static ScalePush deferredPushOffTheMessageThread();
+
     /** Under scaleLock, computes the next scale from the current one (no value: leave it);
-        then brings the parameters into line and sends the change message. */
+        then brings the parameters into line and sends the change message, at once or, for
+        a deferred push, the corrector at once and the rest from the message thread. */
     template <typename Compute>
-    void changeScale (Compute&& compute);
+    void changeScale (ScalePush push, Compute&& compute);
 
     void pushScaleToParameters();
+    void pushScaleToCorrector (PackedScale target);
+    void pushDeferredScale();
 
-    /** Suppression of the sync from parameters, counted so that overlapping holders on
-        different threads restore it only when the last one ends. Under scaleLock. */
+    /** While a thread writes the switches itself (a push, a state restore), their reactions
+        on that thread must not rebuild the scale; edits made by other threads meanwhile
+        must. So the suppression is held per thread, not in the shared flag, which a
+        suppression on one thread would turn off for all. Under scaleLock. */
     void beginScaleSyncSuppression();
     void endScaleSyncSuppression();
+    bool isScaleSyncOnForThisThread() const;
 
     class ScopedScaleSyncSuppression;
 
@@ -211,9 +230,18 @@ private:
     static void setNodeNumber (juce::RangedAudioParameter& parameter, float plainValue);
 
     juce::CriticalSection scaleLock;
-    int scaleSyncSuppressions = 0;        // under scaleLock
-    bool syncBeforeSuppression = true;    // under scaleLock
+    std::vector<juce::Thread::ThreadID> scaleSyncSuppressors;   // under scaleLock; a thread per hold
     juce::uint32 scaleGeneration = 0;     // under scaleLock
+
+    struct DeferredScalePush : juce::AsyncUpdater
+    {
+        explicit DeferredScalePush (LumenoAudioProcessor& p) : processor (p) {}
+        ~DeferredScalePush() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.pushDeferredScale(); }
+        LumenoAudioProcessor& processor;
+    };
+
+    DeferredScalePush deferredScalePush { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumenoAudioProcessor)
 };

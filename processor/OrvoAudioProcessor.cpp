@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -32,6 +33,22 @@ bool isOn (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getValue() >= 0.5f;
 }
+
+/** Holds the message manager's lock for its lifetime when made off the message thread
+    (an LV2 host creates and prepares its plug-ins on its own thread): the graphs prepare
+    and rebuild their nodes from the message thread, which must not run meanwhile. */
+class ScopedMessageThreadParking
+{
+public:
+    ScopedMessageThreadParking()
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+            lock.emplace();
+    }
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+};
 
 /** A value that a parameter can take without becoming NaN or infinite. */
 bool isFiniteNumberText (const juce::String& text)
@@ -174,6 +191,7 @@ void OrvoAudioProcessor::removeChildrenIgnoringCase (juce::XmlElement& xml, cons
 //==============================================================================
 void OrvoAudioProcessor::init()
 {
+    const ScopedMessageThreadParking parking;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     auto globalEnable = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "globalEnable", 1 },
@@ -503,6 +521,8 @@ void OrvoAudioProcessor::timerCallback()
 //==============================================================================
 void OrvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Before the state lock, which the message thread's graph updates take.
+    const ScopedMessageThreadParking parking;
     const juce::ScopedLock sl (stateLock);
 
     timerTicksSinceLastBlock.exchange (0);
@@ -629,6 +649,10 @@ void OrvoAudioProcessor::applyBackgroundPreset (const juce::String& name,
 
     if (found == backgroundPresets.end() || found->second == nullptr)
         return;
+
+    // Every node parameter set here notifies its node, whose reaction may take the state
+    // lock inside the parameter's listener lock: take it first, as the audio thread does.
+    const juce::ScopedLock sl (stateLock);
 
     const auto& document = *found->second;
     const auto tag = document.getStringAttribute ("tag");

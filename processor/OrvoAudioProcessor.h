@@ -26,9 +26,10 @@ enum class StateXmlMode : int
     Life cycle: construct, then call init() exactly once (it calls the product's overrides,
     which a constructor cannot), then prepare, process, release and destroy. A product's
     destructor must call shutDown() first, so that no timer callback or instance-group call
-    reaches it while its own members are being destroyed. A processor destroyed off the
-    message thread (LV2 hosts do) waits for the message thread to be idle and keeps it
-    parked until it is gone.
+    reaches it while its own members are being destroyed. Initialised, prepared or
+    destroyed off the message thread (LV2 hosts do all three on their own thread), the
+    processor first waits for the message thread to be idle and keeps it parked meanwhile:
+    the graphs prepare and rebuild their nodes from the message thread.
 
     Audio road (processBlock, audio thread): power switch mirrored into the graph's bypass;
     input samples that are not finite or exceed 1e6 in magnitude become 0; after audio had
@@ -185,8 +186,8 @@ public:
     void updateLatency (bool force);
 
     /** Applies the collected graph preset of that name (any case) to the main graph and
-        every node below it; with a filter, only the parameters it accepts. Message thread.
-        Does nothing for an unknown name. */
+        every node below it; with a filter, only the parameters it accepts. Message thread,
+        under stateLock (taken here). Does nothing for an unknown name. */
     void applyBackgroundPreset (const juce::String& name,
                                 std::function<bool (juce::AudioProcessorParameter*)> filter = {});
 

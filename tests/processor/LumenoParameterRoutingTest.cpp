@@ -6,6 +6,7 @@
 #include "support/LumenoRig.h"
 #include "support/MessageLoop.h"
 #include "support/TestProcessor.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -311,5 +312,36 @@ TEST (Scale, SetScaleAndAStateRestoreOnTwoThreadsLeaveSyncOnAndTheSwitchesOnTheS
     setting.join();
     restoring.join();
     pumpMessagesFor (20);
+}
+
+TEST (Scale, HostAutomationOfTheSwitchesBesideEditsOnTheMessageThreadNeverDeadlocks)
+{
+    // Each side changes a switch whose reaction moves the others: the automation thread's
+    // note switches against the message thread's key and scale type.
+    Started s;
+    auto& p = s.p;
+    const Watchdog watchdog (std::chrono::seconds (240), "scale switches changed on two threads");
+    std::atomic<bool> stop { false };
+
+    std::thread automation ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+            LumenoRig::set (p.paramNoteEnable[(size_t) (i % 12)], (float) ((i / 12) % 2));
+    });
+
+    for (int i = 0; i < 500; ++i)
+    {
+        LumenoRig::set (p.paramScaleType, (float) (i % 7));
+        LumenoRig::set (p.paramScaleRoot, (float) (i % 12));
+
+        if (i % 25 == 0)
+            pumpMessagesFor (0);
+    }
+
+    stop = true;
+    automation.join();
+    pumpMessagesFor (20);
+
+    expectScaleInForce (p, p.scale.load());
 }
 } // namespace

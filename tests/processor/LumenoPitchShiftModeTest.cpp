@@ -155,15 +155,20 @@ TEST (ModePresets, LeaveWhatTheyDoNotListAndUnknownNamesDoNothing)
     auto& p = *rig.processor;
     pumpMessagesFor (5);
 
-    // A mapper re-maps its target when the document sets its range, unless it is off.
-    p.mapperMix->enableParameter->setValueNotifyingHost (0.0f);
-    *p.dryWetMixer->getWetMixParameter() = 0.25f;
-    p.pitchCorrectionBypasser->getMuteParameter()->setValueNotifyingHost (1.0f);
-    p.pitchShiftBypasser->getBypassParameter()->setValueNotifyingHost (1.0f);
-    p.pitchCorrector->getNoteEnableParameter (3)->setValueNotifyingHost (0.0f);
-    p.pitchCorrector->setReferencePitch (435.0);
     auto* lookahead = findParameter (*p.pitchLookahead, "paramLookahead");
-    LumenoRig::set (lookahead, 123.0f);
+    {
+        // Node parameters are written under the state lock, as the processor writes them.
+        const juce::ScopedLock sl (p.stateLock);
+
+        // A mapper re-maps its target when the document sets its range, unless it is off.
+        p.mapperMix->enableParameter->setValueNotifyingHost (0.0f);
+        *p.dryWetMixer->getWetMixParameter() = 0.25f;
+        p.pitchCorrectionBypasser->getMuteParameter()->setValueNotifyingHost (1.0f);
+        p.pitchShiftBypasser->getBypassParameter()->setValueNotifyingHost (1.0f);
+        p.pitchCorrector->getNoteEnableParameter (3)->setValueNotifyingHost (0.0f);
+        p.pitchCorrector->setReferencePitch (435.0);
+        LumenoRig::set (lookahead, 123.0f);
+    }
 
     p.applyBackgroundPreset ("Lumeno-Unknown");
     EXPECT_EQ (lookahead->getCurrentValueAsText(), "123.00");
