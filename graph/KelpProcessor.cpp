@@ -1,36 +1,10 @@
 #include "graph/KelpProcessor.h"
 
+#include "graph/ParameterText.h"
 #include "processor/OrvoAudioProcessor.h"
 
 namespace kelp
 {
-namespace
-{
-/** Reads "childIndex" the way C's atoi does (leading blanks, sign, digits; 0 without
-    digits), but saturating instead of overflowing. */
-juce::int64 parseChildIndex (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    juce::int64 value = 0;
-
-    while (p.isDigit())
-    {
-        value = juce::jmin ((juce::int64) 1 << 40, value * 10 + (p.getAndAdvance() - '0'));
-    }
-
-    return negative ? -value : value;
-}
-} // namespace
-
 //==============================================================================
 Processor::ScopedParentLock::ScopedParentLock (const Processor& node) noexcept
     : lock (node.getParentLock())
@@ -170,7 +144,7 @@ void Processor::loadFromXml (const juce::XmlElement& element, PresetLoadContext&
             if (! childElement->hasAttribute ("childIndex"))
                 continue;
 
-            const auto index = parseChildIndex (childElement->getStringAttribute ("childIndex"));
+            const auto index = atoiSaturating (childElement->getStringAttribute ("childIndex"));
 
             if (index >= 0 && index < children.size())
                 children.getUnchecked ((int) index)->loadFromXml (*childElement, context);

@@ -1,6 +1,7 @@
 #include "graph/ParameterText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kelp
 {
@@ -99,5 +100,29 @@ std::unique_ptr<juce::AudioParameterFloat> createLogFloatParameter (const juce::
 {
     juce::NormalisableRange<float> range (minimumGain, 1.0f, &logRangeFrom0To1, &logRangeTo0To1);
     return std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, attributes);
+}
+int atoiSaturating (const juce::String& text) noexcept
+{
+    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    juce::int64 value = 0;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *p)
+    {
+        value = juce::jmin (limit, value * 10 + (juce::int64) (c - '0'));
+        ++p;
+    }
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
 }
 } // namespace kelp

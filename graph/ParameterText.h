@@ -30,6 +30,11 @@ juce::String percentOneDecimalText (float value, int maximumLength = 0);
     when the text has no number. */
 float percentFromText (const juce::String& text);
 
+/** Reads an integer as C's atoi does (leading blanks, a sign, digits; 0 without digits),
+    but saturating at int's limits instead of overflowing: indices and flags in saved
+    documents come from other hands. */
+int atoiSaturating (const juce::String& text) noexcept;
+
 /** A linear gain as decibels with two decimals: "-∞" for 0, "-100.00" at or below -100 dB
     (and for negative or NaN gains), "0.00" near unity, "+6.02" for 2. */
 juce::String gainToDecibelText (float gain, int maximumLength = 0);

@@ -629,8 +629,8 @@ void LumenoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMo
         return;
     }
 
-    auto root = (int) (juce::uint8) parseInteger (element->getStringAttribute ("root"));
-    auto type = (int) (juce::uint8) parseInteger (element->getStringAttribute ("type"));
+    auto root = (int) (juce::uint8) kelp::atoiSaturating (element->getStringAttribute ("root"));
+    auto type = (int) (juce::uint8) kelp::atoiSaturating (element->getStringAttribute ("type"));
 
     if (root >= numNotes)
         root = 0;
@@ -638,7 +638,7 @@ void LumenoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMo
     if (type >= numScaleTypes)
         type = chromatic;
 
-    const auto notes = parseInteger (element->getStringAttribute ("notes")) & 0xFFF;
+    const auto notes = kelp::atoiSaturating (element->getStringAttribute ("notes")) & 0xFFF;
     setScale (packScale (maskForScale (type, root, notes), root, type));
 }
 

@@ -1,6 +1,7 @@
 #include "processor/OrvoAudioProcessor.h"
 
 #include "graph/AsyncSafe.h"
+#include "graph/ParameterText.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/BackgroundPresetLoadContext.h"
 
@@ -138,34 +139,6 @@ void OrvoAudioProcessor::shutDown()
 }
 
 //==============================================================================
-int OrvoAudioProcessor::parseInteger (const juce::String& text) noexcept
-{
-    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
-    auto p = text.getCharPointer();
-
-    while (p.isWhitespace())
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    juce::int64 value = 0;
-
-    for (auto c = *p; c >= '0' && c <= '9'; c = *p)
-    {
-        value = juce::jmin (limit, value * 10 + (juce::int64) (c - '0'));
-        ++p;
-    }
-
-    if (negative)
-        value = -value;
-
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), value);
-}
-
 juce::XmlElement* OrvoAudioProcessor::findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
 {
     for (auto* child : xml.getChildIterator())
@@ -749,7 +722,7 @@ void OrvoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMode
     removeTextElements (document);
 
     const auto version = document.hasAttribute ("pluginVersion")
-                             ? parseInteger (document.getStringAttribute ("pluginVersion"))
+                             ? kelp::atoiSaturating (document.getStringAttribute ("pluginVersion"))
                              : 0;
 
     const auto& parameters = getParameters();
@@ -822,7 +795,7 @@ void OrvoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMode
     if (const auto* groupElement = findChildIgnoringCase (document, "INSTANCEGROUP");
         groupElement != nullptr && groupElement->hasAttribute ("group"))
     {
-        const auto group = parseInteger (groupElement->getStringAttribute ("group"));
+        const auto group = kelp::atoiSaturating (groupElement->getStringAttribute ("group"));
 
         if (group >= 0 && group < InstanceGroupManager::numGroups)
         {

@@ -204,10 +204,6 @@ public:
         tags (the parser and value trees recurse once per nesting level). Any thread. */
     static std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes);
 
-    /** Reads an integer the way C's atoi does (leading blanks, a sign, digits, 0 without
-        digits), saturating at the int range instead of overflowing. */
-    static int parseInteger (const juce::String& text) noexcept;
-
     static constexpr int maximumStateTags = 4096;
 
     /** Written as "pluginVersion": version 1.5.2 as 1 * 65536 + 5 * 256 + 2. */

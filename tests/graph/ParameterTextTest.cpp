@@ -119,3 +119,15 @@ TEST (ParameterText, LogFloatParameterShowsAndReadsDecibels)
     EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValueForText ("-6.00")), 0.5011872f, 1.0e-6f);
 }
 } // namespace
+
+TEST (ParameterText, AtoiSaturatingReadsLikeAtoiAndNeverOverflows)
+{
+    const std::vector<std::pair<const char*, int>> cases {
+        { "42", 42 }, { "  -7x", -7 }, { "+3", 3 }, { "abc", 0 }, { "", 0 }, { "- 5", 0 },
+        { "2147483647", 2147483647 }, { "2147483648", 2147483647 }, { "99999999999999999999", 2147483647 },
+        { "-2147483648", -2147483647 - 1 }, { "-99999999999999999999", -2147483647 - 1 },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (kelp::atoiSaturating (text), expected) << text;
+}

@@ -1,5 +1,6 @@
 #include "support/MessageLoop.h"
 #include "support/PitchMeasure.h"
+#include "support/ProductParameterIds.h"
 #include "support/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,20 +18,7 @@ namespace
 using lumeno::test::pumpMessagesFor;
 using lumeno::test::pumpMessagesUntil;
 
-juce::StringArray productParameterIds()
-{
-    juce::StringArray ids { "globalEnable", "paramScaleDisplayFlats", "paramPitchCorrectionOn", "paramSpeed",
-                            "paramStrength", "paramHumanize", "paramPitchShiftOn", "paramPitchShiftMode",
-                            "paramPitchShift", "paramFormantShift", "paramLinkPitchAndFormant", "paramMix",
-                            "paramPitchReference", "paramVantrelAmount" };
-
-    for (int n = 0; n < 12; ++n)
-        ids.add ("paramNoteEnable_" + juce::String (n));
-
-    ids.add ("paramScaleRoot");
-    ids.add ("paramScaleType");
-    return ids;
-}
+using lumeno::test::productParameterIds;
 
 const juce::StringArray& productParameterNames()
 {

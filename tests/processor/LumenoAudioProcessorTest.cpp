@@ -2,6 +2,7 @@
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/LumenoParameterText.h"
 #include "support/MessageLoop.h"
+#include "support/ProductParameterIds.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -30,20 +31,7 @@ struct InitialisedProcessor
     LumenoAudioProcessor processor;
 };
 
-juce::StringArray expectedIds()
-{
-    juce::StringArray ids { "globalEnable", "paramScaleDisplayFlats", "paramPitchCorrectionOn", "paramSpeed",
-                            "paramStrength", "paramHumanize", "paramPitchShiftOn", "paramPitchShiftMode",
-                            "paramPitchShift", "paramFormantShift", "paramLinkPitchAndFormant", "paramMix",
-                            "paramPitchReference", "paramVantrelAmount" };
-
-    for (int n = 0; n < 12; ++n)
-        ids.add ("paramNoteEnable_" + juce::String (n));
-
-    ids.add ("paramScaleRoot");
-    ids.add ("paramScaleType");
-    return ids;
-}
+using lumeno::test::productParameterIds;
 
 //==============================================================================
 TEST (LumenoAudioProcessor, AFreshProcessorHoldsTheInitialScaleAndNothingElse)
@@ -64,7 +52,7 @@ TEST (LumenoAudioProcessor, ListsTwentyEightParametersInLayoutOrderWithTheirPoin
     InitialisedProcessor fixture;
     auto& p = fixture.processor;
     const auto& parameters = p.getParameters();
-    const auto ids = expectedIds();
+    const auto ids = productParameterIds();
 
     ASSERT_EQ (parameters.size(), 28);
 
@@ -265,7 +253,7 @@ TEST (LumenoAudioProcessor, HostParameterIdsHashToDistinctThirtyOneBitValues)
     // The host addresses a parameter by the 32-bit hash of its id with bit 31 cleared.
     std::set<juce::uint32> hashes;
 
-    for (const auto& id : expectedIds())
+    for (const auto& id : productParameterIds())
         hashes.insert ((juce::uint32) id.hashCode() & 0x7fffffffu);
 
     EXPECT_EQ (hashes.size(), 28u);

@@ -1,23 +1,14 @@
 #include "support/MessageLoop.h"
 
+#include "MessagePump.h"
+
 #include <juce_events/juce_events.h>
 
 namespace lumeno::test
 {
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {
-    auto* mm = juce::MessageManager::getInstance();
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            return condition();
-
-        mm->runDispatchLoopUntil (2);
-    }
-
-    return true;
+    return lumeno::render::pumpMessagesUntil (condition, timeoutMilliseconds);
 }
 
 void pumpMessagesFor (int milliseconds)
