@@ -18,13 +18,18 @@ PsolaGrainSynthesis::PsolaGrainSynthesis()
 
     for (int k = 0; k < windowLength; ++k)
         window[(size_t) k] = (float) (hann[(size_t) k] * windowLength / sum);
+
+    analysisMarks.ensureStorageAllocated (markCapacity);
+    synthesisMarks.ensureStorageAllocated (markCapacity);
+    grains.ensureStorageAllocated (grainCapacity);
 }
 
 void PsolaGrainSynthesis::resetMarks()
 {
-    analysisMarks.clear();
-    synthesisMarks.clear();
-    grains.clear();
+    // A reset may come on the audio thread: keep the storage.
+    analysisMarks.clearQuick();
+    synthesisMarks.clearQuick();
+    grains.clearQuick();
     analysisPhase = synthesisPhase = 0.0;
     previousPeriod = -1.0f;
 }

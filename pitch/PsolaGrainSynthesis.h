@@ -46,6 +46,12 @@ public:
         position, which must stay inside the 65536-sample history. */
     static constexpr int maxChunkLength = 4096;
 
+    /** Marks and grains kept without reallocating: at most one mark per sample, and with
+        periods of 2 samples or more that covers a chunk and a latency of 28000 samples.
+        Storage never shrinks below this, so pruning and refilling allocate nothing. */
+    static constexpr int markCapacity = 16384;
+    static constexpr int grainCapacity = 256;
+
     struct Grain
     {
         bool active = false;
@@ -96,9 +102,12 @@ public:
     void mixDry (float* left, float* right, int numSamples, int latency, juce::SmoothedValue<float>& dryGain) const;
 
     //==============================================================================
-    const juce::Array<double>& getAnalysisMarks() const noexcept   { return analysisMarks; }
-    const juce::Array<double>& getSynthesisMarks() const noexcept  { return synthesisMarks; }
-    const juce::Array<Grain>& getGrains() const noexcept           { return grains; }
+    using MarkList = juce::Array<double, juce::DummyCriticalSection, markCapacity>;
+    using GrainList = juce::Array<Grain, juce::DummyCriticalSection, grainCapacity>;
+
+    const MarkList& getAnalysisMarks() const noexcept   { return analysisMarks; }
+    const MarkList& getSynthesisMarks() const noexcept  { return synthesisMarks; }
+    const GrainList& getGrains() const noexcept         { return grains; }
     int getNumActiveGrains() const noexcept;
     const std::array<float, windowLength>& getWindow() const noexcept { return window; }
     int getRecentCapacity() const noexcept { return recentCapacity; }
@@ -116,8 +125,8 @@ private:
     int recentCapacity = 1;
     double cachedFallbackIncrement = -1.0;
 
-    juce::Array<double> analysisMarks, synthesisMarks;
-    juce::Array<Grain> grains;
+    MarkList analysisMarks, synthesisMarks;
+    GrainList grains;
 
     std::array<float, historyLength> historyLeft {}, historyRight {};
     int historyWriteIndex = 0;

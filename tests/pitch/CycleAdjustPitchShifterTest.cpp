@@ -279,9 +279,9 @@ TEST (CycleAdjustPitchShifter, ProcessingNeverAllocates)
     auto ratios = constant (length, 1.3f);
     std::fill (ratios.begin() + length / 2, ratios.end(), 0.8f);
 
-    const ScopedAllocationCounter allocations;
     juce::AudioBuffer<float> buffer (4, 256);
     juce::MidiBuffer midi;
+    const ScopedAllocationCounter allocations;
 
     for (int start = 0; start < length; start += 256)
     {

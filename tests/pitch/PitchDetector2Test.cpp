@@ -753,7 +753,10 @@ TEST (PitchDetector2, TheAudioThreadNeverAllocates)
 
         const auto input = concatenate ({ voice (glideHz (90.0, 700.0, 1.0), rate, (int) rate), silence (5000),
                                           sine (330.0, rate, 20000) });
-        juce::AudioBuffer<float> buffer (2, 65536);
+        // Sized by setSize, which later resizes measure against: JUCE's constructor counts a
+        // few bytes fewer, and the first resize back up would reallocate.
+        juce::AudioBuffer<float> buffer;
+        buffer.setSize (2, 65536);
         juce::MidiBuffer midi;
 
         const ScopedAllocationCounter allocations;

@@ -16,8 +16,12 @@
     preparation, in every pitch-shift mode, with blocks of changing length, while a host
     automates the parameters from the audio thread and the message thread runs beside it.
 
-    The counter sees operator new (std::function, standard containers, posted messages);
-    JUCE's buffers and arrays allocate with malloc and are not counted.
+    The counter sees operator new (std::function, standard containers, posted messages) and
+    the C allocator (JUCE's buffers and arrays). Blocks of one length under continuous
+    automation are counted whole. With block lengths changing and the switches, key, scale
+    and notes automated too, only operator new is counted: JUCE 7.0.5's AudioProcessorGraph
+    reallocates its output buffer at every change of block length, and posting to JUCE's
+    message queue on Linux may grow it.
 
     Left out on purpose, as the design allocates there: a change of the pitch-shift mode
     queues its state change and posts it to the message thread; the first automated change
@@ -65,7 +69,9 @@ public:
         scaleType = find (processor, "paramScaleType");
     }
 
-    void step (int block)
+    /** Moves the continuous parameters; with `events`, the switches, key, scale and notes
+        too. */
+    void step (int block, bool events)
     {
         for (size_t i = 0; i < continuous.size(); ++i)
             set (*continuous[i], 0.5f + 0.45f * std::sin (0.05f * (float) block + (float) i));
@@ -76,6 +82,9 @@ public:
             for (size_t i = 0; i < shifts.size(); ++i)
                 set (*shifts[i], 0.5f + 0.45f * std::sin (0.03f * (float) block + (float) i));
         }
+
+        if (! events)
+            return;
 
         // Each switch spends most of its time on, so that the processing is heard.
         if (block % 40 == 0)
@@ -152,7 +161,7 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
     const auto phrase = lumeno::render::makeOffKeyPhrase (sampleRate);
 
     std::atomic<bool> finished { false };
-    std::size_t allocations = 0;
+    std::size_t allocations = 0, allocationsWithEvents = 0;
     float measuredPeak = 0.0f;
     bool allFinite = true;
 
@@ -164,11 +173,11 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
         juce::MidiBuffer midi;
         int position = 0;
 
-        const auto runBlocks = [&] (int firstBlock, int numBlocks)
+        const auto runBlocks = [&] (int firstBlock, int numBlocks, bool eventsAndLengthChanges)
         {
             for (int b = firstBlock; b < firstBlock + numBlocks; ++b)
             {
-                const auto numSamples = blockSizes[b % (int) std::size (blockSizes)];
+                const auto numSamples = eventsAndLengthChanges ? blockSizes[b % (int) std::size (blockSizes)] : maximumBlockSize;
 
                 if (position + numSamples > phrase.getNumSamples())
                     position = 0;
@@ -179,7 +188,7 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
                     buffer.copyFrom (ch, 0, phrase, 0, position, numSamples);
 
                 position += numSamples;
-                automation.step (b);
+                automation.step (b, eventsAndLengthChanges);
                 processor.processBlock (buffer, midi);
 
                 for (int ch = 0; ch < c.numChannels; ++ch)
@@ -192,14 +201,26 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
             }
         };
 
-        constexpr int warmUpBlocks = 300, measuredBlocks = 1200;   // about 1 s, then 4 s
-        runBlocks (0, warmUpBlocks);
+        constexpr int warmUpBlocks = 300, measuredBlocks = 1200;   // about 1 s, then 4 s and 4 s
+        runBlocks (0, warmUpBlocks, true);
         measuredPeak = 0.0f;
+
+        runBlocks (warmUpBlocks, 2, false);   // the graphs meet the one length
 
         {
             const lumeno::test::ScopedAllocationCounter counter;
-            runBlocks (warmUpBlocks, measuredBlocks);
+            runBlocks (warmUpBlocks + 2, measuredBlocks, false);
             allocations = counter.getCount();
+        }
+
+        {
+            // JUCE's graphs reallocate their output buffers whenever the block length
+            // changes (a switch turned back on replays recent input in pieces of other
+            // lengths too), and JUCE's message queue grows as a key or note change posts
+            // the other switches' update: our own code must still allocate nothing.
+            const lumeno::test::ScopedAllocationCounter counter (lumeno::test::AllocationSources::operatorNewOnly);
+            runBlocks (warmUpBlocks + 2 + measuredBlocks, measuredBlocks, true);
+            allocationsWithEvents = counter.getCount();
         }
 
         finished = true;
@@ -211,6 +232,7 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
     ASSERT_TRUE (done);
 
     EXPECT_EQ (allocations, 0u) << "run under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the first one";
+    EXPECT_EQ (allocationsWithEvents, 0u);
     EXPECT_GT (measuredPeak, 0.01f) << "the audio path ran silent: nothing was measured";
     EXPECT_TRUE (allFinite);
 }
