@@ -95,8 +95,15 @@ PresetDirectoryWatcher::~PresetDirectoryWatcher()
 
 void PresetDirectoryWatcher::Thread::run()
 {
+    // Whoever made the watcher scans at once itself: a first scan here could only race it
+    // and post everything as added a second time.
     while (! threadShouldExit())
     {
+        wait (scanIntervalMilliseconds);
+
+        if (threadShouldExit())
+            break;
+
         try
         {
             owner.update();
@@ -105,8 +112,6 @@ void PresetDirectoryWatcher::Thread::run()
         {
             // Whatever went wrong, the next scan starts afresh.
         }
-
-        wait (scanIntervalMilliseconds);
     }
 }
 

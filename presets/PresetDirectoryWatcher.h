@@ -27,7 +27,9 @@ struct PresetFolderSnapshot
     A low-priority background thread "PresetDirectoryWatcher" rescans both folder trees
     every 2000 ms (update), compares what it finds with what it saw before (paths, and the
     modification times of files) and hands the differences to its listeners as one
-    snapshot, on the message thread. The first scan reports everything as added.
+    snapshot, on the message thread. The first scan reports everything as added; it is the
+    creator's own update (every instance scans once while it starts): the thread's first
+    scan comes one period later.
 
     Scans list hidden files too. A symbolic link to a folder is followed unless it leads
     back to a folder the scan is already inside (a link loop), which is left out with
