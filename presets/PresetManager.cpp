@@ -89,6 +89,37 @@ int parseInteger (const juce::String& text)
     return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, negative ? -value : value);
 }
 
+/** The document of a preset or index file, or null when there is none or when JUCE's parser
+    cannot be trusted with the text: it recurses once per nesting level (a deep enough file
+    overflows the stack), loops forever on a processing instruction followed by text inside
+    an element, and takes a file cut inside its last tag ("<Orvo ") as complete. Files from
+    other people's hands land in these folders, and every listed one is parsed. */
+std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    const auto text = file.loadFileAsString();
+    int tags = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && ++tags > PresetManager::maximumDocumentTags)
+            return nullptr;
+
+    if (! text.trimEnd().endsWithChar ('>'))
+        return nullptr;
+
+    auto body = text.trimStart();
+
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+    if (body.contains ("<?"))
+        return nullptr;
+
+    return juce::parseXML (text);
+}
+
 void writeLine (const juce::String& text)
 {
     std::cout << text << std::endl;   // endl flushes
@@ -103,7 +134,7 @@ std::optional<FavoriteSet> readFavoriteSet (const juce::File& file)
     if (! file.existsAsFile())
         return FavoriteSet {};
 
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = readDocument (file);
 
     if (xml == nullptr)
         return std::nullopt;
@@ -171,7 +202,7 @@ bool PresetManager::isPresetFile (const juce::File& file)
 PresetMetadata PresetManager::readPresetMetadata (const juce::File& file)
 {
     PresetMetadata metadata;
-    const auto xml = juce::XmlDocument::parse (file);
+    const auto xml = readDocument (file);
 
     if (xml == nullptr)
         return metadata;
@@ -467,7 +498,7 @@ bool PresetManager::readQuickLoadIndex()
 
     if (file.existsAsFile())
     {
-        const auto xml = juce::XmlDocument::parse (file);
+        const auto xml = readDocument (file);
 
         if (xml == nullptr)
             return false;

@@ -3,9 +3,11 @@
 #include "support/MessageLoop.h"
 #include "support/PresetFolders.h"
 #include "support/TestProcessor.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -450,5 +452,37 @@ TEST (PresetManager, DeletingAPresetDropsItsEntryAtOnceAndKeepsItInTheTrash)
     ASSERT_TRUE (gone.deleteFile());
     EXPECT_EQ (t.manager().deletePresetFile (t.idOf ("User Presets", "Gone")).getErrorMessage(),
                "Could not delete '" + gone.getFullPathName() + "' as it does not exist");
+}
+TEST (PresetManager, HostileFilesAreListedWithoutHangingOrCrashing)
+{
+    FolderFixture t;
+    juce::String deep;
+
+    for (int i = 0; i < 50000; ++i)
+        deep << "<a>";
+
+    for (int i = 0; i < 50000; ++i)
+        deep << "</a>";
+
+    // JUCE's parser recurses per level (this depth overflows the stack), and loops forever
+    // on a processing instruction followed by text.
+    t.add (true, "Deep.veskpr", deep);
+    t.add (true, "Instruction.veskpr", "<Orvo><METADATA author=\"Someone\"/><?pi x?>text</Orvo>");
+    t.add (true, "Cut.veskpr", "<Orvo><METADATA author=\"Someone\"/><Orvo ");
+    t.add (true, "favorites.xml", "<F><?pi?>text<Preset group=\"User Presets\" name=\"Deep\"/></F>");
+    t.add (true, "Quick Load/index.xml", deep);
+
+    {
+        const Watchdog watchdog (std::chrono::seconds (30), "listing hostile preset files");
+        t.start();
+    }
+
+    EXPECT_EQ (t.list(), (std::vector<std::string> { "Factory Presets | Default", "User Presets | Cut [u]",
+                                                     "User Presets | Deep [u]", "User Presets | Instruction [u]" }));
+
+    for (const auto& e : t.manager().getPresets())
+        EXPECT_TRUE (e.author.isEmpty() || e.isBuiltIn) << e.name;
+
+    EXPECT_TRUE (t.manager().getQuickLoadSlots().empty());
 }
 } // namespace
