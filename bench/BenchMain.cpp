@@ -46,6 +46,7 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     bool runReports = true, runTimings = true;
+    std::string onlyReport;   // --report NAME: that report alone
     std::vector<char*> remaining;
 
     for (int i = 0; i < argc; ++i)
@@ -53,6 +54,8 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--reports-only") == 0)      runTimings = false;
         else if (std::strcmp (argv[i], "--no-reports") == 0)   runReports = false;
         else if (std::strcmp (argv[i], "--quick") == 0)        lumeno::bench::quickRun = true;
+        else if (std::strcmp (argv[i], "--report") == 0 && i + 1 < argc)
+            onlyReport = argv[++i];
         else if (std::strcmp (argv[i], "--seconds") == 0 && i + 1 < argc)
             lumeno::bench::requestedSeconds = std::atof (argv[++i]);
         else remaining.push_back (argv[i]);
@@ -62,6 +65,9 @@ int main (int argc, char** argv)
     {
         for (auto& [name, report] : lumeno::bench::reports())
         {
+            if (! onlyReport.empty() && name != onlyReport)
+                continue;
+
             std::printf ("\n== %s\n", name.c_str());
             report();
             std::fflush (stdout);

@@ -103,6 +103,7 @@ struct EngineSetup
     int blockSize;
     bool shifted;
     bool bypassed;
+    bool automateShifts = false;   // pitch and formant shift moved before every block
 };
 
 /** One instance, prepared as a host does it (message thread), fed from a looped input. */
@@ -117,6 +118,8 @@ public:
         processor = std::make_unique<LumenoAudioProcessor>();
         processor->init();
         setText (*processor, "paramPitchShiftMode", modeNames[setup.mode]);
+        pitchShift = findParameter (*processor, "paramPitchShift");
+        formantShift = findParameter (*processor, "paramFormantShift");
 
         if (setup.shifted)
         {
@@ -152,6 +155,9 @@ public:
 
         position += setup.blockSize;
 
+        if (setup.automateShifts)
+            moveShifts();
+
         if (setup.bypassed)
             processor->processBlockBypassed (block, midi);
         else
@@ -173,6 +179,30 @@ public:
 
     double getPeakHeapBytes() const { return peakHeap; }
 
+    /** Moves pitch and formant shift as a host's automation does on the audio thread. */
+    void moveShifts()
+    {
+        const auto phase = 0.07f * (float) ++shiftMoves;
+
+        for (auto* parameter : { pitchShift, formantShift })
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (0.5f + 0.4f * std::sin (phase + (parameter == pitchShift ? 0.0f : 1.0f)));
+            parameter->endChangeGesture();
+        }
+    }
+
+    /** CPU microseconds of one moveShifts, over `count` of them. */
+    double measureShiftMove (int count)
+    {
+        const auto start = threadCpuSeconds();
+
+        for (int i = 0; i < count; ++i)
+            moveShifts();
+
+        return (threadCpuSeconds() - start) / count * 1.0e6;
+    }
+
 private:
     void notePeak (double heapBefore) { peakHeap = juce::jmax (peakHeap, heapBytesInUse() - heapBefore); }
 
@@ -182,6 +212,9 @@ private:
     juce::MidiBuffer midi;
     int position = 0;
     double peakHeap = 0.0;
+    juce::RangedAudioParameter* pitchShift = nullptr;
+    juce::RangedAudioParameter* formantShift = nullptr;
+    int shiftMoves = 0;
 };
 
 LUMENO_BENCH_REPORT (EngineThroughput)
@@ -264,6 +297,36 @@ std::pair<int, double> bestLag (const float* input, const float* output, int num
     }
 
     return { best, cross / std::sqrt (juce::jmax (1.0e-30, inputEnergy * outputEnergy)) };
+}
+
+LUMENO_BENCH_REPORT (ShiftAutomation)
+{
+    // A change of either shift moves the shifter's formant filters, whose sections are
+    // designed and installed on the thread that made the change: the host's audio thread
+    // when it automates them. This is what that costs there.
+    const auto seconds = lumeno::bench::reportSeconds (3.0, 0.25);
+
+    std::printf ("Pitch and formant shift automated before every block, as a host does it on the audio thread,\n"
+                 "against the same instance unautomated; stereo, 48 kHz, %.2f s per row. One move = both shifts\n"
+                 "changed once; budget = the share of one block's real time that a move takes.\n\n", seconds);
+    std::printf ("%-13s %5s %10s %10s %7s %12s %8s\n", "mode", "block", "automated", "still", "cost", "move (us)", "budget");
+
+    for (int mode = 0; mode < modeNames.size(); ++mode)
+        for (auto blockSize : { 64, 512 })
+        {
+            Engine automated ({ mode, 48000.0, blockSize, true, false, true });
+            Engine still ({ mode, 48000.0, blockSize, true, false, false });
+
+            const auto automatedSpeed = automated.measureThroughput (seconds);
+            const auto stillSpeed = still.measureThroughput (seconds);
+            const auto moveMicroseconds = still.measureShiftMove (2000);
+            const auto blockMicroseconds = blockSize / 48000.0 * 1.0e6;
+
+            std::printf ("%-13s %5d %10.1f %10.1f %7.2f %12.2f %7.2f%%\n", modeNames[mode].toRawUTF8(), blockSize,
+                         automatedSpeed, stillSpeed, stillSpeed / automatedSpeed, moveMicroseconds,
+                         100.0 * moveMicroseconds / blockMicroseconds);
+            std::fflush (stdout);
+        }
 }
 
 LUMENO_BENCH_REPORT (EngineLatency)

@@ -1,4 +1,4 @@
-#include "processor/LumenoAudioProcessor.h"
+#include "processor/OrvoAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,12 +9,29 @@
     every product graph pays on top of its nodes. */
 namespace
 {
+/** The framework processor around a graph that only joins its input to its output. */
+class StraightThroughProcessor : public OrvoAudioProcessor
+{
+public:
+    ~StraightThroughProcessor() override { shutDown(); }
+
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool isParameterLinkedInGroup (int) const override { return false; }
+    void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
+
+    void buildGraph() override
+    {
+        graph.setName ("graph");
+        graph.connectSeries ({ graph.getInputNodeId(), graph.getOutputNodeId() });
+    }
+};
+
 void processorShellBlock (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
     constexpr double sampleRate = 48000.0;
 
-    LumenoAudioProcessor processor;
+    StraightThroughProcessor processor;
     processor.init();
     processor.stopTimer();
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);

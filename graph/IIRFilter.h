@@ -87,7 +87,7 @@ public:
         cascade. Any thread but the audio thread. */
     void updateCoefficients();
 
-    juce::AudioParameterBool* getBypassParameter() const noexcept          { return bypassParameter; }
+    juce::AudioParameterBool* getBypassParameter() const noexcept override { return bypassParameter; }
     juce::AudioParameterChoice* getTypeParameter() const noexcept          { return typeParameter; }
     juce::AudioParameterFloat* getCutoffParameter() const noexcept         { return cutoffParameter; }
     juce::AudioParameterFloat* getSlopeParameter() const noexcept          { return slopeParameter; }

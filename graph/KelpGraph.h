@@ -70,7 +70,7 @@ public:
     juce::uint32 getOutputNodeId() const noexcept { return outputNode->nodeID.uid; }
 
     juce::AudioParameterBool* getMuteParameter() const noexcept     { return muteParameter; }
-    juce::AudioParameterBool* getBypassParameter() const noexcept   { return bypassParameter; }
+    juce::AudioParameterBool* getBypassParameter() const noexcept override { return bypassParameter; }
     juce::AudioParameterFloat* getFadeTimeParameter() const noexcept { return fadeTimeParameter; }
 
     /** The inner graph's latency as taken by the last updateLatency. */

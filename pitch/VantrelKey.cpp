@@ -109,6 +109,13 @@ void VantrelKey::resetHistogram()
 
 void VantrelKey::parameterValueChanged (int parameterIndex, float)
 {
+    // The threshold is read where it is used and needs no reaction. Its changes come from
+    // the detection-amount mapper inside the host parameter's listener call, and taking
+    // the state lock there would order it after that listener lock, against the graph
+    // presets, which set the mapper's range under the state lock.
+    if (parameterIndex == thresholdParameter->getParameterIndex())
+        return;
+
     const ScopedParentLock sl (*this);
 
     if (parameterIndex == movingAverageParameter->getParameterIndex())

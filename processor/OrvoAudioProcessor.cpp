@@ -2,8 +2,15 @@
 
 #include "graph/AsyncSafe.h"
 #include "presets/InstanceGroupManager.h"
+#include "processor/BackgroundPresetLoadContext.h"
+
+#if LUMENO_HAS_RESOURCES
+ #include "LumenoBinaryData.h"
+#endif
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -25,6 +32,68 @@ void sanitise (juce::AudioBuffer<float>& buffer)
 bool isOn (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getValue() >= 0.5f;
+}
+
+/** Holds the message manager's lock for its lifetime when made off the message thread
+    (an LV2 host creates and prepares its plug-ins on its own thread): the graphs prepare
+    and rebuild their nodes from the message thread, which must not run meanwhile. */
+class ScopedMessageThreadParking
+{
+public:
+    ScopedMessageThreadParking()
+    {
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+            lock.emplace();
+    }
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+};
+
+/** A value that a parameter can take without becoming NaN or infinite. */
+bool isFiniteNumberText (const juce::String& text)
+{
+    const auto value = text.getDoubleValue();
+    return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
+}
+
+void removeTextElements (juce::XmlElement& xml)
+{
+    // A value tree has no text: JUCE would turn each into an invalid child.
+    xml.deleteAllTextElements();
+
+    for (auto* child : xml.getChildIterator())
+        removeTextElements (*child);
+}
+
+/** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
+    that JUCE's decoder never reads beyond them. */
+bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes)
+{
+    for (int i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i++];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+            continue;
+
+        const int extra = lead >= 0xc2 && lead <= 0xdf ? 1
+                        : lead >= 0xe0 && lead <= 0xef ? 2
+                        : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                        : -1;
+
+        if (extra < 0 || numBytes - i < extra)
+            return false;
+
+        for (int k = 0; k < extra; ++k)
+            if ((bytes[i++] & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
 }
 } // namespace
 
@@ -49,6 +118,13 @@ void OrvoAudioProcessor::shutDown()
 
     hasShutDown = true;
 
+    // The graphs' rebuilds, the timer and every posted function run on the message thread;
+    // JUCE's weak references and async updaters do not guard against an object being
+    // destroyed on another thread while they run. Taken before the state lock, which
+    // those message-thread callbacks may take.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+        teardownLock = std::make_unique<juce::MessageManagerLock>();
+
     {
         const juce::ScopedLock sl (stateLock);
         stopTimer();
@@ -62,8 +138,60 @@ void OrvoAudioProcessor::shutDown()
 }
 
 //==============================================================================
+int OrvoAudioProcessor::parseInteger (const juce::String& text) noexcept
+{
+    constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;
+    auto p = text.getCharPointer();
+
+    while (p.isWhitespace())
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    juce::int64 value = 0;
+
+    for (auto c = *p; c >= '0' && c <= '9'; c = *p)
+    {
+        value = juce::jmin (limit, value * 10 + (juce::int64) (c - '0'));
+        ++p;
+    }
+
+    if (negative)
+        value = -value;
+
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), value);
+}
+
+juce::XmlElement* OrvoAudioProcessor::findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
+{
+    for (auto* child : xml.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tag))
+            return child;
+
+    return nullptr;
+}
+
+void OrvoAudioProcessor::removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag)
+{
+    for (auto* child = xml.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (child->getTagName().equalsIgnoreCase (tag))
+            xml.removeChildElement (child, true);
+
+        child = next;
+    }
+}
+
+//==============================================================================
 void OrvoAudioProcessor::init()
 {
+    const ScopedMessageThreadParking parking;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
     auto globalEnable = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "globalEnable", 1 },
@@ -393,6 +521,8 @@ void OrvoAudioProcessor::timerCallback()
 //==============================================================================
 void OrvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Before the state lock, which the message thread's graph updates take.
+    const ScopedMessageThreadParking parking;
     const juce::ScopedLock sl (stateLock);
 
     timerTicksSinceLastBlock.exchange (0);
@@ -477,4 +607,333 @@ void OrvoAudioProcessor::updateLatency (bool force)
         return;
 
     kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->reportPendingLatency(); });
+}
+
+//==============================================================================
+void OrvoAudioProcessor::loadBackgroundPresets()
+{
+#if LUMENO_HAS_RESOURCES
+    for (int i = 0; i < LumenoBinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String fileName (LumenoBinaryData::originalFilenames[i]);
+
+        if (! fileName.endsWith (".xml"))
+            continue;
+
+        int size = 0;
+        const auto* data = LumenoBinaryData::getNamedResource (LumenoBinaryData::namedResourceList[i], size);
+
+        if (data == nullptr || size <= 0)
+            continue;
+
+        auto document = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (data, size), "BackgroundPreset");
+
+        if (document == nullptr)
+            continue;
+
+        // The first document of a key wins.
+        backgroundPresets.emplace (fileName.dropLastCharacters (4).toUpperCase(), std::move (document));
+    }
+#endif
+}
+
+bool OrvoAudioProcessor::hasBackgroundPreset (const juce::String& name) const
+{
+    return backgroundPresets.find (name.toUpperCase()) != backgroundPresets.end();
+}
+
+void OrvoAudioProcessor::applyBackgroundPreset (const juce::String& name,
+                                                std::function<bool (juce::AudioProcessorParameter*)> filter)
+{
+    const auto found = backgroundPresets.find (name.toUpperCase());
+
+    if (found == backgroundPresets.end() || found->second == nullptr)
+        return;
+
+    // Every node parameter set here notifies its node, whose reaction may take the state
+    // lock inside the parameter's listener lock: take it first, as the audio thread does.
+    const juce::ScopedLock sl (stateLock);
+
+    const auto& document = *found->second;
+    const auto tag = document.getStringAttribute ("tag");
+    BackgroundPresetLoadContext context (std::move (filter));
+
+    std::function<void (kelp::Processor&)> visit = [&] (kelp::Processor& node)
+    {
+        if (node.getPresetTag() == tag)
+            if (auto* element = document.getChildByAttribute ("name", node.getName()))
+                node.loadFromXml (*element, context);
+
+        for (auto* child : node.getChildProcessors())
+            visit (*child);
+    };
+
+    visit (graph);
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::createStateXml (StateXmlMode mode)
+{
+    auto xml = parameterState->copyState().createXml();
+
+    if (xml == nullptr)
+        xml = std::make_unique<juce::XmlElement> ("Orvo");
+
+    xml->setAttribute ("pluginName", getName());
+    xml->setAttribute ("pluginVersion", stateVersionCode);
+
+    const auto& parameters = getParameters();
+
+    for (int index = 0; index < parameters.size(); ++index)
+    {
+        auto* parameter = parameters.getUnchecked (index);
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+
+        if (withId == nullptr)
+            continue;
+
+        auto* element = xml->getChildByAttribute ("id", withId->paramID);
+
+        if (element == nullptr)
+            continue;
+
+        if (mode == StateXmlMode::preset && ! isParameterSavedInPreset (index))
+        {
+            xml->removeChildElement (element, true);
+            continue;
+        }
+
+        auto text = element->getStringAttribute ("value");
+        bool filledIn = false;
+
+        if (text.isEmpty())
+        {
+            if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+            {
+                text = juce::String ((double) ranged->convertFrom0to1 (ranged->getDefaultValue()));
+                filledIn = true;
+            }
+        }
+
+        const auto result = valueToStateText (*parameter, text, mode);
+
+        if (filledIn || result != text)
+            element->setAttribute ("value", result);
+    }
+
+    removeChildrenIgnoringCase (*xml, "PRESET");
+
+    if (mode == StateXmlMode::hostState)
+    {
+        auto* presetElement = xml->createNewChildElement ("PRESET");
+
+        if (presetManager != nullptr)
+        {
+            const auto entry = presetManager->getPresetEntry (presetManager->getCurrentPresetId());
+            presetElement->setAttribute ("group", entry.group);
+            presetElement->setAttribute ("name", entry.name);
+            presetElement->setAttribute ("modified", presetManager->isPresetModified() ? 1 : 0);
+        }
+
+        removeChildrenIgnoringCase (*xml, "INSTANCEGROUP");
+        xml->createNewChildElement ("INSTANCEGROUP")
+            ->setAttribute ("group", InstanceGroupManager::getInstance()->getGroupIndex (this));
+    }
+
+    return xml;
+}
+
+void OrvoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMode mode)
+{
+    juce::XmlElement document (xml);
+    removeTextElements (document);
+
+    const auto version = document.hasAttribute ("pluginVersion")
+                             ? parseInteger (document.getStringAttribute ("pluginVersion"))
+                             : 0;
+
+    const auto& parameters = getParameters();
+
+    for (auto* parameter : parameters)
+    {
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+
+        if (withId == nullptr)
+            continue;
+
+        // Every element with the id, not just the first: JUCE applies each of them in turn.
+        for (auto* element : document.getChildIterator())
+        {
+            if (! element->compareAttribute ("id", withId->paramID))
+                continue;
+
+            const auto text = element->getStringAttribute ("value");
+            auto result = stateTextToValue (*parameter, text, mode, version);
+
+            // A NaN or infinite value would reach the parameter and every node behind it.
+            if (! isFiniteNumberText (result))
+                if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+                    result = juce::String ((double) ranged->convertFrom0to1 (ranged->getValue()));
+
+            if (result != text)
+                element->setAttribute ("value", result);
+        }
+    }
+
+    auto newState = juce::ValueTree::fromXml (document);
+
+    if (mode == StateXmlMode::preset)
+    {
+        // Taken now, not the tree's cached copy: that can lag behind a parameter just set.
+        const auto current = parameterState->copyState();
+
+        for (int index = 0; index < parameters.size(); ++index)
+        {
+            const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters.getUnchecked (index));
+
+            if (withId == nullptr || isParameterLoadedFromPreset (index))
+                continue;
+
+            for (auto child = newState.getChildWithProperty ("id", withId->paramID); child.isValid();
+                 child = newState.getChildWithProperty ("id", withId->paramID))
+                newState.removeChild (child, nullptr);
+
+            if (const auto kept = current.getChildWithProperty ("id", withId->paramID); kept.isValid())
+                newState.appendChild (kept.createCopy(), nullptr);
+        }
+    }
+
+    parameterState->replaceState (newState);
+
+    if (mode == StateXmlMode::preset)
+        return;
+
+    if (const auto* presetElement = findChildIgnoringCase (document, "PRESET"); presetElement != nullptr && presetManager != nullptr)
+    {
+        const auto entry = presetManager->findPreset (presetElement->getStringAttribute ("group"),
+                                                      presetElement->getStringAttribute ("name"));
+
+        if (entry.id != 0)
+            presetManager->setCurrentPresetWithoutChangingParameters (entry.id, presetElement->getBoolAttribute ("modified", true));
+    }
+
+    auto* groups = InstanceGroupManager::getInstance();
+
+    if (const auto* groupElement = findChildIgnoringCase (document, "INSTANCEGROUP");
+        groupElement != nullptr && groupElement->hasAttribute ("group"))
+    {
+        const auto group = parseInteger (groupElement->getStringAttribute ("group"));
+
+        if (group >= 0 && group < InstanceGroupManager::numGroups)
+        {
+            groups->joinGroup (this, group, false);
+            return;
+        }
+    }
+
+    groups->leaveGroup (this);
+}
+
+juce::String OrvoAudioProcessor::valueToStateText (juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                                   StateXmlMode)
+{
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+    {
+        const auto number = text.getDoubleValue();
+
+        if (number > -1.0 && number < (double) choice->choices.size() + 1.0)
+        {
+            const auto index = juce::roundToInt (number);
+
+            if (juce::isPositiveAndBelow (index, choice->choices.size()))
+                return choice->choices[index];
+        }
+    }
+
+    return text;
+}
+
+juce::String OrvoAudioProcessor::stateTextToValue (juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                                   StateXmlMode, int version)
+{
+    if (version != 0)
+        if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+            if (const auto index = choice->choices.indexOf (text, true); index >= 0)
+                return juce::String (index);
+
+    return text;
+}
+
+void OrvoAudioProcessor::resetParametersToDefaults()
+{
+    const auto& parameters = getParameters();
+
+    for (int index = 0; index < parameters.size(); ++index)
+    {
+        if (! isParameterLoadedFromPreset (index))
+            continue;
+
+        auto* parameter = parameters.getUnchecked (index);
+        const auto value = parameter->getDefaultValue();
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
+    }
+}
+
+//==============================================================================
+void OrvoAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = createStateXml (StateXmlMode::hostState))
+        copyXmlToBinary (*xml, destData);
+}
+
+void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = parseStateBytes (data, sizeInBytes))
+        loadStateXml (*xml, StateXmlMode::hostState);
+}
+
+std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::parseStateBytes (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto length = (juce::int64) (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto available = (juce::int64) sizeInBytes - 8;
+
+    // A block cut short, or a length that ends inside the text, would apply part of a state.
+    if (length <= 0 || length > available || (length < available && bytes[8 + length] != 0))
+        return nullptr;
+
+    const auto* text = bytes + 8;
+
+    if (! isCompleteUtf8WithoutZeros (text, (int) length))
+        return nullptr;
+
+    int tags = 0;
+
+    for (juce::int64 i = 0; i < length; ++i)
+        if (text[i] == '<' && ++tags > maximumStateTags)
+            return nullptr;
+
+    const auto document = juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length);
+
+    // JUCE's parser takes a document cut inside its last tag ("<Orvo ") as complete.
+    if (! document.trimEnd().endsWithChar ('>'))
+        return nullptr;
+
+    // It also loops forever on a processing instruction followed by text inside an
+    // element; the processor writes none beyond the leading declaration.
+    auto body = document.trimStart();
+
+    if (body.startsWith ("<?"))
+        body = body.fromFirstOccurrenceOf ("?>", false, false);
+
+    if (body.contains ("<?"))
+        return nullptr;
+
+    return juce::parseXML (document);
 }

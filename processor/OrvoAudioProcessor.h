@@ -11,6 +11,13 @@
 #include <memory>
 #include <unordered_map>
 
+/** Which form of the state document createStateXml writes and loadStateXml reads. */
+enum class StateXmlMode : int
+{
+    hostState = 0,   // the host's saved state: with "PRESET", "INSTANCEGROUP" and the product's own elements
+    preset = 1       // preset file bodies, preset loads and the undo snapshots of preset loads
+};
+
 /*  The framework processor that a host instantiates: the main graph, the host parameters,
     the instance's preset manager, faded state changes, latency reporting and a 25 ms timer.
     The product derives from it and supplies, through the pure virtual operations, its
@@ -19,7 +26,10 @@
     Life cycle: construct, then call init() exactly once (it calls the product's overrides,
     which a constructor cannot), then prepare, process, release and destroy. A product's
     destructor must call shutDown() first, so that no timer callback or instance-group call
-    reaches it while its own members are being destroyed.
+    reaches it while its own members are being destroyed. Initialised, prepared or
+    destroyed off the message thread (LV2 hosts do all three on their own thread), the
+    processor first waits for the message thread to be idle and keeps it parked meanwhile:
+    the graphs prepare and rebuild their nodes from the message thread.
 
     Audio road (processBlock, audio thread): power switch mirrored into the graph's bypass;
     input samples that are not finite or exceed 1e6 in magnitude become 0; after audio had
@@ -37,6 +47,18 @@
 
     Latency: reported from the message thread as two calls, 0 then the value, so that the
     host hears every change; held back until 100 ms after the first preparation.
+
+    Saved state: one XML document, root "Orvo", a "PARAM" element (id, value) per host
+    parameter, choice values stored by name; the host's form adds the current preset
+    ("PRESET") and the instance group ("INSTANCEGROUP"), the preset form leaves out what
+    presets do not store. The host gets it in JUCE's binary wrapper ("VC2!", length, text,
+    zero byte). Saved state is untrusted: bytes that are not exactly such a block of
+    well-formed text are ignored as a whole; inside a document, a value that is not a finite
+    number keeps the parameter's current value. Neither direction takes stateLock.
+
+    Graph presets: XML documents embedded as resources whose root is "BackgroundPreset",
+    collected once by init and applied by name (applyBackgroundPreset) to every node whose
+    preset tag equals the document's tag.
 
     Locks: stateLock (recursive) is held for each block, preparation, release, reset and
     enqueueing, and taken by every graph node. pendingStateChangesLock guards the queue and
@@ -88,12 +110,33 @@ public:
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
     // The framework's operations that the product may override.
+
+    /** The parameter state as a document of the given form. Message thread (or the host's
+        state thread). */
+    virtual std::unique_ptr<juce::XmlElement> createStateXml (StateXmlMode mode);
+
+    /** Applies a document of the given form. In preset form, parameters that presets do
+        not load keep their current values; in host form the preset selection and the
+        instance group follow the document as well. */
+    virtual void loadStateXml (const juce::XmlElement& xml, StateXmlMode mode);
+
+    /** Applied to every PARAM value while writing: a choice's index becomes its name. */
+    virtual juce::String valueToStateText (juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                           StateXmlMode mode);
+
+    /** Applied to every PARAM value while reading: with a version, a choice's name becomes
+        its index (ignoring case). */
+    virtual juce::String stateTextToValue (juce::AudioProcessorParameter& parameter, const juce::String& text,
+                                           StateXmlMode mode, int version);
+
+    /** Sets every parameter that presets load back to its default, notifying listeners. */
+    virtual void resetParametersToDefaults();
 
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool) override {}
@@ -123,8 +166,9 @@ public:
     virtual void buildGraph() = 0;
     /** Called by init once every node has the processor as its parent. */
     virtual void postBuildGraph() {}
-    /** Collects the embedded graph presets into backgroundPresets. */
-    virtual void loadBackgroundPresets() {}
+    /** Collects the embedded graph presets into backgroundPresets, keyed by their file
+        name without ".xml" in upper case; the first document of a key wins. */
+    virtual void loadBackgroundPresets();
 
     void timerCallback() override;
 
@@ -140,6 +184,34 @@ public:
     /** Recomputes the latency to report and reports it from the message thread, when it
         changed or when forced. Message thread. */
     void updateLatency (bool force);
+
+    /** Applies the collected graph preset of that name (any case) to the main graph and
+        every node below it; with a filter, only the parameters it accepts. Message thread,
+        under stateLock (taken here). Does nothing for an unknown name. */
+    void applyBackgroundPreset (const juce::String& name,
+                                std::function<bool (juce::AudioProcessorParameter*)> filter = {});
+
+    /** Whether a graph preset of that name (any case) was collected. */
+    bool hasBackgroundPreset (const juce::String& name) const;
+
+    //==============================================================================
+    /** The document inside a block of saved state bytes, or null when the block is not
+        exactly what getStateInformation writes: the magic "VC2!", a length that the bytes
+        hold, valid UTF-8 text of that length without zero bytes, followed by nothing or a
+        zero byte, and well-formed enough for the parser (it must end its last tag). Refused
+        too, as JUCE's parser would hang or overflow its stack on them: a processing
+        instruction after the leading declaration, and text with more than maximumStateTags
+        tags (the parser and value trees recurse once per nesting level). Any thread. */
+    static std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes);
+
+    /** Reads an integer the way C's atoi does (leading blanks, a sign, digits, 0 without
+        digits), saturating at the int range instead of overflowing. */
+    static int parseInteger (const juce::String& text) noexcept;
+
+    static constexpr int maximumStateTags = 4096;
+
+    /** Written as "pluginVersion": version 1.5.2 as 1 * 65536 + 5 * 256 + 2. */
+    static constexpr int stateVersionCode = (1 << 16) | (5 << 8) | 2;
 
     //==============================================================================
     StateChangeFadeState getFadeState() const noexcept { return (StateChangeFadeState) fadeState.load(); }
@@ -158,6 +230,10 @@ private:
     // First member, so the process-wide services outlive everything below.
     ProcessWideServices::InstanceReference instanceReference;
 
+    // Held by shutDown when the processor is destroyed off the message thread, and only
+    // released once everything below it is gone: see shutDown.
+    std::unique_ptr<juce::MessageManagerLock> teardownLock;
+
 public:
     /** Guards every node's state against the other threads; recursive. Nodes take it
         through their parent pointer. */
@@ -173,8 +249,16 @@ public:
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterState;
 
 protected:
+    /** The first child whose tag equals the name ignoring case, or null. */
+    static juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag);
+    /** Removes every child whose tag equals the name ignoring case. */
+    static void removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag);
+
     /** Stops the timer and leaves the instance group under the state lock, then detaches
-        every weak reference. Idempotent; the product's destructor calls it first. */
+        every weak reference. Off the message thread it first takes the message manager's
+        lock and keeps it until the processor is destroyed, so that no graph update, timer
+        tick or posted function runs on the message thread while the processor's parts are
+        being destroyed. Idempotent; the product's destructor calls it first. */
     void shutDown();
 
     /** The block road shared by processBlock and processBlockBypassed. */
@@ -204,7 +288,7 @@ protected:
     std::atomic<int> holdSamples { 0 };
     juce::CriticalSection pendingStateChangesLock;
     juce::Array<std::function<void()>> pendingStateChanges;
-    bool reportLatency = true;
+    bool reportLatency = true;         // message thread
     int extraLatency = 0;
     std::atomic<int> pendingLatency { -1 };
 

@@ -1,4 +1,6 @@
 #include "support/MessageLoop.h"
+#include "support/PitchMeasure.h"
+#include "support/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -7,8 +9,9 @@
 #include <cmath>
 
 /*  The built plug-in as a host sees it: each bundle is loaded headless through JUCE's
-    hosting classes, its parameter list is read, audio is processed and the reported
-    latency is read back. */
+    hosting classes, its parameter list is read, a voice is corrected, each pitch-shift
+    mode's latency is read back and checked against an impulse, and the saved state is
+    restored into a second instance. */
 namespace
 {
 using lumeno::test::pumpMessagesFor;
@@ -127,49 +130,195 @@ TEST_P (HostedPlugin, ListsTheProductsParameters)
     EXPECT_EQ (plugin->getName(), "Lumeno");
 }
 
-TEST_P (HostedPlugin, ProcessesAudioAndReportsItsLatency)
+juce::AudioProcessorParameter* findByName (juce::AudioProcessor& plugin, const juce::String& name)
 {
-    plugin->enableAllBuses();
-    plugin->setRateAndBufferSizeDetails (48000.0, 512);
-    plugin->prepareToPlay (48000.0, 512);
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+            return p;
 
-    juce::AudioBuffer<float> buffer (juce::jmax (2, plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), 512);
-    juce::MidiBuffer midi;
-    double energyIn = 0.0, energyOut = 0.0;
-    bool finite = true;
+    return nullptr;
+}
 
-    for (int block = 0; block < 40; ++block)
+/** Drives a hosted instance at 48 kHz in blocks of 512, pumping the message loop between
+    blocks as a host's message thread would run beside its audio thread. */
+struct Driver
+{
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    explicit Driver (juce::AudioPluginInstance& instance) : plugin (instance)
     {
-        buffer.clear();
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int s = 0; s < 512; ++s)
-                buffer.setSample (ch, s, 0.4f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * (float) (block * 512 + s) / 48000.0f));
-
-        if (block >= 20)
-            energyIn += buffer.getRMSLevel (0, 0, 512);
-
-        plugin->processBlock (buffer, midi);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int s = 0; s < 512; ++s)
-                finite = finite && std::isfinite (buffer.getSample (ch, s));
-
-        if (block >= 20)
-            energyOut += buffer.getRMSLevel (0, 0, 512);
-
-        pumpMessagesFor (1);
+        plugin.enableAllBuses();
+        plugin.setRateAndBufferSizeDetails (rate, blockSize);
+        plugin.prepareToPlay (rate, blockSize);
+        buffer.setSize (juce::jmax (2, plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), blockSize);
     }
 
-    EXPECT_TRUE (finite);
-    EXPECT_NEAR (energyOut / energyIn, 1.0, 0.01);
+    /** Processes the signal (both channels) in blocks; returns output channel 0. */
+    lumeno::test::Signal run (const lumeno::test::Signal& input)
+    {
+        lumeno::test::Signal output (input.size(), 0.0f);
 
-    // The processor reports its latency 100 ms after preparation, from its own message
-    // thread; the graph still runs straight through, so the value is 0.
-    pumpMessagesFor (300);
-    buffer.clear();
-    plugin->processBlock (buffer, midi);
+        for (size_t start = 0; start < input.size(); start += blockSize)
+        {
+            const auto n = (int) juce::jmin ((size_t) blockSize, input.size() - start);
+            buffer.clear();
+
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + start, n);
+
+            plugin.processBlock (buffer, midi);
+            std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + n, output.begin() + (std::ptrdiff_t) start);
+            pumpMessagesFor (0);
+        }
+
+        return output;
+    }
+
+    /** Sets a parameter the way a host does (the format's wrapper carries it to the plug-in
+        with the next block) and lets the plug-in settle: its mode changes run under their
+        fade and its latency is reported. */
+    void set (const juce::String& name, float normalisedValue)
+    {
+        auto* parameter = findByName (plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (normalisedValue);
+        settle();
+    }
+
+    void settle()
+    {
+        // Two fades of 0.1 s, the hold for the latency and the 0.1 s preparation step.
+        run (lumeno::test::silence ((int) rate));
+        pumpMessagesFor (150);
+        run (lumeno::test::silence ((int) rate / 2));
+    }
+
+    /** Where a unit impulse comes out, -1 when it does not. */
+    int impulseDelay()
+    {
+        lumeno::test::Signal input ((size_t) (4 * blockSize + plugin.getLatencySamples() + 8 * blockSize), 0.0f);
+        const auto lead = 4 * blockSize + 17;
+        input[(size_t) lead] = 1.0f;
+        const auto output = run (input);
+
+        int at = -1;
+        float peak = 1.0e-3f;
+
+        for (size_t i = 0; i < output.size(); ++i)
+        {
+            if (std::abs (output[i]) > peak)
+            {
+                peak = std::abs (output[i]);
+                at = (int) i;
+            }
+        }
+
+        return at < 0 ? -1 : at - lead;
+    }
+
+    juce::AudioPluginInstance& plugin;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+};
+
+TEST_P (HostedPlugin, ReportsEachModesLatencyWhereAnImpulseComesOut)
+{
+    Driver driver (*plugin);
+    driver.settle();
+
+    // High Quality (the default), Realtime, Low Latency, as the mode's normalised values.
+    const auto highQuality = plugin->getLatencySamples();
+    EXPECT_GT (highQuality, 4800);   // the look-ahead alone is 40 ms
+    EXPECT_EQ (driver.impulseDelay(), highQuality);
+
+    driver.set ("Pitch Shift Mode", 1.0f);
     EXPECT_EQ (plugin->getLatencySamples(), 0);
+    const auto realtimeDelay = driver.impulseDelay();
+    EXPECT_GE (realtimeDelay, 0);
+    EXPECT_LT (realtimeDelay, 64);
+
+    driver.set ("Pitch Shift Mode", 0.0f);
+    const auto lowLatency = plugin->getLatencySamples();
+    EXPECT_GT (lowLatency, 0);
+    EXPECT_LT (lowLatency, highQuality);
+    EXPECT_EQ (driver.impulseDelay(), lowLatency);
+}
+
+TEST_P (HostedPlugin, CorrectsAHeldVoiceToTheNearestNoteOfItsScale)
+{
+    using namespace lumeno::test;
+    Driver driver (*plugin);
+    driver.settle();
+
+    driver.set ("Scale", 0.0f);        // Major, on the default key C
+    driver.set ("Transition", 1.0f);   // the fastest correction
+
+    // C#4 + 40 cents: C# is not in C major and D is the nearer neighbour.
+    const auto output = driver.run (voice (constantHz (noteToHz (61.4)), Driver::rate, (int) (2.0 * Driver::rate)));
+    const auto skip = (size_t) (0.5 * Driver::rate) + (size_t) plugin->getLatencySamples();
+    ASSERT_LT (skip, output.size());
+    const Signal settled (output.begin() + (std::ptrdiff_t) skip, output.end());
+
+    EXPECT_TRUE (allFinite (settled.data(), (int) settled.size()));
+    EXPECT_GT (rmsOf (settled.data(), (int) settled.size()), 0.05f);
+
+    std::vector<double> cents;
+
+    for (const auto& frame : trackPitch (settled, Driver::rate, 100.0, 1000.0))
+        if (frame.estimate.voiced)
+            cents.push_back (std::abs (centsBetween (frame.estimate.hz, noteToHz (62.0))));
+
+    ASSERT_GT (cents.size(), 10u);
+    EXPECT_LT (percentile (cents, 95.0), 2.0);
+}
+
+TEST_P (HostedPlugin, RoundTripsItsStateIntoAFreshInstance)
+{
+    Driver driver (*plugin);
+    driver.settle();
+    driver.set ("Pitch Shift Mode", 1.0f);   // Realtime
+    driver.set ("Key", 2.0f / 11.0f);        // D
+    driver.set ("Scale", 1.0f / 6.0f);       // Minor
+    driver.set ("Mix", 0.25f);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    juce::String error;
+    auto copy = GetParam().load (error);
+    ASSERT_NE (copy, nullptr) << error;
+    copy->setStateInformation (state.getData(), (int) state.getSize());
+    Driver copyDriver (*copy);
+    copyDriver.settle();
+
+    // What the host set. (The note switches that the plug-in moved itself in answer to the
+    // key and scale are not compared with the first instance: JUCE's hosting classes keep
+    // their own copy of a value changed by the plug-in while it processes.)
+    for (const auto* name : { "Pitch Shift Mode", "Key", "Scale", "Mix" })
+    {
+        auto* original = findByName (*plugin, name);
+        auto* restored = findByName (*copy, name);
+        ASSERT_TRUE (original != nullptr && restored != nullptr) << name;
+        EXPECT_NEAR (restored->getValue(), original->getValue(), 1.0e-4f) << name;
+    }
+
+    // D minor: C# and B are out, D and A# are in.
+    EXPECT_LT (findByName (*copy, "Enable note C#")->getValue(), 0.5f);
+    EXPECT_LT (findByName (*copy, "Enable note B")->getValue(), 0.5f);
+    EXPECT_GT (findByName (*copy, "Enable note D")->getValue(), 0.5f);
+    EXPECT_GT (findByName (*copy, "Enable note A#")->getValue(), 0.5f);
+    EXPECT_EQ (copy->getLatencySamples(), 0);
+
+    // And the copy saves what the first instance saved.
+    juce::MemoryBlock copied;
+    copy->getStateInformation (copied);
+    EXPECT_EQ (copied, state);
+
+    copy->releaseResources();
+    copy.reset();
+    pumpMessagesFor (20);
 }
 
 TEST_P (HostedPlugin, AcceptsOnlyMatchingMonoOrStereoLayouts)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <climits>
 #include <future>
+#include <set>
 #include <thread>
 
 namespace
@@ -174,11 +175,17 @@ TEST (InstanceGroupManager, TheProductsLinkedParametersAreTakenOverAndTheOthersK
     groups.joinGroup (&first, 3, true);
     groups.joinGroup (&joiner, 3, true);
 
+    // The scale travels apart from the linked parameters: the joiner takes it over whole.
+    std::set<juce::AudioProcessorParameter*> scaleParameters { joiner.paramScaleRoot, joiner.paramScaleType };
+    scaleParameters.insert (joiner.paramNoteEnable.begin(), joiner.paramNoteEnable.end());
+    EXPECT_EQ (joiner.scale.load(), first.scale.load());
+
     for (int i = 0; i < joinerParameters.size(); ++i)
     {
         const auto linked = i == 0 || (i >= 2 && i <= 12);   // power, modules, macros, shifts, mode, reference
+        const auto followsFirst = linked || scaleParameters.count (joinerParameters[i]) != 0;
         EXPECT_EQ (joiner.isParameterLinkedInGroup (i), linked) << i;
-        EXPECT_FLOAT_EQ (joinerParameters[i]->getValue(), linked ? firstParameters[i]->getValue() : own[(size_t) i]) << i;
+        EXPECT_FLOAT_EQ (joinerParameters[i]->getValue(), followsFirst ? firstParameters[i]->getValue() : own[(size_t) i]) << i;
     }
 
     groups.leaveGroup (&joiner);
@@ -287,7 +294,13 @@ TEST (InstanceGroupManagerThreads, ANewcomerTakingOverStateDoesNotHoldUpOtherIns
     };
 
     instances[1].onCopyGroupStateFrom = [&] (OrvoAudioProcessor&) { destroyDepartingMeanwhile(); };
-    groups.joinGroup (&instances[1], 1, true);
+
+    // Joined as a host restoring state does, on its own thread: a teardown off the message
+    // thread parks the message thread for a moment, so that one keeps running meanwhile.
+    std::atomic<bool> joined { false };
+    std::thread joining ([&] { groups.joinGroup (&instances[1], 1, true); joined = true; });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return joined.load(); }, 60000));
+    joining.join();
 
     removals.clear();
     EXPECT_EQ (leftMeanwhile, std::vector<bool> { true });
@@ -392,8 +405,11 @@ TEST (InstanceGroupManagerThreads, TwoInstancesJoinAndLeaveWhileAudioRuns)
 
     // Both movers removed on their own threads, each leaving its group under its state lock.
     reactions.clear();
-    std::thread removeA ([&] { rigs[0].reset(); });
-    std::thread removeB ([&] { rigs[1].reset(); });
+    // Teardown off the message thread parks it for a moment: keep it running meanwhile.
+    std::atomic<int> removed { 0 };
+    std::thread removeA ([&] { rigs[0].reset(); ++removed; });
+    std::thread removeB ([&] { rigs[1].reset(); ++removed; });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return removed == 2; }, 60000));
     removeA.join();
     removeB.join();
 

@@ -22,7 +22,9 @@
     Left out on purpose, as the design allocates there: a change of the pitch-shift mode
     queues its state change and posts it to the message thread; the first automated change
     after a preset load posts the preset's "modified" notice (that one runs in the warm-up
-    here). */
+    here); a change of the pitch or formant shift moves the shifter's formant filters, whose
+    new sections are designed and installed on the changing thread (applied here, but not
+    counted; the benchmark's ShiftAutomation report measures it). */
 namespace
 {
 using lumeno::render::findParameter;
@@ -47,9 +49,11 @@ class Automation
 public:
     explicit Automation (juce::AudioProcessor& processor)
     {
-        for (const auto* id : { "paramSpeed", "paramStrength", "paramHumanize", "paramPitchShift",
-                                "paramFormantShift", "paramMix", "paramPitchReference" })
+        for (const auto* id : { "paramSpeed", "paramStrength", "paramHumanize", "paramMix", "paramPitchReference" })
             continuous.push_back (find (processor, id));
+
+        for (const auto* id : { "paramPitchShift", "paramFormantShift" })
+            shifts.push_back (find (processor, id));
 
         for (const auto* id : { "globalEnable", "paramPitchCorrectionOn", "paramPitchShiftOn" })
             switches.push_back (find (processor, id));
@@ -65,6 +69,13 @@ public:
     {
         for (size_t i = 0; i < continuous.size(); ++i)
             set (*continuous[i], 0.5f + 0.45f * std::sin (0.05f * (float) block + (float) i));
+
+        {
+            const lumeno::test::ScopedAllocationCounterPause filterDesignAllocates;
+
+            for (size_t i = 0; i < shifts.size(); ++i)
+                set (*shifts[i], 0.5f + 0.45f * std::sin (0.03f * (float) block + (float) i));
+        }
 
         // Each switch spends most of its time on, so that the processing is heard.
         if (block % 40 == 0)
@@ -106,7 +117,7 @@ private:
         parameter.endChangeGesture();
     }
 
-    std::vector<juce::RangedAudioParameter*> continuous, switches, notes;
+    std::vector<juce::RangedAudioParameter*> continuous, shifts, switches, notes;
     juce::RangedAudioParameter* root = nullptr;
     juce::RangedAudioParameter* scaleType = nullptr;
     juce::RangedAudioParameter* switchedOff = nullptr;

@@ -277,42 +277,6 @@ TEST (LumenoAudioProcessor, HostParameterIdsHashToDistinctThirtyOneBitValues)
 }
 
 //==============================================================================
-TEST (LumenoAudioProcessor, InitialisedProcessorPassesAudioStraightThrough)
-{
-    LumenoAudioProcessor processor;
-    processor.init();
-    processor.stopTimer();
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
-
-    EXPECT_EQ (processor.getGraph().getName(), "graph");
-    EXPECT_EQ (processor.presetManager->getPresetEntry (1).name, "Default");
-
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < 20; ++block)
-    {
-        for (int s = 0; s < 256; ++s)
-        {
-            buffer.setSample (0, s, 0.5f * std::sin (0.05f * (float) (block * 256 + s)));
-            buffer.setSample (1, s, -0.25f);
-        }
-
-        const juce::AudioBuffer<float> input (buffer);
-        processor.processBlock (buffer, midi);
-
-        if (block < 2)   // the graph's start-up cross-fade
-            continue;
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int s = 0; s < 256; ++s)
-                ASSERT_FLOAT_EQ (buffer.getSample (ch, s), input.getSample (ch, s)) << block << " " << ch << " " << s;
-    }
-    // Let the preparation's delayed step run rather than leave it pending at exit.
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.isProcessorPrepared(); }, 2000));
-}
-
 TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)
 {
     // Another instance joining the group reads the longest-standing member while it takes
@@ -344,11 +308,16 @@ TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)
     while (! inside)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
-    std::thread destroying ([&] { member.reset(); });
-    std::this_thread::sleep_for (std::chrono::milliseconds (50));   // let the destructor reach the group
+    std::atomic<bool> destroyed { false };
+    std::thread destroying ([&] { member.reset(); destroyed = true; });
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));   // let the destructor start
     go = true;
 
     joining.join();
+
+    // Destroyed off the message thread, the processor waits for the message thread to be
+    // idle before it takes itself apart: run it, as a host's message thread would run.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return destroyed.load(); }, 10000));
     destroying.join();
 
     EXPECT_TRUE (sawWholeMember);

@@ -85,4 +85,15 @@ std::size_t ScopedAllocationCounter::getCount() const noexcept
 {
     return allocationsOnThisThread - startCount;
 }
+
+ScopedAllocationCounterPause::ScopedAllocationCounterPause() noexcept
+    : wasCounting (countingOnThisThread)
+{
+    countingOnThisThread = false;
+}
+
+ScopedAllocationCounterPause::~ScopedAllocationCounterPause()
+{
+    countingOnThisThread = wasCounting;
+}
 } // namespace lumeno::test

@@ -22,4 +22,19 @@ private:
     std::size_t startCount;
     bool wasCounting;
 };
+
+/** Stops the calling thread's counting while it lives: for a step that is allowed to
+    allocate inside a counted stretch. */
+class ScopedAllocationCounterPause
+{
+public:
+    ScopedAllocationCounterPause() noexcept;
+    ~ScopedAllocationCounterPause();
+
+    ScopedAllocationCounterPause (const ScopedAllocationCounterPause&) = delete;
+    ScopedAllocationCounterPause& operator= (const ScopedAllocationCounterPause&) = delete;
+
+private:
+    bool wasCounting;
+};
 } // namespace lumeno::test

@@ -1,0 +1,49 @@
+#include "processor/LumenoAudioProcessor.h"
+#include "support/StateInvariants.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+/*  libFuzzer target: arbitrary bytes as the host's saved state of one long-lived processor.
+    Beyond "no crash, no sanitizer report", after every input the processor must hold finite
+    parameter values, the scale's sync must be on with the key, scale type and note switches
+    equal to the scale, and its own saved state must be accepted back. */
+namespace
+{
+struct Harness
+{
+    Harness()
+    {
+        processor.init();
+        processor.stopTimer();
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    LumenoAudioProcessor processor;
+    juce::uint64 inputs = 0;
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    static Harness harness;
+
+    harness.processor.setStateInformation (data, (int) juce::jmin (size, (std::size_t) std::numeric_limits<int>::max()));
+
+    // Mode changes are posted to the message thread: let them run now and then.
+    if (++harness.inputs % 64 == 0)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    if (const auto broken = lumeno::test::brokenStateInvariant (harness.processor); broken.isNotEmpty())
+    {
+        std::fprintf (stderr, "state fuzzer: %s\n", broken.toRawUTF8());
+        std::abort();
+    }
+
+    return 0;
+}

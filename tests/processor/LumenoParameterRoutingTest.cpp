@@ -1,0 +1,347 @@
+#include "graph/KelpGraph.h"
+#include "pitch/NotePlayer.h"
+#include "pitch/PitchCorrector.h"
+#include "pitch/PsolaShifter.h"
+#include "pitch/VantrelKey.h"
+#include "support/LumenoRig.h"
+#include "support/MessageLoop.h"
+#include "support/TestProcessor.h"
+#include "support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+/*  How host parameter changes reach the nodes, and the scale: the packed word, the key,
+    scale type and note switches that follow it, key detection, and changes made from
+    several threads at once. */
+namespace
+{
+using namespace lumeno::test;
+using P = LumenoAudioProcessor;
+
+/** A processor whose start-up mode change has run. */
+struct Started
+{
+    Started() { pumpMessagesUntil ([this] { return p.psolaShifter->getLatencyParameter()->get() == 1064; }); }
+
+    void setMode (int mode)
+    {
+        LumenoRig::set (p.paramPitchShiftMode, (float) mode);
+        pumpMessagesFor (5);   // not prepared: the mode change is posted, not faded
+    }
+
+    LumenoRig rig;
+    LumenoAudioProcessor& p = *rig.processor;
+};
+
+//==============================================================================
+struct RoutingCase
+{
+    const char* name;
+    int mode;
+    bool shiftOn, linked;
+    float pitchShift, formantShift;
+    bool shiftBypassed;
+    float psolaPitch, psolaFormant;
+};
+
+class Routing : public ::testing::TestWithParam<RoutingCase> {};
+
+TEST_P (Routing, ModeShiftSwitchAndLinkDecideWhatTheShifterGets)
+{
+    const auto& c = GetParam();
+    Started s;
+    auto& p = s.p;
+
+    s.setMode (c.mode);
+    LumenoRig::set (p.paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
+    LumenoRig::set (p.paramPitchShift, c.pitchShift);
+    LumenoRig::set (p.paramFormantShift, c.formantShift);   // ignored while linked
+    LumenoRig::set (p.paramPitchShiftOn, c.shiftOn ? 1.0f : 0.0f);
+
+    EXPECT_EQ (p.pitchShiftBypasser->getBypassParameter()->get(), c.shiftBypassed);
+    EXPECT_FLOAT_EQ (p.psolaShifter->getPitchShiftParameter()->get(), c.psolaPitch);
+    EXPECT_FLOAT_EQ (p.psolaShifter->getFormantShiftParameter()->get(), c.psolaFormant);
+    EXPECT_FALSE (p.pitchCorrectionBypasser->getBypassParameter()->get());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Routing, ::testing::Values (
+    RoutingCase { "LowLatencyShiftsFormantsOnly", 0, true, false, 7.0f, 3.0f, false, 0.0f, 3.0f },
+    RoutingCase { "HighQualityShiftsBoth", 1, true, false, 7.0f, 3.0f, false, 7.0f, 3.0f },
+    RoutingCase { "RealtimeIsBypassed", 2, true, false, 7.0f, 3.0f, true, 0.0f, 3.0f },
+    RoutingCase { "LowLatencyLinkedGivesTheFormantsThePitchShift", 0, true, true, 7.0f, 3.0f, false, 0.0f, 7.0f },
+    RoutingCase { "HighQualityLinked", 1, true, true, -5.0f, 3.0f, false, -5.0f, -5.0f },
+    RoutingCase { "ShiftOffBypassesLowLatency", 0, false, false, 7.0f, 3.0f, true, 0.0f, 3.0f },
+    RoutingCase { "ShiftOffBypassesHighQuality", 1, false, false, 7.0f, 3.0f, true, 7.0f, 3.0f },
+    RoutingCase { "ShiftOffBypassesRealtime", 2, false, false, 7.0f, 3.0f, true, 0.0f, 3.0f }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (Routing, LinkCorrectionSwitchAndReferencePitchReachTheirNodes)
+{
+    Started s;
+    auto& p = s.p;
+
+    LumenoRig::set (p.paramPitchShift, 4.0f);
+    LumenoRig::set (p.paramFormantShift, -2.0f);
+    LumenoRig::set (p.paramLinkPitchAndFormant, 1.0f);
+    EXPECT_FLOAT_EQ (p.psolaShifter->getFormantShiftParameter()->get(), 4.0f);
+    LumenoRig::set (p.paramLinkPitchAndFormant, 0.0f);
+    EXPECT_FLOAT_EQ (p.psolaShifter->getFormantShiftParameter()->get(), -2.0f);
+
+    LumenoRig::set (p.paramPitchCorrectionOn, 0.0f);
+    EXPECT_TRUE (p.pitchCorrectionBypasser->getBypassParameter()->get());
+    LumenoRig::set (p.paramPitchCorrectionOn, 1.0f);
+    EXPECT_FALSE (p.pitchCorrectionBypasser->getBypassParameter()->get());
+
+    LumenoRig::set (p.paramPitchReference, 432.0f);
+    EXPECT_EQ (p.pitchCorrector->getReferencePitch(), 432.0);
+    EXPECT_EQ (p.vantrelKey->getReferencePitch(), 432.0);
+    EXPECT_EQ (p.notePlayer->getReferencePitch(), 432.0);
+}
+
+//==============================================================================
+void expectScaleInForce (P& p, PackedScale expected)
+{
+    ASSERT_EQ (p.scale.load(), expected);
+    EXPECT_TRUE (p.scaleSyncFromParameters.load());
+    EXPECT_EQ (p.paramScaleRoot->getIndex(), P::getRoot (expected));
+    EXPECT_EQ (p.paramScaleType->getIndex(), P::getScaleType (expected));
+
+    for (int n = 0; n < 12; ++n)
+    {
+        const auto inScale = ((P::getNoteMask (expected) >> n) & 1) != 0;
+        EXPECT_EQ (p.paramNoteEnable[(size_t) n]->get(), inScale) << "host note " << n;
+        EXPECT_EQ (p.pitchCorrector->getNoteEnableParameter (n)->get(), inScale || p.keyDetectionActive.load()) << "corrector note " << n;
+    }
+}
+
+struct ScaleCase
+{
+    const char* name;
+    PackedScale start;
+    std::function<void (P&)> edit;
+    PackedScale expected;
+};
+
+const PackedScale cMajor = P::packScale (0xAB5, 0, P::major);
+
+class ScaleEdits : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P (ScaleEdits, GiveTheExpectedScaleEverywhere)
+{
+    const auto& c = GetParam();
+    Started s;
+    s.p.setScale (c.start);
+    expectScaleInForce (s.p, c.start);
+
+    c.edit (s.p);
+    expectScaleInForce (s.p, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, ScaleEdits, ::testing::Values (
+    ScaleCase { "CMajorWithoutEIsCustom", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramNoteEnable[4], 0.0f); }, P::packScale (0xAA5, 0, P::custom) },
+    ScaleCase { "AddingFToGMajorIsCustom", P::packScale (0xAD5, 7, P::major),
+                [] (P& p) { LumenoRig::set (p.paramNoteEnable[5], 1.0f); }, P::packScale (0xAF5, 7, P::custom) },
+    ScaleCase { "TypeCustomKeepsTheMask", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramScaleType, 6.0f); }, P::packScale (0xAB5, 0, P::custom) },
+    ScaleCase { "DMinorRotatesTheTemplate", P::initialScale,
+                [] (P& p) { LumenoRig::set (p.paramScaleRoot, 2.0f); LumenoRig::set (p.paramScaleType, 1.0f); },
+                P::packScale (0x6B5, 2, P::minor) },
+    ScaleCase { "AMinorWrapsAroundTheOctave", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramScaleType, 1.0f); LumenoRig::set (p.paramScaleRoot, 9.0f); },
+                P::packScale (0xAB5, 9, P::minor) },
+    ScaleCase { "BHarmonicMinor", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramScaleType, 2.0f); LumenoRig::set (p.paramScaleRoot, 11.0f); },
+                P::packScale (0xCD6, 11, P::harmonicMinor) },
+    ScaleCase { "GMajorPentatonic", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramScaleType, 3.0f); LumenoRig::set (p.paramScaleRoot, 7.0f); },
+                P::packScale (0xA94, 7, P::majorPentatonic) },
+    ScaleCase { "EMinorPentatonic", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramScaleType, 4.0f); LumenoRig::set (p.paramScaleRoot, 4.0f); },
+                P::packScale (0xA94, 4, P::minorPentatonic) },
+    ScaleCase { "ChromaticOnAnyRootIsEveryNote", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramScaleType, 5.0f); LumenoRig::set (p.paramScaleRoot, 3.0f); },
+                P::packScale (0xFFF, 3, P::chromatic) },
+    ScaleCase { "ANoteAlreadyInTheScaleChangesNothing", cMajor,
+                [] (P& p) { LumenoRig::set (p.paramNoteEnable[0], 1.0f); LumenoRig::set (p.paramNoteEnable[1], 0.0f); },
+                cMajor },
+    ScaleCase { "JoiningAGroupTakesTheMembersScale", cMajor,
+                [] (P& p)
+                {
+                    P other;
+                    other.init();
+                    other.setScale (P::packScale (0x0F0, 4, P::custom));
+                    p.copyGroupStateFrom (other);
+                },
+                P::packScale (0x0F0, 4, P::custom) },
+    ScaleCase { "AnotherKindOfProcessorHasNoScaleToGive", cMajor,
+                [] (P& p)
+                {
+                    TestProcessor other;
+                    other.init();
+                    p.copyGroupStateFrom (other);
+                },
+                cMajor }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (Scale, KeyDetectionCorrectsChromaticallyWhileTheHostKeepsTheScale)
+{
+    Started s;
+    auto& p = s.p;
+    p.setScale (cMajor);
+    LumenoRig::set (p.paramVantrelAmount, 0.5f);
+    {
+        const juce::ScopedLock sl (p.stateLock);
+        juce::AudioBuffer<float> periods (2, 4096);
+        juce::MidiBuffer midi;
+        p.vantrelKey->prepareToPlay (44100.0, 4096);
+        juce::FloatVectorOperations::fill (periods.getWritePointer (0), 44100.0f / 440.0f, 4096);
+
+        for (int block = 0; block < 20; ++block)
+            p.vantrelKey->processBlock (periods, midi);
+    }
+    ASSERT_GT (p.vantrelKey->getHistogramTotal(), 0);
+
+    p.setKeyDetectionActive (true);
+    EXPECT_EQ (p.vantrelKey->getHistogramTotal(), 0);
+    EXPECT_FLOAT_EQ (p.paramVantrelAmount->get(), 0.0f);
+    expectScaleInForce (p, cMajor);   // corrector: all twelve; host: the scale
+
+    LumenoRig::set (p.paramNoteEnable[6], 1.0f);   // edits still reach the scale
+    expectScaleInForce (p, P::packScale (0xAF5, 0, P::custom));
+
+    p.setKeyDetectionActive (false);
+    for (int n = 0; n < 12; ++n)
+        EXPECT_EQ (p.pitchCorrector->getNoteEnableParameter (n)->get(), ((0xAF5 >> n) & 1) != 0) << n;
+}
+
+TEST (Scale, SettingTheScaleInForceChangesNoParameterButStillAnnouncesIt)
+{
+    struct Counter : juce::AudioProcessorListener, juce::ChangeListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++parameterChanges; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++messages; }
+        int parameterChanges = 0, messages = 0;
+    } counter;
+
+    Started s;
+    auto& p = s.p;
+    p.setScale (cMajor);
+    pumpMessagesFor (5);
+
+    p.addListener (&counter);
+    p.scaleChangeBroadcaster.addChangeListener (&counter);
+    p.setScale (cMajor);
+    EXPECT_EQ (counter.parameterChanges, 0);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return counter.messages == 1; }));
+
+    p.setScale (P::packScale (0x6B5, 2, P::minor));
+    EXPECT_GT (counter.parameterChanges, 0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return counter.messages == 2; }));
+
+    p.scaleChangeBroadcaster.removeChangeListener (&counter);
+    p.removeListener (&counter);
+}
+
+TEST (Scale, SetScaleAndAStateRestoreOnTwoThreadsLeaveSyncOnAndTheSwitchesOnTheScale)
+{
+    Started s;
+    auto& p = s.p;
+
+    // Host states whose Scale elements the restoring thread cycles through.
+    std::vector<std::unique_ptr<juce::XmlElement>> states;
+
+    for (const auto* scaleText : { "root=\"2\" type=\"1\"", "root=\"5\" type=\"6\" notes=\"1234\"", "root=\"11\" type=\"3\"" })
+    {
+        auto state = p.createStateXml (StateXmlMode::hostState);
+        state->deleteAllChildElementsWithTagName ("Scale");
+        state->addChildElement (juce::parseXML ("<Scale " + juce::String (scaleText) + "/>").release());
+        states.push_back (std::move (state));
+    }
+
+    const PackedScale scales[] { cMajor, P::packScale (0x0F3, 1, P::custom), P::packScale (0x6B5, 2, P::minor) };
+
+    // Rounds in which both threads start together, the setting thread a little later each
+    // time, so that its writes overlap the restore's at every stage; after each round the
+    // scale must be in force everywhere.
+    constexpr int rounds = 200;
+    std::atomic<int> round { 0 }, finished { 0 };
+
+    const auto worker = [&] (auto action)
+    {
+        return std::thread ([&, action]
+        {
+            for (int r = 1; r <= rounds; ++r)
+            {
+                while (round.load() < r)
+                    std::this_thread::yield();
+
+                action (r);
+                ++finished;
+            }
+        });
+    };
+
+    auto setting = worker ([&] (int r)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        const auto delay = juce::Time::secondsToHighResolutionTicks ((r % 20) * 25.0e-6);
+
+        while (juce::Time::getHighResolutionTicks() - start < delay) {}
+
+        p.setScale (scales[r % 3]);
+    });
+
+    auto restoring = worker ([&] (int r) { p.loadStateXml (*states[(size_t) r % 3], StateXmlMode::hostState); });
+
+    for (int r = 1; r <= rounds && ! ::testing::Test::HasFailure(); ++r)
+    {
+        round = r;
+
+        while (finished.load() < 2 * r)
+            std::this_thread::yield();
+
+        expectScaleInForce (p, p.scale.load());
+    }
+
+    round = rounds;
+    setting.join();
+    restoring.join();
+    pumpMessagesFor (20);
+}
+
+TEST (Scale, HostAutomationOfTheSwitchesBesideEditsOnTheMessageThreadNeverDeadlocks)
+{
+    // Each side changes a switch whose reaction moves the others: the automation thread's
+    // note switches against the message thread's key and scale type.
+    Started s;
+    auto& p = s.p;
+    const Watchdog watchdog (std::chrono::seconds (240), "scale switches changed on two threads");
+    std::atomic<bool> stop { false };
+
+    std::thread automation ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+            LumenoRig::set (p.paramNoteEnable[(size_t) (i % 12)], (float) ((i / 12) % 2));
+    });
+
+    for (int i = 0; i < 500; ++i)
+    {
+        LumenoRig::set (p.paramScaleType, (float) (i % 7));
+        LumenoRig::set (p.paramScaleRoot, (float) (i % 12));
+
+        if (i % 25 == 0)
+            pumpMessagesFor (0);
+    }
+
+    stop = true;
+    automation.join();
+    pumpMessagesFor (20);
+
+    expectScaleInForce (p, p.scale.load());
+}
+} // namespace
