@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "graph/AsyncSafe.h"
+#include "graph/UntrustedXml.h"
 #include "presets/PlatformFolders.h"
 #include "presets/SettingsFile.h"
 #include "processor/OrvoAudioProcessor.h"
@@ -89,35 +90,15 @@ int parseInteger (const juce::String& text)
     return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, negative ? -value : value);
 }
 
-/** The document of a preset or index file, or null when there is none or when JUCE's parser
-    cannot be trusted with the text: it recurses once per nesting level (a deep enough file
-    overflows the stack), loops forever on a processing instruction followed by text inside
-    an element, and takes a file cut inside its last tag ("<Orvo ") as complete. Files from
-    other people's hands land in these folders, and every listed one is parsed. */
+/** The document of a preset or index file, or null when there is none or it cannot be
+    trusted: files from other people's hands land in these folders, and every listed one
+    is parsed. */
 std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file)
 {
     if (! file.existsAsFile())
         return nullptr;
 
-    const auto text = file.loadFileAsString();
-    int tags = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '<' && ++tags > PresetManager::maximumDocumentTags)
-            return nullptr;
-
-    if (! text.trimEnd().endsWithChar ('>'))
-        return nullptr;
-
-    auto body = text.trimStart();
-
-    if (body.startsWith ("<?"))
-        body = body.fromFirstOccurrenceOf ("?>", false, false);
-
-    if (body.contains ("<?"))
-        return nullptr;
-
-    return juce::parseXML (text);
+    return kelp::parseUntrustedXml (file.loadFileAsString(), PresetManager::maximumDocumentTags);
 }
 
 void writeLine (const juce::String& text)
