@@ -106,6 +106,65 @@ void writeLine (const juce::String& text)
     std::cout << text << std::endl;   // endl flushes
 }
 
+/** The file of that name directly in the folder. Not getChildFile: that takes a name
+    beginning with "~" as another user's home folder. */
+juce::File childNamed (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+/** Where a save of that file name into the folder goes: the preset being saved over when
+    its file has that name ignoring case, else the file of exactly that name, else another
+    one in the folder whose name differs only in case. */
+juce::File fileToSave (const juce::File& folder, const juce::String& fileName, const juce::String& overwrittenPath)
+{
+    if (overwrittenPath.isNotEmpty())
+        if (const juce::File overwritten (overwrittenPath);
+            overwritten.getParentDirectory() == folder && overwritten.getFileName().equalsIgnoreCase (fileName))
+            return overwritten;
+
+    const auto typed = childNamed (folder, fileName);
+
+    if (typed.existsAsFile())
+        return typed;
+
+    for (const auto& child : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        if (child.getFileName().equalsIgnoreCase (fileName))
+            return child;
+
+    return typed;
+}
+
+/** Writes the text into a temporary file beside the target and renames that over the
+    target, so that the target is either the whole new text or what it was before. The
+    temporary name is not a preset file's, so no scan lists it meanwhile. */
+bool replaceFileWithText (const juce::File& target, const juce::String& text)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return false;
+
+    const auto temporary = folder.getNonexistentChildFile (".saving", ".tmp", false);
+    const auto size = text.getNumBytesAsUTF8();
+    auto written = false;
+
+    {
+        // A tiny buffer makes the write go straight to the file and report a short write,
+        // which a buffered flush would not.
+        juce::FileOutputStream out (temporary, 16);
+        written = out.openedOk() && out.write (text.toRawUTF8(), size);
+        out.flush();
+        written = written && out.getStatus().wasOk();
+    }
+
+    if (written && temporary.getSize() == (juce::int64) size && temporary.replaceFileIn (target))
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
 using FavoriteSet = std::set<std::pair<juce::String, juce::String>>;
 
 /** The (group, name) pairs of the favourites file, in lower case: empty when the file is
@@ -323,6 +382,157 @@ void PresetManager::setPresetIsModified()
     {
         manager->listeners.call ([] (PresetChangeListener& l) { l.presetModifiedChanged (true); });
     });
+}
+
+bool PresetManager::setCurrentPreset (int presetId, bool isModified)
+{
+    const auto entry = getPresetEntry (presetId);
+
+    if (entry.id == 0 || (entry.isBuiltIn && entry.name != "Default"))
+        return false;
+
+    std::shared_ptr<juce::XmlElement> document;
+
+    if (! entry.isBuiltIn)
+    {
+        writeLine ("Loading " + entry.path);
+
+        // Parsed now, also when the load itself waits for a fade: a file that cannot be
+        // read must leave everything as it was, the marker included.
+        document = readDocument (juce::File (entry.path));
+
+        if (document == nullptr)
+            return false;
+    }
+
+    if (processor.shouldFadeOnPresetLoad())
+    {
+        processor.enqueueStateChangeWithFade ([weakThis = juce::WeakReference<PresetManager> (this), document]
+        {
+            if (auto* manager = weakThis.get())
+                manager->applyPresetDocument (document.get());
+        });
+    }
+    else
+    {
+        applyPresetDocument (document.get());
+    }
+
+    currentPresetId = presetId;
+    presetIsModified = isModified;
+
+    const auto current = getPresetEntry (presetId);
+    listeners.call ([&current] (PresetChangeListener& l) { l.currentPresetChanged (current); });
+    listeners.call ([isModified] (PresetChangeListener& l) { l.presetModifiedChanged (isModified); });
+    return true;
+}
+
+void PresetManager::applyPresetDocument (const juce::XmlElement* document)
+{
+    isLoadingPreset = true;
+
+    if (document == nullptr)
+    {
+        processor.resetParametersToDefaults();
+        takeDefaultsAsBaseline();
+    }
+    else
+    {
+        processor.loadStateXml (*document, StateXmlMode::preset);
+        retakeBaseline();
+    }
+
+    isLoadingPreset = false;
+}
+
+//==============================================================================
+juce::Result PresetManager::savePresetFile (const juce::String& presetName)
+{
+    if (! isUsablePresetName (presetName))
+        return juce::Result::fail ("Couldn't save a preset named '" + presetName + "'");
+
+    int overwrittenIndex = -1;
+
+    for (int i = 0; i < presets.size() && overwrittenIndex < 0; ++i)
+    {
+        const auto& entry = presets.getReference (i);
+
+        if (entry.isUser && ! entry.isQuickLoad && entry.name.equalsIgnoreCase (presetName))
+            overwrittenIndex = i;
+    }
+
+    const auto* overwritten = overwrittenIndex >= 0 ? &presets.getReference (overwrittenIndex) : nullptr;
+    const auto group = overwritten != nullptr ? overwritten->group : juce::String (userGroup);
+    const auto userFolder = getUserPresetsFolder();
+    const auto subFolderPrefix = juce::String (userGroup) + "/";
+    auto folder = userFolder;
+
+    // Groups of user presets come from their folders, so the rest is a path below the user
+    // presets folder that exists (or existed when it was listed).
+    if (group.startsWith (subFolderPrefix))
+        folder = userFolder.getChildFile (group.substring (subFolderPrefix.length()));
+
+    const auto file = fileToSave (folder, presetName + presetFileExtension,
+                                  overwritten != nullptr ? overwritten->path : juce::String());
+
+    writeLine ("Saving " + file.getFullPathName());
+
+    auto xml = processor.createStateXml (StateXmlMode::preset);
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (child->getTagName().equalsIgnoreCase ("PRESET") || child->getTagName().equalsIgnoreCase ("METADATA"))
+            xml->removeChildElement (child, true);
+
+        child = next;
+    }
+
+    auto metadata = std::make_unique<juce::XmlElement> ("METADATA");
+    metadata->setAttribute ("author", juce::String());
+    xml->insertChildElement (metadata.release(), 0);
+
+    if (file.getParentDirectory() != folder || ! replaceFileWithText (file, xml->toString()))
+        return juce::Result::fail ("Couldn't write to file '" + file.getFullPathName() + "'");
+
+    int savedId;
+
+    if (overwritten != nullptr)
+    {
+        auto& entry = presets.getReference (overwrittenIndex);
+
+        if (juce::File (entry.path) != file)   // a legacy file: the entry moves to the new one
+            entry.path = file.getFullPathName();
+
+        entry.author = {};
+        entry.tags.clear();
+        savedId = entry.id;
+    }
+    else
+    {
+        PresetEntry entry;
+        entry.id = nextPresetId++;
+        entry.group = group;
+        entry.isUser = true;
+        entry.name = presetName;
+        entry.isBuiltIn = false;
+        entry.path = file.getFullPathName();
+        insertPresetEntry (entry);
+        savedId = entry.id;
+    }
+
+    currentPresetId = savedId;
+    presetIsModified = false;
+
+    // What was just saved is what the preset now holds: moving a parameter back to the
+    // value of the preset loaded before must mark it modified.
+    retakeBaseline();
+
+    notifyListChanged();
+    const auto current = getPresetEntry (savedId);
+    listeners.call ([&current] (PresetChangeListener& l) { l.currentPresetChanged (current); });
+    listeners.call ([] (PresetChangeListener& l) { l.presetModifiedChanged (false); });
+    return juce::Result::ok();
 }
 
 //==============================================================================
@@ -623,6 +833,15 @@ void PresetManager::retakeBaseline()
 
     for (size_t i = 0; i < parameterBaseline.size(); ++i)
         parameterBaseline[i] = (int) i < parameters.size() ? parameters.getUnchecked ((int) i)->getValue() : 0.0f;
+}
+
+void PresetManager::takeDefaultsAsBaseline()
+{
+    const auto& parameters = processor.getParameters();
+
+    for (size_t i = 0; i < parameterBaseline.size() && (int) i < parameters.size(); ++i)
+        if (processor.isParameterLoadedFromPreset ((int) i))
+            parameterBaseline[i] = parameters.getUnchecked ((int) i)->getDefaultValue();
 }
 
 void PresetManager::notifyCurrentPreset()

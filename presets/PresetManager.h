@@ -151,8 +151,9 @@ public:
 
     /** Loads a listed preset and makes it current with the given flag: "Default" resets the
         preset parameters to their defaults, a file is read and applied in preset form (at
-        once, or under a fade when the processor asks for one). Returns false, changing
-        nothing at all, for an unknown id or a file that cannot be read or parsed. */
+        once, or under a fade when the processor asks for one); the loaded values become the
+        baseline. Returns false, changing nothing at all (marker, flag, parameters), for an
+        unknown id or a file that cannot be read or parsed. */
     bool setCurrentPreset (int presetId, bool isModified);
 
     /** Makes a listed entry current with the given flag, without touching any parameter;
@@ -167,8 +168,11 @@ public:
     /** Saves the processor's preset parameters as a user preset of that name: over the
         user preset of that name (ignoring case) in its own folder, else as a new preset in
         "User Presets". The saved preset becomes current, not modified, and its values the
-        new baseline. Fails, changing nothing, for a name isUsablePresetName refuses or a
-        write that does not complete ("Couldn't write to file '<path>'"). */
+        new baseline. The file written is "<name>.veskpr" in that folder, or the file there
+        whose name differs from it only in case, so that a case-sensitive file system never
+        ends up with two. Fails, changing nothing, for a name isUsablePresetName refuses
+        ("Couldn't save a preset named '<name>'") or a write that does not complete
+        ("Couldn't write to file '<path>'"). Message thread. */
     juce::Result savePresetFile (const juce::String& presetName);
 
     /** Moves the preset's file to the trash and drops its entry at once ("Default" becomes
@@ -199,7 +203,11 @@ private:
     struct Folders;
 
     void retakeBaseline();
-    void retakeBaselineForPresetParameters (bool useDefaults);
+    /** The defaults of the parameters that presets load become their baseline. */
+    void takeDefaultsAsBaseline();
+    /** Applies a parsed preset document (null: the built-in "Default") without marking
+        the preset modified, and takes the result as the baseline. */
+    void applyPresetDocument (const juce::XmlElement* document);
     void notifyCurrentPreset();
     void notifyListChanged();
 
