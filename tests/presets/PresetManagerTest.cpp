@@ -1,4 +1,7 @@
+#include "presets/LoadPresetAction.h"
 #include "presets/PresetManager.h"
+#include "presets/TargetedUndoManager.h"
+#include "processor/LumenoAudioProcessor.h"
 #include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFolders.h"
@@ -10,6 +13,9 @@
 #include <chrono>
 #include <set>
 #include <thread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace
 {
@@ -484,5 +490,465 @@ TEST (PresetManager, HostileFilesAreListedWithoutHangingOrCrashing)
         EXPECT_TRUE (e.author.isEmpty() || e.isBuiltIn) << e.name;
 
     EXPECT_TRUE (t.manager().getQuickLoadSlots().empty());
+}
+
+//==============================================================================
+// Preset files
+
+/** The parameter's value as its text in a state document would bring it back: a switch
+    set to 0.2 reads 0.2 but is stored as off. */
+float storedValue (juce::AudioProcessorParameter* parameter)
+{
+    const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+    return ranged->convertTo0to1 (ranged->convertFrom0to1 (ranged->getValue()));
+}
+
+/** Every file below the folder, as paths relative to it. */
+std::set<std::string> filesBelow (const juce::File& folder)
+{
+    std::set<std::string> result;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+        result.insert (file.getRelativePathFrom (folder).toStdString());
+
+    return result;
+}
+
+TEST (PresetFiles, ASavedPresetHasTheFileFormatAndLoadsBackOnlyWhatPresetsHold)
+{
+    TemporaryPresetFolders folders;
+    LumenoAudioProcessor source;
+    source.init();
+    source.stopTimer();
+    pumpMessagesFor (5);
+
+    // Every parameter away from its default; the scale, mode and key reactions settle first.
+    const auto& parameters = source.getParameters();
+
+    for (auto* parameter : parameters)
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
+
+    pumpMessagesFor (20);
+    std::vector<float> saved;
+
+    for (auto* parameter : parameters)
+        saved.push_back (storedValue (parameter));
+
+    ASSERT_TRUE (source.presetManager->savePresetFile ("Round Trip").wasOk());
+    const auto file = folders.userFolder().getChildFile ("Round Trip.veskpr");
+    const auto text = file.loadFileAsString();
+
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Orvo ")) << text.substring (0, 60);
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\n'), -1);
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfChar ('\r'), -1);
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getFirstChildElement(), nullptr);
+    EXPECT_EQ (xml->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<METADATA author=\"\"/>");
+    EXPECT_EQ (xml->getChildByName ("PRESET"), nullptr);
+
+    juce::StringArray savedIds, expectedIds;
+
+    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        savedIds.add (child->getStringAttribute ("id"));
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (source.isParameterSavedInPreset (i))
+            expectedIds.add (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID);
+
+    savedIds.sort (false);
+    expectedIds.sort (false);
+    EXPECT_EQ (savedIds, expectedIds);
+
+    // Into a second instance whose every parameter is elsewhere again.
+    LumenoAudioProcessor target;
+    target.init();
+    target.stopTimer();
+    pumpMessagesFor (5);
+
+    for (auto* parameter : target.getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue() < 0.5f ? 0.4f : 0.6f);
+
+    pumpMessagesFor (20);
+    std::vector<float> before;
+
+    for (auto* parameter : target.getParameters())
+        before.push_back (storedValue (parameter));
+
+    const auto entry = target.presetManager->findPreset ("User Presets", "Round Trip");
+    ASSERT_NE (entry.id, 0);
+    ASSERT_TRUE (target.presetManager->setCurrentPreset (entry.id, false));
+    pumpMessagesFor (20);
+
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_FLOAT_EQ (storedValue (target.getParameters()[i]), target.isParameterSavedInPreset (i) ? saved[(size_t) i] : before[(size_t) i])
+            << target.getParameters()[i]->getName (100);
+
+    EXPECT_EQ (target.presetManager->getCurrentPresetId(), entry.id);
+    EXPECT_FALSE (target.presetManager->isPresetModified());
+}
+
+TEST (PresetFiles, SavingUpdatesTheListAtOnceAndMakesTheSavedPresetCurrent)
+{
+    FolderFixture t;
+    t.add (true, "Sub/Mine.veskpr", TemporaryPresetFolders::presetText ({ { "alpha", "0.5" } }, "Someone", { "tag" }));
+    t.add (true, "Old.Orvopr");
+    t.add (false, "Vocals/Factory.veskpr");
+    t.add (true, "Quick Load/Quick.veskpr");
+    t.start();
+    t.listener.recordLists = true;
+    const auto mineId = t.idOf ("User Presets/Sub", "Mine");
+    const auto oldId = t.idOf ("User Presets", "Old");
+
+    // A new name: a new entry in "User Presets", current and unmodified, told in that order.
+    t.processor->parameter (1)->setValueNotifyingHost (0.25f);
+    pumpMessagesFor (20);
+    t.listener.events.clear();
+    ASSERT_TRUE (t.manager().savePresetFile ("Fresh").wasOk());
+    EXPECT_EQ (t.listener.events, (std::vector<std::string> { "list", "current Fresh", "unmodified" }));
+    EXPECT_EQ (t.manager().getPresetEntry (t.manager().getCurrentPresetId()).group, "User Presets");
+    EXPECT_FALSE (t.manager().isPresetModified());
+    EXPECT_TRUE (t.folders.userFolder().getChildFile ("Fresh.veskpr").existsAsFile());
+
+    // The name of a user preset in another case: saved over in its own sub-folder, one
+    // file, the entry keeping its id, name and place, its metadata now empty.
+    ASSERT_TRUE (t.manager().savePresetFile ("MINE").wasOk());
+    const auto mine = t.manager().findPreset ("User Presets/Sub", "Mine");
+    EXPECT_EQ (mine.id, mineId);
+    EXPECT_EQ (mine.name, "Mine");
+    EXPECT_TRUE (mine.author.isEmpty() && mine.tags.isEmpty());
+    EXPECT_EQ (t.manager().getCurrentPresetId(), mineId);
+    EXPECT_EQ (filesBelow (t.folders.userFolder().getChildFile ("Sub")), (std::set<std::string> { "Mine.veskpr" }));
+    EXPECT_TRUE (t.folders.userFolder().getChildFile ("Sub/Mine.veskpr").loadFileAsString().contains ("value=\"0.25\""));
+
+    // A legacy file: a ".veskpr" beside it, which the entry follows; the old one stays.
+    ASSERT_TRUE (t.manager().savePresetFile ("Old").wasOk());
+    EXPECT_EQ (juce::File (t.manager().getPresetEntry (oldId).path), t.folders.userFolder().getChildFile ("Old.veskpr"));
+    EXPECT_TRUE (t.folders.userFolder().getChildFile ("Old.Orvopr").existsAsFile());
+
+    // Factory and Quick Load names: new user presets.
+    ASSERT_TRUE (t.manager().savePresetFile ("Factory").wasOk());
+    ASSERT_TRUE (t.manager().savePresetFile ("Quick").wasOk());
+    EXPECT_TRUE (t.manager().findPreset ("User Presets", "Factory").isUser);
+    EXPECT_TRUE (t.manager().findPreset ("User Presets", "Quick").isUser);
+
+    // The watcher's later snapshots agree: no duplicate, nothing re-listed.
+    const auto listed = t.list();
+    t.rescan();
+    EXPECT_EQ (t.list(), listed);
+    EXPECT_EQ (listed.size(), 8u);
+}
+
+TEST (PresetFiles, APresetSavedAndDeletedWithinOneScanLeavesNoEntry)
+{
+    FolderFixture t;
+    t.start();
+    auto* watcher = PresetDirectoryWatcher::getInstance();
+
+    for (const auto scanBetween : { false, true })
+    {
+        ASSERT_TRUE (t.manager().savePresetFile ("Brief").wasOk());
+
+        // A scan on the watcher's own thread after the save posts the file as added; it is
+        // delivered only after the delete.
+        if (scanBetween)
+            std::thread ([watcher] { watcher->update(); }).join();
+
+        ASSERT_TRUE (t.manager().deletePresetFile (t.idOf ("User Presets", "Brief")).wasOk());
+        t.rescan();
+        EXPECT_EQ (t.list(), (std::vector<std::string> { "Factory Presets | Default" })) << "scan between: " << scanBetween;
+
+        // Saved twice over within one scan: still one entry.
+        ASSERT_TRUE (t.manager().savePresetFile ("Twice").wasOk());
+
+        if (scanBetween)
+            std::thread ([watcher] { watcher->update(); }).join();
+
+        ASSERT_TRUE (t.manager().savePresetFile ("twice").wasOk());
+        t.rescan();
+        EXPECT_EQ (t.list(), (std::vector<std::string> { "Factory Presets | Default", "User Presets | Twice [u]" }));
+        ASSERT_TRUE (t.manager().deletePresetFile (t.idOf ("User Presets", "Twice")).wasOk());
+        t.rescan();
+    }
+}
+
+//==============================================================================
+struct NameCase
+{
+    const char* label;
+    const char* name;
+    bool accepted;
+};
+
+void PrintTo (const NameCase& c, std::ostream* os) { *os << c.label; }
+
+class PresetNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P (PresetNames, OnlyANameThatStaysInTheFolderIsSaved)
+{
+    const auto& c = GetParam();
+    FolderFixture t;
+    t.start();
+    t.listener.recordLists = true;
+    const auto before = filesBelow (t.folders.root);
+    const auto listBefore = t.list();
+
+    const auto result = t.manager().savePresetFile (juce::CharPointer_UTF8 (c.name));
+
+    if (! c.accepted)
+    {
+        EXPECT_EQ (result.getErrorMessage(), "Couldn't save a preset named '" + juce::String (juce::CharPointer_UTF8 (c.name)) + "'");
+        EXPECT_EQ (filesBelow (t.folders.root), before);
+        EXPECT_EQ (t.list(), listBefore);
+        EXPECT_EQ (t.manager().getCurrentPresetId(), 1);
+        EXPECT_TRUE (t.listener.events.empty());
+        return;
+    }
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    const auto entry = t.manager().getPresetEntry (t.manager().getCurrentPresetId());
+    EXPECT_EQ (entry.name, juce::String (juce::CharPointer_UTF8 (c.name)));
+    EXPECT_EQ (juce::File (entry.path).getParentDirectory(), t.folders.userFolder());
+    EXPECT_TRUE (juce::File (entry.path).existsAsFile());
+
+    auto after = filesBelow (t.folders.root);
+    after.erase (juce::File (entry.path).getRelativePathFrom (t.folders.root).toStdString());
+    EXPECT_EQ (after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, PresetNames, ::testing::Values (
+    NameCase { "Empty", "", false },
+    NameCase { "Blank", "  \t", false },
+    NameCase { "Dot", ".", false },
+    NameCase { "DotDot", "..", false },
+    NameCase { "ParentPath", "../Escaped", false },
+    NameCase { "SubPath", "Sub/Name", false },
+    NameCase { "AbsolutePath", "/tmp/Escaped", false },
+    NameCase { "BackslashPath", "..\\Escaped", false },
+    NameCase { "DriveLetter", "C:Escaped", false },
+    NameCase { "ControlCharacter", "Line\nBreak", false },
+    NameCase { "ReservedDevice", "con", false },
+    NameCase { "ReservedDeviceWithExtension", "LPT1.txt", false },
+    NameCase { "IllegalCharacter", "Why?", false },
+    NameCase { "Tilde", "~root", true },   // not another user's home folder
+    NameCase { "LoneTilde", "~", true },
+    NameCase { "DotsInside", "..Dots..", true },
+    NameCase { "Unicode", "Stimme \xc3\xa4\xc3\xb6 \xe2\x99\xaa", true },
+    NameCase { "ReservedWordInside", "Console", true }),
+    [] (const auto& info) { return std::string (info.param.label); });
+
+//==============================================================================
+/** Limits the size of files this process writes, as a full disk would; the signal that a
+    write past the limit raises is ignored meanwhile. */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+TEST (PresetFiles, AFailedWriteReportsFailureAndLosesNothing)
+{
+    FolderFixture t;
+    const auto text = TemporaryPresetFolders::presetText ({ { "alpha", "0.5" } }, "Someone");
+    const auto existing = t.add (true, "Existing.veskpr", text);
+    t.add (true, "Sub/Inside.veskpr", text);
+    t.start();
+    t.listener.recordLists = true;
+    const auto existingId = t.idOf ("User Presets", "Existing");
+    ASSERT_TRUE (t.manager().setCurrentPreset (existingId, false));
+    t.processor->parameter (1)->setValueNotifyingHost (0.9f);
+    pumpMessagesFor (20);
+    t.listener.events.clear();
+    const auto listBefore = t.list();
+
+    const auto expectUnchanged = [&] (const juce::Result& result, const juce::File& file, const char* label)
+    {
+        EXPECT_EQ (result.getErrorMessage(), "Couldn't write to file '" + file.getFullPathName() + "'") << label;
+        EXPECT_EQ (t.list(), listBefore) << label;
+        EXPECT_EQ (t.manager().getCurrentPresetId(), existingId) << label;
+        EXPECT_TRUE (t.manager().isPresetModified()) << label;
+        EXPECT_TRUE (t.listener.events.empty()) << label;
+        EXPECT_EQ (existing.loadFileAsString(), text) << label;
+    };
+
+    {
+        // The write stops part way, as on a full disk: the preset saved over keeps its old
+        // text, and no partial file is left anywhere.
+        const auto filesBefore = filesBelow (t.folders.root);
+        juce::Result result = juce::Result::ok();
+
+        {
+            const ScopedFileSizeLimit limit (64);
+            result = t.manager().savePresetFile ("Existing");
+        }
+
+        expectUnchanged (result, existing, "write cut short");
+        EXPECT_EQ (filesBelow (t.folders.root), filesBefore);
+    }
+
+    {
+        // The sub-folder of the preset saved over is gone and a file has its name: a save
+        // makes no folder, and cannot write below a file (whoever runs it).
+        const auto sub = t.folders.userFolder().getChildFile ("Sub");
+        ASSERT_TRUE (sub.deleteRecursively());
+        ASSERT_TRUE (sub.replaceWithText ("a file"));
+        expectUnchanged (t.manager().savePresetFile ("Inside"), sub.getChildFile ("Inside.veskpr"), "no folder");
+        EXPECT_EQ (sub.loadFileAsString(), "a file");
+    }
+}
+
+//==============================================================================
+struct MalformedCase
+{
+    const char* label;
+    const char* text;   // null: the file is gone by the time it is loaded
+};
+
+void PrintTo (const MalformedCase& c, std::ostream* os) { *os << c.label; }
+
+class MalformedPresetFile : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P (MalformedPresetFile, LoadingItChangesNothingAndRecordsNoStep)
+{
+    const auto& c = GetParam();
+    FolderFixture t;
+    t.add (true, "Good.veskpr", TemporaryPresetFolders::presetText ({ { "alpha", "0.6" } }));
+    juce::String text (c.text != nullptr ? c.text : "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/></Orvo>");
+
+    if (text == "deep")
+    {
+        text = "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>";
+
+        for (int i = 0; i < 5000; ++i)
+            text << "<a>";
+
+        for (int i = 0; i < 5000; ++i)
+            text << "</a>";
+
+        text << "</Orvo>";
+    }
+
+    const auto bad = t.add (true, "Bad.veskpr", text);
+    t.start();
+
+    if (c.text == nullptr)
+    {
+        ASSERT_TRUE (bad.deleteFile());
+    }
+
+    ASSERT_TRUE (t.manager().setCurrentPreset (t.idOf ("User Presets", "Good"), false));
+    t.processor->parameter (1)->setValueNotifyingHost (0.3f);
+    t.processor->parameter (2)->setValueNotifyingHost (0.7f);
+    pumpMessagesFor (20);
+    t.listener.events.clear();
+    const auto goodId = t.manager().getCurrentPresetId();
+    const auto badId = t.idOf ("User Presets", "Bad");
+    ASSERT_NE (badId, 0);
+
+    EXPECT_FALSE (t.manager().setCurrentPreset (badId, false));
+
+    TargetedUndoManager history;
+    history.beginNewTransaction ("Select preset Bad");
+    EXPECT_FALSE (history.perform (new LoadPresetAction (ActionTarget (t.processor.get()), badId)));
+    pumpMessagesFor (20);
+
+    EXPECT_FALSE (history.canUndo());
+    EXPECT_EQ (t.manager().getCurrentPresetId(), goodId);
+    EXPECT_TRUE (t.manager().isPresetModified());
+    EXPECT_FLOAT_EQ (t.processor->parameter (1)->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ (t.processor->parameter (2)->getValue(), 0.7f);
+    EXPECT_TRUE (t.listener.events.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, MalformedPresetFile, ::testing::Values (
+    MalformedCase { "Empty", "" },
+    MalformedCase { "NotXml", "alpha = 0.1" },
+    MalformedCase { "CutInsideItsLastTag", "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/><Orvo " },
+    MalformedCase { "UnclosedRoot", "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>" },
+    MalformedCase { "ProcessingInstructionInside", "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/><?pi x?>text</Orvo>" },
+    MalformedCase { "NestedTooDeep", "deep" },
+    MalformedCase { "GoneSinceListed", nullptr }),
+    [] (const auto& info) { return std::string (info.param.label); });
+
+TEST (PresetFiles, AValueThatIsNotAFiniteNumberKeepsTheCurrentOne)
+{
+    FolderFixture t;
+
+    for (const auto* value : { "nan", "inf", "-inf", "1e999", "-1e40" })
+        t.add (true, juce::String ("Value ") + (value[0] == '-' ? "minus " : "") + (value + (value[0] == '-' ? 1 : 0)) + ".veskpr",
+               TemporaryPresetFolders::presetText ({ { "globalEnable", "0" }, { "alpha", value } }));
+
+    t.start();
+
+    for (const auto& entry : t.manager().getPresets())
+    {
+        if (entry.isBuiltIn)
+            continue;
+
+        t.processor->parameter (0)->setValueNotifyingHost (1.0f);
+        t.processor->parameter (1)->setValueNotifyingHost (0.3f);
+
+        ASSERT_TRUE (t.manager().setCurrentPreset (entry.id, false)) << entry.name;
+        EXPECT_FLOAT_EQ (t.processor->parameter (1)->getValue(), 0.3f) << entry.name;
+        EXPECT_FLOAT_EQ (t.processor->parameter (0)->getValue(), 0.0f) << entry.name;   // the rest still loads
+        EXPECT_FALSE (t.manager().isPresetModified()) << entry.name;
+    }
+}
+
+TEST (PresetFiles, TheModifiedMarkFollowsLoadEditSaveAndEditBack)
+{
+    FolderFixture t;
+    t.add (true, "Loaded.veskpr", TemporaryPresetFolders::presetText ({ { "alpha", "0.2" } }));
+    t.start();
+    auto& alpha = *t.processor->parameter (1);
+    const auto loadedValue = alpha.convertTo0to1 (0.2f);
+
+    ASSERT_TRUE (t.manager().setCurrentPreset (t.idOf ("User Presets", "Loaded"), false));
+    EXPECT_FLOAT_EQ (alpha.getValue(), loadedValue);
+    pumpMessagesFor (20);
+    EXPECT_FALSE (t.manager().isPresetModified());   // the load itself marks nothing
+
+    alpha.setValueNotifyingHost (0.7f);
+    EXPECT_TRUE (t.manager().isPresetModified());
+
+    ASSERT_TRUE (t.manager().savePresetFile ("Saved").wasOk());
+    EXPECT_FALSE (t.manager().isPresetModified());
+
+    alpha.setValueNotifyingHost (0.7f + 0.5e-5f);   // still what was saved
+    EXPECT_FALSE (t.manager().isPresetModified());
+
+    // Back to the value of the preset loaded before the save: no longer what "Saved" holds.
+    alpha.setValueNotifyingHost (loadedValue);
+    EXPECT_TRUE (t.manager().isPresetModified());
+
+    // Loading what was saved gives it back, unmodified; "Default" gives the defaults.
+    ASSERT_TRUE (t.manager().setCurrentPreset (t.idOf ("User Presets", "Saved"), false));
+    EXPECT_FLOAT_EQ (alpha.getValue(), 0.7f);
+    EXPECT_FALSE (t.manager().isPresetModified());
+    t.processor->parameter (2)->setValueNotifyingHost (0.9f);
+    ASSERT_TRUE (t.manager().setCurrentPreset (1, false));
+    EXPECT_FLOAT_EQ (alpha.getValue(), alpha.getDefaultValue());
+    EXPECT_FLOAT_EQ (t.processor->parameter (2)->getValue(), 0.9f);   // not held by presets
+    alpha.setValueNotifyingHost (0.7f);
+    EXPECT_TRUE (t.manager().isPresetModified());
 }
 } // namespace
