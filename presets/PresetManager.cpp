@@ -145,7 +145,9 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
     if (! folder.isDirectory())
         return false;
 
-    const auto temporary = folder.getNonexistentChildFile (".saving", ".tmp", false);
+    // A random part, so that instances in other processes saving at once never share one.
+    const auto temporary = folder.getNonexistentChildFile (".saving-" + juce::String::toHexString (juce::Random().nextInt64()),
+                                                           ".tmp", false);
     const auto size = text.getNumBytesAsUTF8();
     auto written = false;
 
