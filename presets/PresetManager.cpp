@@ -106,8 +106,8 @@ void writeLine (const juce::String& text)
     std::cout << text << std::endl;   // endl flushes
 }
 
-/** The file of that name directly in the folder. Not getChildFile: that takes a name
-    beginning with "~" as another user's home folder. */
+/** The file at that path below the folder. Not getChildFile: that takes a path beginning
+    with "~" for a user's home folder. */
 juce::File childNamed (const juce::File& folder, const juce::String& fileName)
 {
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
@@ -470,9 +470,10 @@ juce::Result PresetManager::savePresetFile (const juce::String& presetName)
     auto folder = userFolder;
 
     // Groups of user presets come from their folders, so the rest is a path below the user
-    // presets folder that exists (or existed when it was listed).
+    // presets folder that exists (or existed when it was listed); joined as it is, since
+    // getChildFile would take a folder named "~name" for that user's home.
     if (group.startsWith (subFolderPrefix))
-        folder = userFolder.getChildFile (group.substring (subFolderPrefix.length()));
+        folder = childNamed (userFolder, group.substring (subFolderPrefix.length()));
 
     const auto file = fileToSave (folder, presetName + presetFileExtension,
                                   overwritten != nullptr ? overwritten->path : juce::String());
@@ -480,6 +481,7 @@ juce::Result PresetManager::savePresetFile (const juce::String& presetName)
     writeLine ("Saving " + file.getFullPathName());
 
     auto xml = processor.createStateXml (StateXmlMode::preset);
+
     for (auto* child = xml->getFirstChildElement(); child != nullptr;)
     {
         auto* next = child->getNextElement();

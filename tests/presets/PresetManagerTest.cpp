@@ -593,13 +593,14 @@ TEST (PresetFiles, ASavedPresetHasTheFileFormatAndLoadsBackOnlyWhatPresetsHold)
 TEST (PresetFiles, SavingUpdatesTheListAtOnceAndMakesTheSavedPresetCurrent)
 {
     FolderFixture t;
-    t.add (true, "Sub/Mine.veskpr", TemporaryPresetFolders::presetText ({ { "alpha", "0.5" } }, "Someone", { "tag" }));
+    const juce::File sub (t.folders.userFolder().getFullPathName() + "/~root");   // a folder, not root's home
+    t.folders.write (sub.getChildFile ("Mine.veskpr"), TemporaryPresetFolders::presetText ({ { "alpha", "0.5" } }, "Someone", { "tag" }));
     t.add (true, "Old.Orvopr");
     t.add (false, "Vocals/Factory.veskpr");
     t.add (true, "Quick Load/Quick.veskpr");
     t.start();
     t.listener.recordLists = true;
-    const auto mineId = t.idOf ("User Presets/Sub", "Mine");
+    const auto mineId = t.idOf ("User Presets/~root", "Mine");
     const auto oldId = t.idOf ("User Presets", "Old");
 
     // A new name: a new entry in "User Presets", current and unmodified, told in that order.
@@ -615,13 +616,13 @@ TEST (PresetFiles, SavingUpdatesTheListAtOnceAndMakesTheSavedPresetCurrent)
     // The name of a user preset in another case: saved over in its own sub-folder, one
     // file, the entry keeping its id, name and place, its metadata now empty.
     ASSERT_TRUE (t.manager().savePresetFile ("MINE").wasOk());
-    const auto mine = t.manager().findPreset ("User Presets/Sub", "Mine");
+    const auto mine = t.manager().findPreset ("User Presets/~root", "Mine");
     EXPECT_EQ (mine.id, mineId);
     EXPECT_EQ (mine.name, "Mine");
     EXPECT_TRUE (mine.author.isEmpty() && mine.tags.isEmpty());
     EXPECT_EQ (t.manager().getCurrentPresetId(), mineId);
-    EXPECT_EQ (filesBelow (t.folders.userFolder().getChildFile ("Sub")), (std::set<std::string> { "Mine.veskpr" }));
-    EXPECT_TRUE (t.folders.userFolder().getChildFile ("Sub/Mine.veskpr").loadFileAsString().contains ("value=\"0.25\""));
+    EXPECT_EQ (filesBelow (sub), (std::set<std::string> { "Mine.veskpr" }));
+    EXPECT_TRUE (sub.getChildFile ("Mine.veskpr").loadFileAsString().contains ("value=\"0.25\""));
 
     // A legacy file: a ".veskpr" beside it, which the entry follows; the old one stays.
     ASSERT_TRUE (t.manager().savePresetFile ("Old").wasOk());
