@@ -8,7 +8,8 @@
 
 namespace lumeno::test
 {
-/** A fresh temporary folder that every product folder points into (PlatformFolders'
+/** A fresh temporary folder (its name random, as test processes start side by side and
+    would otherwise pick the same one) that every product folder points into (PlatformFolders'
     override) for the fixture's life, and a hold on the process-wide services, so that the
     settings file and the preset folder watcher made during the test use that folder and
     are deleted when the test ends. Declare processors after it: they must go first. */
@@ -17,7 +18,7 @@ class TemporaryPresetFolders
 public:
     TemporaryPresetFolders()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("lumeno-presets", {}, false)),
+                    .getNonexistentChildFile ("lumeno-presets-" + juce::String::toHexString (juce::Random().nextInt64()), {}, false)),
           folderOverride (root)
     {
         services.emplace();
