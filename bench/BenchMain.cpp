@@ -1,4 +1,5 @@
 #include "BenchReports.h"
+#include "support/IsolatedUserFolders.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -40,6 +41,8 @@ double reportSeconds (double normal, double quick)
 
 int main (int argc, char** argv)
 {
+    // Every processor instance creates the settings file and preset folders: not the user's.
+    const lumeno::test::IsolatedUserFolders isolatedFolders;
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     bool runReports = true, runTimings = true;

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "presets/PresetDirectoryWatcher.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <map>
 #include <vector>
 
 class OrvoAudioProcessor;
 
 /*  One preset known to a PresetManager. Ids are valid only within the manager that gave
-    them: 1 is the built-in "Default", files get 1000 upward, 0 means no entry. */
+    them: 1 is the built-in "Default", files get 1000 upward, 0 means no entry. Between
+    instances and in stored data a preset is named by its group and name. */
 struct PresetEntry
 {
     int id = 0;
@@ -23,8 +27,17 @@ struct PresetEntry
     juce::StringArray tags;
 };
 
-/*  Told when the current preset, its modified flag or the preset list change; always on
-    the message thread. A listener removes itself in its own destructor. */
+/** The "METADATA" element of a preset file: its author and its tags (cleaned: no blank
+    ones, no duplicates ignoring case, in natural order). */
+struct PresetMetadata
+{
+    juce::String author;
+    juce::StringArray tags;
+};
+
+/*  Told when the current preset, its modified flag, the preset list or the quick-load slots
+    change; always on the message thread. Within one operation currentPresetChanged comes
+    before presetModifiedChanged. A listener removes itself in its own destructor. */
 class PresetChangeListener
 {
 public:
@@ -36,12 +49,36 @@ public:
     virtual void quickLoadChanged() {}
 };
 
-/*  The instance's preset list and current preset.
+/*  The instance's preset list, its current preset and the preset files on disk.
 
-    The list starts with the built-in "Default" entry (group "Factory Presets"), which is
-    current and not modified after construction. Every parameter's normalised value is kept
-    as a baseline; a change that moves a parameter saved in presets more than 1e-5 from its
-    baseline marks the current preset modified, once, and posts presetModifiedChanged.
+    The list holds the built-in "Default" (always first) and one entry per preset file
+    (".veskpr", or ".Orvopr" read only, any case) below the factory folder and the user
+    presets folder, sorted: "Default", user presets, factory presets, then the "Quick Load"
+    presets, each part by group and then by name (natural order, ignoring case). A file's
+    group follows its folder. The manager learns about files from the process-wide
+    PresetDirectoryWatcher's snapshots, applied incrementally, and updates the list itself
+    at once for its own saves and deletes, so a later snapshot finds it already in step
+    (added files that are already listed, or no longer exist, are skipped).
+
+    Modified mark: every parameter's normalised value is kept as a baseline (taken at
+    construction, after a load and after a save); a change that moves a parameter saved in
+    presets more than 1e-5 from its baseline marks the current preset modified, once, and
+    posts presetModifiedChanged.
+
+    Preset files: XML with a declaration, "\r\n" line ends, wrapped at 60, holding the
+    processor's state in preset form with a "METADATA" first child (empty author, no tags).
+    A save writes a temporary file beside the target and renames it over the target, so a
+    failed write leaves any existing preset whole. Names are outside input: a name that
+    isUsablePresetName refuses is refused by the save itself. A file that cannot be read or
+    parsed is listed (without metadata) but loading it changes nothing at all.
+
+    Index files beside the presets, read and never written: "favorites.xml" in the user
+    presets folder ("Preset" children with "group" and "name", matched ignoring case) and
+    "index.xml" in a "Quick Load" folder ("QuickLoad" children with "slot", "group",
+    "name"; the user's replaces the factory one whole). A missing file means none; a file
+    that does not parse leaves the flags and slots as they were. A file is taken as not
+    parsing when it holds more than maximumDocumentTags tags, a processing instruction after
+    its declaration, or does not end with a tag's end, as well as when it is not XML.
 
     Threads: lists, ids and listeners belong to the message thread (and the constructing
     and destroying thread). audioProcessorParameterChanged runs on whatever thread changed
@@ -50,17 +87,57 @@ public:
     from the host's state-restore thread; it then posts its notification. Posted
     notifications do nothing once the manager is gone.
 */
-class PresetManager : public juce::AudioProcessorListener
+class PresetManager : public juce::AudioProcessorListener,
+                      public PresetDirectoryWatcher::Listener,
+                      public juce::ChangeListener
 {
 public:
     static constexpr int defaultPresetId = 1;
+    static constexpr int firstFilePresetId = 1000;
 
+    static constexpr const char* presetFileExtension = ".veskpr";
+    static constexpr const char* legacyPresetFileExtension = ".Orvopr";
+    /** Preset and index files with more tags are taken as unreadable: JUCE's parser
+        recurses once per nesting level. */
+    static constexpr int maximumDocumentTags = 4096;
+
+    /** The characters a preset name may not contain. */
+    static constexpr const char* illegalNameCharacters = "\"#@,;:<>*^|?\\/";
+
+    //==============================================================================
+    /** The factory presets' folder (system data). */
+    static juce::File getPresetBaseFolder();
+    /** "User Presets" in the product's user data folder; created when missing (a failure
+        to create it is ignored). */
+    static juce::File getUserPresetsFolder();
+    /** "index.xml" in the "Quick Load" folder of the user (true) or factory (false) side. */
+    static juce::File getQuickLoadIndexFile (bool userSide);
+    /** "favorites.xml" in the user presets folder. */
+    static juce::File getFavoritesFile();
+
+    /** Whether the file's extension is one of the preset extensions, ignoring case. */
+    static bool isPresetFile (const juce::File& file);
+
+    /** The author and tags of a preset file; empty when it has none or does not parse. */
+    static PresetMetadata readPresetMetadata (const juce::File& file);
+
+    /** Whether the name holds one of illegalNameCharacters. */
+    static bool containsIllegalNameCharacter (const juce::String& name);
+
+    /** Whether a preset may be saved under that name: not blank, none of the illegal
+        characters (the path separators among them), no control characters, not only dots,
+        and not a device name that Windows reserves (CON, PRN, AUX, NUL, COM0-9, LPT0-9),
+        so that preset files stay usable on every platform. */
+    static bool isUsablePresetName (const juce::String& name);
+
+    //==============================================================================
     explicit PresetManager (OrvoAudioProcessor& owner);
     ~PresetManager() override;
 
-    //==============================================================================
     const juce::Array<PresetEntry>& getPresets() const noexcept { return presets; }
     const juce::StringArray& getGroupNames() const noexcept    { return groupNames; }
+    /** Quick-load slot number -> preset id of this manager. */
+    const std::map<int, int>& getQuickLoadSlots() const noexcept { return quickLoadSlots; }
 
     int getCurrentPresetId() const noexcept { return currentPresetId.load(); }
     bool isPresetModified() const noexcept  { return presetIsModified.load(); }
@@ -72,6 +149,13 @@ public:
         empty group, the first non-Quick-Load entry of that name. The empty entry if none. */
     PresetEntry findPreset (const juce::String& group, const juce::String& name) const;
 
+    /** Loads a listed preset and makes it current with the given flag: "Default" resets the
+        preset parameters to their defaults, a file is read and applied in preset form (at
+        once, or under a fade when the processor asks for one); the loaded values become the
+        baseline. Returns false, changing nothing at all (marker, flag, parameters), for an
+        unknown id or a file that cannot be read or parsed. */
+    bool setCurrentPreset (int presetId, bool isModified);
+
     /** Makes a listed entry current with the given flag, without touching any parameter;
         when not modified, the current values become the baseline. Does nothing for an
         unknown id. */
@@ -81,16 +165,60 @@ public:
         or a preset is being applied. Any thread. */
     void setPresetIsModified();
 
+    /** Saves the processor's preset parameters as a user preset of that name: over the
+        user preset of that name (ignoring case) in its own folder, else as a new preset in
+        "User Presets". The saved preset becomes current, not modified, and its values the
+        new baseline. The file written is "<name>.veskpr" in that folder, or the file there
+        whose name differs from it only in case, so that a case-sensitive file system never
+        ends up with two. Fails, changing nothing, for a name isUsablePresetName refuses
+        ("Couldn't save a preset named '<name>'") or a write that does not complete
+        ("Couldn't write to file '<path>'"). Message thread. */
+    juce::Result savePresetFile (const juce::String& presetName);
+
+    /** Moves the preset's file to the trash and drops its entry at once ("Default" becomes
+        current, modified, if it was the current one), then has the watcher rescan. Fails,
+        changing nothing, when the entry has no file ("Could not delete '<path>' as it does
+        not exist") or the move fails ("Failed to move '<path>' to the trash"). */
+    juce::Result deletePresetFile (int presetId);
+
     void addListener (PresetChangeListener* listener)    { listeners.add (listener); }
     void removeListener (PresetChangeListener* listener) { listeners.remove (listener); }
+
+    /** The group of the presets in that folder: "User Presets", "User Presets/" plus the
+        path below the user presets folder, the path below the factory folder, else "???". */
+    juce::String groupNameForFolder (const juce::File& folder) const;
+
+    /** Inserts the entry at its place in the sort order. */
+    void insertPresetEntry (const PresetEntry& entry);
 
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override {}
+    /** The settings file's change message: nothing to do. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    /** Applies a snapshot of the preset folders. Message thread (or the constructing one). */
+    void presetFolderChanged (const PresetFolderSnapshot& snapshot) override;
 
 private:
+    struct Folders;
+
     void retakeBaseline();
+    /** The defaults of the parameters that presets load become their baseline. */
+    void takeDefaultsAsBaseline();
+    /** Applies a parsed preset document (null: the built-in "Default") without marking
+        the preset modified, and takes the result as the baseline. */
+    void applyPresetDocument (const juce::XmlElement* document);
     void notifyCurrentPreset();
+    void notifyListChanged();
+
+    /** Removes the entries of those files ("Default" becomes current if one was current).
+        Returns whether any was removed. */
+    bool removeEntriesForFiles (const juce::StringArray& paths);
+    bool addEntryForFile (const juce::File& file, const Folders& folders);
+    /** Re-reads favorites.xml; returns whether any flag flipped. */
+    bool readFavorites();
+    /** Re-reads the quick-load index; returns whether the table was replaced. */
+    bool readQuickLoadIndex();
 
     OrvoAudioProcessor& processor;
     juce::Array<PresetEntry> presets;
@@ -99,10 +227,11 @@ private:
     // One slot per parameter, fixed at construction; read on the thread of each change.
     std::vector<std::atomic<float>> parameterBaseline;
     std::atomic<bool> presetIsModified { false };
+    std::map<int, int> quickLoadSlots;
     juce::Array<juce::File> ignoredFolders;
     juce::ListenerList<PresetChangeListener> listeners;
     std::atomic<bool> isLoadingPreset { false };
-    int nextPresetId = 1000;
+    int nextPresetId = firstFilePresetId;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

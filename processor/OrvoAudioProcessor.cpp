@@ -2,6 +2,7 @@
 
 #include "graph/AsyncSafe.h"
 #include "graph/ParameterText.h"
+#include "graph/UntrustedXml.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/BackgroundPresetLoadContext.h"
 
@@ -886,27 +887,6 @@ std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::parseStateBytes (const voi
     if (! isCompleteUtf8WithoutZeros (text, (int) length))
         return nullptr;
 
-    int tags = 0;
-
-    for (juce::int64 i = 0; i < length; ++i)
-        if (text[i] == '<' && ++tags > maximumStateTags)
-            return nullptr;
-
-    const auto document = juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length);
-
-    // JUCE's parser takes a document cut inside its last tag ("<Orvo ") as complete.
-    if (! document.trimEnd().endsWithChar ('>'))
-        return nullptr;
-
-    // It also loops forever on a processing instruction followed by text inside an
-    // element; the processor writes none beyond the leading declaration.
-    auto body = document.trimStart();
-
-    if (body.startsWith ("<?"))
-        body = body.fromFirstOccurrenceOf ("?>", false, false);
-
-    if (body.contains ("<?"))
-        return nullptr;
-
-    return juce::parseXML (document);
+    return kelp::parseUntrustedXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length),
+                                    maximumStateTags);
 }

@@ -1,0 +1,218 @@
+#include "presets/PresetDirectoryWatcher.h"
+
+#include "graph/AsyncSafe.h"
+#include "presets/PlatformFolders.h"
+#include "presets/PresetManager.h"
+#include "processor/ProcessWideServices.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+bool isMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+/** The folder's path with every symbolic link resolved; the path itself when that fails. */
+juce::String getRealPath (const juce::File& folder)
+{
+   #if JUCE_WINDOWS
+    return folder.getFullPathName();
+   #else
+    if (auto* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr))
+    {
+        const auto result = juce::String::fromUTF8 (resolved);
+        std::free (resolved);
+        return result;
+    }
+
+    return folder.getFullPathName();
+   #endif
+}
+
+struct ListedPath
+{
+    juce::File file;
+    bool isDirectory;
+
+    bool operator< (const ListedPath& other) const { return file < other.file; }
+};
+
+/** Appends everything below `folder`. `insideFolders` holds the real paths of `folder` and
+    of every folder the walk is inside: a folder that resolves to one of them is a link
+    loop and is left out. JUCE's own recursive listing follows such links forever. */
+void listTree (const juce::File& folder, juce::StringArray& insideFolders, std::vector<ListedPath>& result)
+{
+    if (insideFolders.size() > PresetDirectoryWatcher::maximumDepth)
+        return;
+
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
+                                                    juce::File::FollowSymlinks::no))
+    {
+        if (! child.isDirectory())
+        {
+            result.push_back ({ child, false });
+            continue;
+        }
+
+        const auto realPath = getRealPath (child);
+
+        if (insideFolders.contains (realPath))
+            continue;
+
+        result.push_back ({ child, true });
+        insideFolders.add (realPath);
+        listTree (child, insideFolders, result);
+        insideFolders.remove (insideFolders.size() - 1);
+    }
+}
+} // namespace
+
+//==============================================================================
+JUCE_IMPLEMENT_SINGLETON (PresetDirectoryWatcher)
+
+PresetDirectoryWatcher::PresetDirectoryWatcher()
+{
+    folders.add (PresetManager::getPresetBaseFolder());
+    folders.add (PresetManager::getUserPresetsFolder());
+
+    ProcessWideServices::registerService ([] { PresetDirectoryWatcher::deleteInstance(); });
+
+    thread.startThread (juce::Thread::Priority::low);
+}
+
+PresetDirectoryWatcher::~PresetDirectoryWatcher()
+{
+    thread.stopThread (stopTimeoutMilliseconds);
+    masterReference.clear();
+    clearSingletonInstance();
+}
+
+void PresetDirectoryWatcher::Thread::run()
+{
+    // Whoever made the watcher scans at once itself: a first scan here could only race it
+    // and post everything as added a second time.
+    while (! threadShouldExit())
+    {
+        wait (scanIntervalMilliseconds);
+
+        if (threadShouldExit())
+            break;
+
+        try
+        {
+            owner.update();
+        }
+        catch (...)
+        {
+            // Whatever went wrong, the next scan starts afresh.
+        }
+    }
+}
+
+//==============================================================================
+void PresetDirectoryWatcher::update()
+{
+    const juce::ScopedLock sl (lock);
+
+    std::vector<ListedPath> listed;
+
+    for (const auto& folder : folders)
+    {
+        juce::StringArray insideFolders { getRealPath (folder) };
+        listTree (folder, insideFolders, listed);
+    }
+
+    std::sort (listed.begin(), listed.end());
+    listed.erase (std::unique (listed.begin(), listed.end(),
+                               [] (const ListedPath& a, const ListedPath& b) { return a.file == b.file; }),
+                  listed.end());
+
+    const auto findListed = [&listed] (const juce::File& file) -> const ListedPath*
+    {
+        const auto it = std::lower_bound (listed.begin(), listed.end(), ListedPath { file, false });
+        return it != listed.end() && it->file == file ? &*it : nullptr;
+    };
+
+    PresetFolderSnapshot snapshot;
+
+    for (auto& [file, info] : knownFiles)
+    {
+        const auto* now = findListed (file);
+
+        if (now == nullptr)
+        {
+            (info.isDirectory ? snapshot.removedFolders : snapshot.removedFiles).add (file.getFullPathName());
+        }
+        else if (! info.isDirectory)
+        {
+            const auto modificationTime = PlatformFolders::getModificationTimeMilliseconds (file);
+
+            if (modificationTime != info.lastModificationTime)
+            {
+                snapshot.modifiedFiles.add (file.getFullPathName());
+                info.isDirectory = now->isDirectory;
+                info.lastModificationTime = modificationTime;
+            }
+        }
+    }
+
+    for (const auto& path : listed)
+    {
+        if (knownFiles.find (path.file) != knownFiles.end())
+            continue;
+
+        (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
+        knownFiles[path.file] = { path.isDirectory, PlatformFolders::getModificationTimeMilliseconds (path.file) };
+    }
+
+    for (const auto& path : snapshot.removedFiles)
+        knownFiles.erase (juce::File (path));
+
+    for (const auto& path : snapshot.removedFolders)
+        knownFiles.erase (juce::File (path));
+
+    if (snapshot.isEmpty())
+        return;
+
+    if (isMessageThread())
+    {
+        listeners.call ([&snapshot] (Listener& l) { l.presetFolderChanged (snapshot); });
+        return;
+    }
+
+    kelp::callAsyncSafe (this, [snapshot] (PresetDirectoryWatcher* watcher) { watcher->deliver (snapshot); });
+}
+
+void PresetDirectoryWatcher::deliver (const PresetFolderSnapshot& snapshot)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.call ([&snapshot] (Listener& l) { l.presetFolderChanged (snapshot); });
+}
+
+void PresetDirectoryWatcher::addListener (Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    const juce::ScopedLock sl (lock);
+    listeners.add (listener);
+
+    PresetFolderSnapshot everything;
+
+    for (const auto& [file, info] : knownFiles)
+        (info.isDirectory ? everything.addedFolders : everything.addedFiles).add (file.getFullPathName());
+
+    listener->presetFolderChanged (everything);
+}
+
+void PresetDirectoryWatcher::removeListener (Listener* listener)
+{
+    const juce::ScopedLock sl (lock);
+    listeners.remove (listener);
+}

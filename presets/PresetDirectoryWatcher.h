@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <map>
+
+/** What changed in the preset folders between two scans: full paths, each list in
+    ascending path order as juce::File compares them. Every file is listed, whatever its
+    name; choosing the preset files is the listener's business. */
+struct PresetFolderSnapshot
+{
+    juce::StringArray addedFiles;
+    juce::StringArray modifiedFiles;
+    juce::StringArray removedFiles;
+    juce::StringArray addedFolders;
+    juce::StringArray removedFolders;
+
+    bool isEmpty() const noexcept
+    {
+        return addedFiles.isEmpty() && modifiedFiles.isEmpty() && removedFiles.isEmpty()
+               && addedFolders.isEmpty() && removedFolders.isEmpty();
+    }
+};
+
+/*  The process-wide watcher of the factory and user preset folders.
+
+    A low-priority background thread "PresetDirectoryWatcher" rescans both folder trees
+    every 2000 ms (update), compares what it finds with what it saw before (paths, and the
+    modification times of files) and hands the differences to its listeners as one
+    snapshot, on the message thread. The first scan reports everything as added; it is the
+    creator's own update (every instance scans once while it starts): the thread's first
+    scan comes one period later.
+
+    Scans list hidden files too. A symbolic link to a folder is followed unless it leads
+    back to a folder the scan is already inside (a link loop), which is left out with
+    everything below it; a scan never descends more than maximumDepth folders. A folder
+    that cannot be listed contributes nothing, a file that cannot be read has modification
+    time 0; no error of a scan stops the thread.
+
+    Deliveries: an update that runs on the message thread calls the listeners at once,
+    before it returns (a preset deleted in the editor shows at once); one that runs on
+    another thread posts the snapshot, which reaches the listeners registered when it
+    arrives, or nobody once the watcher is gone. addListener calls the new listener at once,
+    on the registering thread, with everything known as added.
+
+    Created with the first plug-in instance (getInstance, under JUCE's singleton lock; a call
+    from inside the construction gets null), deleted with the other process-wide services
+    when the last instance goes: the thread is stopped (1000 ms timeout) and posted
+    snapshots are dropped.
+
+    Locks: `lock` is held for a whole scan, for registrations and for every delivery (posted
+    ones included, so a listener is never called while another thread adds or removes one).
+    Listeners must not wait for another thread that may be taking `lock`.
+*/
+class PresetDirectoryWatcher : private juce::DeletedAtShutdown
+{
+public:
+    static constexpr int scanIntervalMilliseconds = 2000;
+    static constexpr int stopTimeoutMilliseconds = 1000;
+    static constexpr int maximumDepth = 64;
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void presetFolderChanged (const PresetFolderSnapshot& snapshot) = 0;
+    };
+
+    /** One scan and, when anything changed, one notification. Any thread. */
+    void update();
+
+    /** Registers the listener (once) and calls it with everything known as added. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** The scanned folders: the factory folder, then the user presets folder. */
+    const juce::Array<juce::File>& getFolders() const noexcept { return folders; }
+
+    /** Whether the background thread is running. */
+    bool isThreadRunning() const { return thread.isThreadRunning(); }
+
+    JUCE_DECLARE_SINGLETON (PresetDirectoryWatcher, false)
+
+private:
+    struct FileInfo
+    {
+        bool isDirectory = false;
+        juce::int64 lastModificationTime = 0;   // milliseconds; 0 when unreadable
+    };
+
+    class Thread : public juce::Thread
+    {
+    public:
+        explicit Thread (PresetDirectoryWatcher& w) : juce::Thread ("PresetDirectoryWatcher"), owner (w) {}
+        void run() override;
+
+    private:
+        PresetDirectoryWatcher& owner;
+    };
+
+    PresetDirectoryWatcher();
+    ~PresetDirectoryWatcher() override;
+
+    void deliver (const PresetFolderSnapshot& snapshot);
+
+    juce::CriticalSection lock;
+    juce::ListenerList<Listener> listeners;   // under lock
+    Thread thread { *this };
+    juce::Array<juce::File> folders;
+    std::map<juce::File, FileInfo> knownFiles;   // under lock
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetDirectoryWatcher)
+    JUCE_DECLARE_NON_COPYABLE (PresetDirectoryWatcher)
+};

@@ -1,0 +1,277 @@
+#include "presets/PresetDirectoryWatcher.h"
+#include "support/JucePrinters.h"
+#include "support/MessageLoop.h"
+#include "support/PresetFolders.h"
+#include "support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using namespace lumeno::test;
+using namespace std::chrono_literals;
+
+/** Records every snapshot, with whether it arrived on the message thread. */
+struct SnapshotRecorder : PresetDirectoryWatcher::Listener
+{
+    void presetFolderChanged (const PresetFolderSnapshot& snapshot) override
+    {
+        snapshots.push_back (snapshot);
+        onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    }
+
+    std::vector<PresetFolderSnapshot> snapshots;
+    std::vector<bool> onMessageThread;
+};
+
+/** Paths as the test names them: relative to the temporary root, "/" separated. */
+juce::StringArray relative (const juce::StringArray& paths, const juce::File& root)
+{
+    juce::StringArray result;
+
+    for (const auto& path : paths)
+        result.add (juce::File (path).getRelativePathFrom (root));
+
+    return result;
+}
+
+struct WatcherFixture
+{
+    WatcherFixture()
+    {
+        user = folders.userFolder();
+        factory = folders.factoryFolder();
+    }
+
+    ~WatcherFixture()
+    {
+        if (auto* w = PresetDirectoryWatcher::getInstanceWithoutCreating())
+            w->removeListener (&recorder);
+    }
+
+    /** Creates the watcher and registers the recorder (which gets the first snapshot). */
+    PresetDirectoryWatcher& start()
+    {
+        auto& w = *PresetDirectoryWatcher::getInstance();
+        w.update();
+        w.addListener (&recorder);
+        return w;
+    }
+
+    juce::StringArray rel (const juce::StringArray& paths) const { return relative (paths, folders.root); }
+
+    /** Returns right after the watcher's own thread has scanned, leaving a whole scan
+        period in which a test's direct update cannot be raced by it. */
+    void waitForThreadScan()
+    {
+        const auto marker = factory.getChildFile (".marker " + juce::String (++markers));
+        const auto size = recorder.snapshots.size();
+        folders.write (marker, "x");
+        pumpMessagesUntil ([&]
+        {
+            for (auto i = size; i < recorder.snapshots.size(); ++i)
+                if (recorder.snapshots[i].addedFiles.contains (marker.getFullPathName()))
+                    return true;
+
+            return false;
+        }, 6000);
+        recorder.snapshots.clear();
+        recorder.onMessageThread.clear();
+    }
+
+    int markers = 0;
+
+    TemporaryPresetFolders folders;
+    juce::File user, factory;
+    SnapshotRecorder recorder;
+};
+
+const juce::String u = "user-data/Vesk Audio/Lumeno/User Presets/";
+const juce::String f = "system-data/Vesk Audio/Lumeno/";
+
+TEST (PresetDirectoryWatcher, RegistrationDeliversEverythingKnownAsAddedInPathOrder)
+{
+    WatcherFixture t;
+    t.folders.write (t.factory.getChildFile ("Vocals/b.veskpr"), "x");
+    t.folders.write (t.factory.getChildFile ("Vocals/a.veskpr"), "x");
+    t.folders.write (t.user.getChildFile (".hidden.veskpr"), "x");
+    t.folders.write (t.user.getChildFile ("notes.txt"), "x");
+
+    auto& watcher = t.start();
+
+    EXPECT_EQ (watcher.getFolders(), (juce::Array<juce::File> { t.factory, t.user }));
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    const auto& first = t.recorder.snapshots[0];
+    EXPECT_EQ (t.rel (first.addedFiles),
+               (juce::StringArray { f + "Vocals/a.veskpr", f + "Vocals/b.veskpr", u + ".hidden.veskpr", u + "notes.txt" }));
+    EXPECT_EQ (t.rel (first.addedFolders), (juce::StringArray { f + "Vocals" }));
+    EXPECT_TRUE (first.modifiedFiles.isEmpty() && first.removedFiles.isEmpty() && first.removedFolders.isEmpty());
+
+    // A second registration of the same listener adds nothing twice; a scan with no change
+    // tells nobody.
+    watcher.addListener (&t.recorder);
+    t.recorder.snapshots.clear();
+    watcher.update();
+    EXPECT_TRUE (t.recorder.snapshots.empty());
+}
+
+TEST (PresetDirectoryWatcher, ReportsAddedModifiedRemovedAndRenamedFilesAndFolders)
+{
+    WatcherFixture t;
+    const auto kept = t.folders.write (t.user.getChildFile ("kept.veskpr"), "one");
+    const auto renamed = t.folders.write (t.user.getChildFile ("old name.veskpr"), "x");
+    for (auto name : { "Sub/a.veskpr", "Sub/b.veskpr", "Sub/c.veskpr" })
+        t.folders.write (t.user.getChildFile (name), "x");
+
+    auto& watcher = t.start();
+    t.waitForThreadScan();
+
+    // Rewritten: modified, whatever the new time (here within the same second).
+    const auto before = PlatformFolders::getModificationTimeMilliseconds (kept);
+    while (PlatformFolders::getModificationTimeMilliseconds (kept) == before)
+    {
+        std::this_thread::sleep_for (2ms);
+        t.folders.write (kept, "two");
+    }
+
+    renamed.moveFileTo (t.user.getChildFile ("new name.veskpr"));
+    t.user.getChildFile ("Sub").deleteRecursively();
+    t.user.getChildFile ("Fresh").createDirectory();
+    t.folders.write (t.factory.getChildFile ("f.veskpr"), "x");
+
+    watcher.update();
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    const auto& s = t.recorder.snapshots[0];
+    EXPECT_EQ (t.rel (s.addedFiles), (juce::StringArray { f + "f.veskpr", u + "new name.veskpr" }));
+    EXPECT_EQ (t.rel (s.modifiedFiles), (juce::StringArray { u + "kept.veskpr" }));
+    EXPECT_EQ (t.rel (s.removedFiles), (juce::StringArray { u + "Sub/a.veskpr", u + "Sub/b.veskpr", u + "Sub/c.veskpr",
+                                                            u + "old name.veskpr" }));
+    EXPECT_EQ (t.rel (s.addedFolders), (juce::StringArray { u + "Fresh" }));
+    EXPECT_EQ (t.rel (s.removedFolders), (juce::StringArray { u + "Sub" }));
+    EXPECT_TRUE (t.recorder.onMessageThread[0]);   // delivered before update returned
+
+    // The same state again: no snapshot.
+    watcher.update();
+    EXPECT_EQ (t.recorder.snapshots.size(), 1u);
+}
+
+TEST (PresetDirectoryWatcher, ScansOffTheMessageThreadArePostedToIt)
+{
+    WatcherFixture t;
+    auto& watcher = t.start();
+    t.recorder.snapshots.clear();
+
+    // The watcher's own thread finds a new file within its scan period.
+    t.folders.write (t.user.getChildFile ("from another process.veskpr"), "x");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! t.recorder.snapshots.empty(); }, 6000));
+    EXPECT_EQ (t.rel (t.recorder.snapshots[0].addedFiles), (juce::StringArray { u + "from another process.veskpr" }));
+    EXPECT_TRUE (t.recorder.onMessageThread[0]);
+    EXPECT_TRUE (watcher.isThreadRunning());
+
+    // A scan on any other thread posts: nothing arrives before the message loop runs.
+    t.recorder.snapshots.clear();
+    t.user.getChildFile ("from another process.veskpr").deleteFile();
+    std::thread ([&] { watcher.update(); }).join();
+    EXPECT_TRUE (t.recorder.snapshots.empty());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! t.recorder.snapshots.empty(); }));
+    EXPECT_EQ (t.rel (t.recorder.snapshots[0].removedFiles), (juce::StringArray { u + "from another process.veskpr" }));
+}
+
+TEST (PresetDirectoryWatcher, APostedSnapshotReachesALateListenerButNotAGoneWatcher)
+{
+    WatcherFixture t;
+    auto& watcher = t.start();
+
+    t.folders.write (t.user.getChildFile ("a.veskpr"), "x");
+    std::thread ([&] { watcher.update(); }).join();
+
+    SnapshotRecorder late;
+    watcher.addListener (&late);   // its own snapshot already lists a.veskpr ...
+    pumpMessagesUntil ([&] { return late.snapshots.size() == 2; });
+    ASSERT_EQ (late.snapshots.size(), 2u);   // ... and the posted one reaches it as well
+    EXPECT_EQ (t.rel (late.snapshots[1].addedFiles), (juce::StringArray { u + "a.veskpr" }));
+    watcher.removeListener (&late);
+
+    // Posted, then the last hold on the services goes: the snapshot is dropped.
+    t.recorder.snapshots.clear();
+    t.folders.write (t.user.getChildFile ("b.veskpr"), "x");
+    std::thread ([&] { watcher.update(); }).join();
+    t.folders.releaseServices();
+    EXPECT_EQ (PresetDirectoryWatcher::getInstanceWithoutCreating(), nullptr);
+    pumpMessagesFor (50);
+    EXPECT_TRUE (t.recorder.snapshots.empty());
+}
+
+TEST (PresetDirectoryWatcher, SymbolicLinkLoopsAreNotFollowedButOtherLinksAre)
+{
+    WatcherFixture t;
+    const auto outside = t.folders.root.getChildFile ("shared presets");
+    t.folders.write (outside.getChildFile ("shared.veskpr"), "x");
+    t.folders.write (t.user.getChildFile ("A/a.veskpr"), "x");
+    t.folders.write (t.user.getChildFile ("B/b.veskpr"), "x");
+
+    // Back to the top (absolute), one level up (relative), and two folders into each other.
+    ASSERT_EQ (::symlink (t.user.getFullPathName().toRawUTF8(), t.user.getChildFile ("A/top").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("..", t.user.getChildFile ("B/up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../B", t.user.getChildFile ("A/toB").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../A", t.user.getChildFile ("B/toA").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), t.user.getChildFile ("Shared").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("nowhere", t.user.getChildFile ("dangling.veskpr").getFullPathName().toRawUTF8()), 0);
+
+    {
+        const Watchdog watchdog (20s, "a scan of folders with link loops");
+        t.start();
+    }
+
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    const auto& s = t.recorder.snapshots[0];
+    EXPECT_EQ (t.rel (s.addedFolders), (juce::StringArray { u + "A", u + "A/toB", u + "B", u + "B/toA", u + "Shared" }));
+    EXPECT_EQ (t.rel (s.addedFiles), (juce::StringArray { u + "A/a.veskpr", u + "A/toB/b.veskpr", u + "B/b.veskpr",
+                                                          u + "B/toA/a.veskpr", u + "Shared/shared.veskpr",
+                                                          u + "dangling.veskpr" }));
+}
+
+TEST (PresetDirectoryWatcher, KeepsScanningWhenItsFoldersVanishAndComeBack)
+{
+    WatcherFixture t;
+    t.folders.write (t.user.getChildFile ("Group/a.veskpr"), "x");
+    auto& watcher = t.start();
+
+    // Everything the thread reports from the first snapshot on, as one set of lists (its
+    // own first scan may post everything as added once more).
+    const auto reportedSince = [&t] (size_t first)
+    {
+        PresetFolderSnapshot all;
+
+        for (auto i = first; i < t.recorder.snapshots.size(); ++i)
+        {
+            const auto& s = t.recorder.snapshots[i];
+            all.addedFiles.addArray (s.addedFiles);
+            all.removedFiles.addArray (s.removedFiles);
+            all.removedFolders.addArray (s.removedFolders);
+        }
+
+        return all;
+    };
+
+    // The whole user folder goes, and a file takes the place of a folder.
+    auto mark = t.recorder.snapshots.size();
+    t.user.deleteRecursively();
+    t.folders.write (t.factory.getChildFile ("Vocals"), "not a folder");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return reportedSince (mark).addedFiles.contains (t.factory.getChildFile ("Vocals").getFullPathName()); }, 6000));
+    EXPECT_EQ (t.rel (reportedSince (mark).removedFiles), (juce::StringArray { u + "Group/a.veskpr" }));
+    EXPECT_EQ (t.rel (reportedSince (mark).removedFolders), (juce::StringArray { u + "Group" }));
+
+    // The thread carries on and sees the folder come back.
+    mark = t.recorder.snapshots.size();
+    t.folders.write (t.user.getChildFile ("back.veskpr"), "x");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! reportedSince (mark).addedFiles.isEmpty(); }, 6000));
+    EXPECT_EQ (t.rel (reportedSince (mark).addedFiles), (juce::StringArray { u + "back.veskpr" }));
+    EXPECT_TRUE (watcher.isThreadRunning());
+}
+} // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <ostream>
+
+// How GoogleTest prints JUCE values in failure messages (found by argument lookup).
+namespace juce
+{
+inline void PrintTo (const StringArray& strings, std::ostream* os)
+{
+    *os << "{ ";
+
+    for (int i = 0; i < strings.size(); ++i)
+        *os << (i > 0 ? ", \"" : "\"") << strings[i] << "\"";
+
+    *os << " }";
+}
+} // namespace juce
