@@ -71,27 +71,51 @@ void PitchDetectorLagWindow::push (float x) noexcept
     const auto numLags = (int) energy.size();
     const float aSquared = a * a;
 
-    for (int j = 0; j < numLags; ++j)
+    // Lags of 0 or less are kept at 0 like the direct evaluation: lag 0 would otherwise
+    // accumulate the difference to the sample 8192 pushes back and could qualify. So is a
+    // lag whose 2L samples were all zero. Both hold for the shortest lags only.
+    int firstLive = 0;
+
+    while (firstLive < numLags && (minLag + firstLive <= 0 || zeroRun > 2 * (juce::int64) (minLag + firstLive)))
+        ++firstLive;
+
+    std::fill (energy.begin(), energy.begin() + firstLive, 0.0);
+    std::fill (correlation.begin(), correlation.begin() + firstLive, 0.0);
+
+    auto* e = energy.data();
+    auto* c = correlation.data();
+
+    if (minLag + numLags - 1 <= historySize / 2)
     {
-        const int lag = minLag + j;
+        // Every lag's two samples lie in the mirrored ring without wrapping: a loop with no
+        // branches, which the compiler vectorises. Same arithmetic as the general case.
+        const float* const newest = history.data() + writePos + historySize;
 
-        // Lags of 0 or less are kept at 0 like the direct evaluation: lag 0 would otherwise
-        // accumulate the difference to the sample 8192 pushes back and could qualify.
-        if (lag <= 0 || zeroRun > 2 * (juce::int64) lag)
+        for (int j = firstLive; j < numLags; ++j)
         {
-            energy[(size_t) j] = 0.0;
-            correlation[(size_t) j] = 0.0;
-            continue;
+            const int lag = minLag + j;
+            const float p = newest[-lag];
+            const float q = newest[-2 * lag];
+
+            e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
+            c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
         }
+    }
+    else
+    {
+        for (int j = firstLive; j < numLags; ++j)
+        {
+            const int lag = minLag + j;
+            const float p = historyAt (writePos - lag);
+            const float q = historyAt (writePos - 2 * lag);
 
-        const float p = historyAt (writePos - lag);
-        const float q = historyAt (writePos - 2 * lag);
-
-        energy[(size_t) j] = flushed (energy[(size_t) j] + ((double) aSquared - (double) (q * q)));
-        correlation[(size_t) j] = flushed (correlation[(size_t) j] + ((double) (a * p) - (double) (p * q)));
+            e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
+            c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
+        }
     }
 
     history[(size_t) writePos] = a;
+    history[(size_t) (writePos + historySize)] = a;
     writePos = (writePos + 1) & historyMask;
 }
 

@@ -93,7 +93,8 @@ private:
     float historyAt (int index) const noexcept { return history[(size_t) (index & historyMask)]; }
     void evaluateDirectly (int firstEntry, int lastEntry) noexcept;
 
-    std::array<float, historySize> history {};
+    // The ring twice over: push() reads a lag's samples without wrapping them.
+    std::array<float, 2 * historySize> history {};
     int writePos = 0;
     juce::int64 zeroRun = historySize;
     float previousSample = 0.0f;
