@@ -8,12 +8,6 @@ namespace kelp
 {
 namespace
 {
-bool isMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
-
 juce::Array<int> allEightTypes()
 {
     return { IIRFilter::Peak, IIRFilter::LowPass, IIRFilter::HighPass, IIRFilter::BandPass,
@@ -469,7 +463,7 @@ void IIRFilter::parameterValueChanged (int parameterIndex, float)
 
     if (parameter == typeParameter)
     {
-        if (isMessageThread())
+        if (juce::MessageManager::existsAndIsCurrentThread())
             updateEnabledParameters();
         else
             callAsyncSafe (this, [] (IIRFilter* f) { f->updateEnabledParameters(); });

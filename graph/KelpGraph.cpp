@@ -4,15 +4,6 @@
 
 namespace kelp
 {
-namespace
-{
-bool isMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
-} // namespace
-
 Graph::Graph (int numIn, int numOut)
     : Processor (numIn, numOut)
 {
@@ -114,7 +105,7 @@ juce::Array<Processor*> Graph::getChildProcessors()
 //==============================================================================
 void Graph::noteInnerGraphChanged()
 {
-    if (! isMessageThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         postRebuild (false);
 }
 
@@ -148,7 +139,7 @@ void Graph::rebuildInnerGraphNow()
     // JUCE 7.0.5 offers no public rebuild; a synchronous topology update on the message
     // thread is one. There are never illegal connections to remove: connect() only makes
     // connections the graph accepted.
-    jassert (isMessageThread());
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
     innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
 }
 
@@ -291,7 +282,7 @@ void Graph::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProce
     if (! details.latencyChanged)
         return;
 
-    if (isMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
         rebuildInnerGraphNow();
         updateLatency (true);

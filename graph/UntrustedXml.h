@@ -6,11 +6,16 @@
 
 namespace kelp
 {
+/** Documents with more tags are refused: JUCE's parser and value trees recurse once per
+    nesting level, and no saved state or preset comes near this. */
+constexpr int maximumUntrustedXmlTags = 4096;
+
 /** Parses XML from other hands (saved states, preset and index files): null when it does not
     parse, or when JUCE's parser cannot be trusted with it. That parser recurses once per
     nesting level (a deep enough document overflows the stack), loops forever on a processing
     instruction followed by text inside an element, and takes a document cut inside its last
     tag ("<Orvo ") as complete. So more than `maximumTags` tags, a processing instruction
     after the leading declaration, or text that does not end with a tag's end, give null. */
-std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document, int maximumTags);
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document,
+                                                    int maximumTags = maximumUntrustedXmlTags);
 } // namespace kelp

@@ -12,12 +12,6 @@
 
 namespace
 {
-bool isMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
-
 /** The folder's path with every symbolic link resolved; the path itself when that fails. */
 juce::String getRealPath (const juce::File& folder)
 {
@@ -180,7 +174,7 @@ void PresetDirectoryWatcher::update()
     if (snapshot.isEmpty())
         return;
 
-    if (isMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
         listeners.call ([&snapshot] (Listener& l) { l.presetFolderChanged (snapshot); });
         return;

@@ -21,12 +21,6 @@ constexpr const char* quickLoadFolderName = "Quick Load";
 constexpr const char* factoryQuickLoadGroup = "Quick Load";
 constexpr const char* userQuickLoadGroup = "User Presets/Quick Load";
 
-bool isMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
-}
-
 PresetEntry makeDefaultEntry()
 {
     PresetEntry entry;
@@ -73,7 +67,7 @@ std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    return kelp::parseUntrustedXml (file.loadFileAsString(), PresetManager::maximumDocumentTags);
+    return kelp::parseUntrustedXml (file.loadFileAsString());
 }
 
 void writeLine (const juce::String& text)
@@ -344,7 +338,7 @@ void PresetManager::setCurrentPresetWithoutChangingParameters (int id, bool modi
     if (! modified)
         retakeBaseline();
 
-    if (isMessageThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
         notifyCurrentPreset();
     else
         kelp::callAsyncSafe (this, [] (PresetManager* manager) { manager->notifyCurrentPreset(); });

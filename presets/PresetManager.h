@@ -77,7 +77,7 @@ public:
     "index.xml" in a "Quick Load" folder ("QuickLoad" children with "slot", "group",
     "name"; the user's replaces the factory one whole). A missing file means none; a file
     that does not parse leaves the flags and slots as they were. A file is taken as not
-    parsing when it holds more than maximumDocumentTags tags, a processing instruction after
+    parsing when it holds more than kelp::maximumUntrustedXmlTags tags, a processing instruction after
     its declaration, or does not end with a tag's end, as well as when it is not XML.
 
     Threads: lists, ids and listeners belong to the message thread (and the constructing
@@ -97,9 +97,6 @@ public:
 
     static constexpr const char* presetFileExtension = ".veskpr";
     static constexpr const char* legacyPresetFileExtension = ".Orvopr";
-    /** Preset and index files with more tags are taken as unreadable: JUCE's parser
-        recurses once per nesting level. */
-    static constexpr int maximumDocumentTags = 4096;
 
     /** The characters a preset name may not contain. */
     static constexpr const char* illegalNameCharacters = "\"#@,;:<>*^|?\\/";

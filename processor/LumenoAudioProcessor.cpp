@@ -151,8 +151,8 @@ void LumenoAudioProcessor::createParameterLayout (juce::AudioProcessorValueTreeS
 
 void LumenoAudioProcessor::buildGraph()
 {
+    // init() has parked the message thread already, when called off it.
     const juce::ScopedLock sl (stateLock);
-    const juce::MessageManagerLock mml;
 
     graph.setName ("graph");
 
@@ -396,8 +396,7 @@ bool LumenoAudioProcessor::isScaleSyncOnForThisThread() const
 
 LumenoAudioProcessor::ScalePush LumenoAudioProcessor::deferredPushOffTheMessageThread()
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread() ? ScalePush::now : ScalePush::deferred;
+    return juce::MessageManager::existsAndIsCurrentThread() ? ScalePush::now : ScalePush::deferred;
 }
 
 template <typename Compute>

@@ -36,6 +36,14 @@ bool isOn (const juce::AudioProcessorParameter& parameter)
     return parameter.getValue() >= 0.5f;
 }
 
+/** True on a thread other than a running message thread's (a message thread that was
+    never created cannot be parked). */
+bool isOffTheMessageThread()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr
+           && ! juce::MessageManager::existsAndIsCurrentThread();
+}
+
 /** Holds the message manager's lock for its lifetime when made off the message thread
     (an LV2 host creates and prepares its plug-ins on its own thread): the graphs prepare
     and rebuild their nodes from the message thread, which must not run meanwhile. */
@@ -44,7 +52,7 @@ class ScopedMessageThreadParking
 public:
     ScopedMessageThreadParking()
     {
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+        if (isOffTheMessageThread())
             lock.emplace();
     }
 
@@ -124,7 +132,7 @@ void OrvoAudioProcessor::shutDown()
     // JUCE's weak references and async updaters do not guard against an object being
     // destroyed on another thread while they run. Taken before the state lock, which
     // those message-thread callbacks may take.
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->isThisTheMessageThread())
+    if (isOffTheMessageThread())
         teardownLock = std::make_unique<juce::MessageManagerLock>();
 
     {
@@ -887,6 +895,5 @@ std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::parseStateBytes (const voi
     if (! isCompleteUtf8WithoutZeros (text, (int) length))
         return nullptr;
 
-    return kelp::parseUntrustedXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length),
-                                    maximumStateTags);
+    return kelp::parseUntrustedXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length));
 }

@@ -200,11 +200,9 @@ public:
         hold, valid UTF-8 text of that length without zero bytes, followed by nothing or a
         zero byte, and well-formed enough for the parser (it must end its last tag). Refused
         too, as JUCE's parser would hang or overflow its stack on them: a processing
-        instruction after the leading declaration, and text with more than maximumStateTags
-        tags (the parser and value trees recurse once per nesting level). Any thread. */
+        instruction after the leading declaration, and text with more than
+        kelp::maximumUntrustedXmlTags tags. Any thread. */
     static std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes);
-
-    static constexpr int maximumStateTags = 4096;
 
     /** Written as "pluginVersion": version 1.5.2 as 1 * 65536 + 5 * 256 + 2. */
     static constexpr int stateVersionCode = (1 << 16) | (5 << 8) | 2;
