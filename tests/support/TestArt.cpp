@@ -76,6 +76,12 @@ std::string TestResourceTable::resourceNameFor (const std::string& fileName)
     return name;
 }
 
+// The lookup outlives every table, static ones included: made before them, gone after them.
+TestResourceTable::TestResourceTable()
+{
+    allResources();
+}
+
 TestResourceTable::~TestResourceTable()
 {
     for (auto& file : files)

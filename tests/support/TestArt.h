@@ -37,7 +37,7 @@ juce::MemoryBlock encodePng (const juce::Image& image);
 class TestResourceTable
 {
 public:
-    TestResourceTable() = default;
+    TestResourceTable();
     ~TestResourceTable();
     TestResourceTable (const TestResourceTable&) = delete;
     TestResourceTable& operator= (const TestResourceTable&) = delete;

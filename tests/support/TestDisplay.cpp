@@ -160,6 +160,10 @@ void OnScreenTest::SetUp()
         GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb; or set DISPLAY)";
     }
 
+    // The pointer is the server's and stays where the last test left it: off every window
+    // first, so that no component starts out hovered.
+    juce::Desktop::setMousePosition ({ 5, 5 });
+
     xErrorsBefore = getXErrorCount();
     window = std::make_unique<juce::Component> ("test window");
     window->setBounds (40, 40, 400, 300);
@@ -169,8 +173,12 @@ void OnScreenTest::SetUp()
     mouse = std::make_unique<ScreenMouse> (*window);
 
     ASSERT_TRUE (pumpMessagesUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
-    // Let the window be mapped and its first expose go by before the pointer moves.
+
+    // Let the window be mapped and its first expose go by. JUCE replays the last pointer
+    // position it knows when components appear: make that one off the window too.
     pumpMessagesFor (30);
+    mouse->leave();
+    pumpMessagesFor (10);
 }
 
 void OnScreenTest::TearDown()
@@ -178,6 +186,7 @@ void OnScreenTest::TearDown()
     if (window == nullptr)
         return;
 
+    mouse->leave();
     mouse.reset();
     window->removeFromDesktop();
     window.reset();
