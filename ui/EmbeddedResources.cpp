@@ -1,6 +1,7 @@
 #include "ui/EmbeddedResources.h"
 
 #include "LumenoBinaryData.h"
+#include "orvocoreCommonBinaryData.h"
 
 namespace EmbeddedResources
 {
@@ -12,16 +13,17 @@ GraphicsResource::ResourceTable productTable()
 
 const GraphicsResource::SpriteLayout* productLayouts()
 {
-    return nullptr;
+    return LumenoBinaryData::spriteLayouts;
 }
 
 GraphicsResource::ResourceTable frameworkTable()
 {
-    return {};
+    return { orvocoreCommonBinaryData::namedResourceListSize, orvocoreCommonBinaryData::namedResourceList,
+             orvocoreCommonBinaryData::originalFilenames, orvocoreCommonBinaryData::getNamedResource };
 }
 
 const GraphicsResource::SpriteLayout* frameworkLayouts()
 {
-    return nullptr;
+    return orvocoreCommonBinaryData::spriteLayouts;
 }
 } // namespace EmbeddedResources

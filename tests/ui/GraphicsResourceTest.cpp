@@ -1,5 +1,6 @@
 #include "support/TestArt.h"
 #include "support/TestDisplay.h"
+#include "ui/EmbeddedResources.h"
 #include "ui/GraphicsResource.h"
 #include "ui/ImageComponent.h"
 #include "ui/SpriteComponent.h"
@@ -295,5 +296,63 @@ TEST (GraphicsResource, ANewRegistryAfterDeletionRegistersAgain)
 
     registerTestArt();
     EXPECT_TRUE (registry().contains (testPrefix + "knob"));
+}
+} // namespace
+
+//==============================================================================
+namespace
+{
+
+void expectEveryRowRegistered (const GraphicsResource::SpriteLayout* rows, const juce::String& prefix)
+{
+    int count = 0;
+
+    for (const auto* row = rows; row->name != nullptr; ++row, ++count)
+    {
+        auto name = juce::String::fromUTF8 (row->name);
+        name = name.startsWith (prefix) ? name : prefix + name;
+        SCOPED_TRACE (name);
+
+        ASSERT_TRUE (registry().contains (name));
+        EXPECT_EQ (registry().getSpriteLayout (name).columns, row->frameColumns);
+        EXPECT_EQ (registry().getSpriteLayout (name).rows, row->frameRows);
+
+        const auto size = registry().getImageSize (name);
+        EXPECT_EQ (registry().getSpriteFrameSize (name), juce::Point<int> (size.x / row->frameColumns, size.y / row->frameRows));
+    }
+
+    EXPECT_GT (count, 0);
+}
+
+TEST (GraphicsResource, TheEmbeddedTablesAreRegisteredWithTheirLayouts)
+{
+    expectEveryRowRegistered (EmbeddedResources::productLayouts(), {});
+    expectEveryRowRegistered (EmbeddedResources::frameworkLayouts(), EmbeddedResources::frameworkPrefix);
+
+    EXPECT_TRUE (registry().contains ("orvocoreCommonBinaryData/preset-ok-button"));
+    EXPECT_FALSE (registry().contains ("preset-ok-button"));
+    EXPECT_TRUE (registry().contains ("tooltip-low latency"));
+    EXPECT_TRUE (registry().contains ("b-sharp-set"));
+    EXPECT_FALSE (registry().contains ("Lumeno-HQ"));   // graph presets, fonts and the SVG are not pictures
+    EXPECT_FALSE (registry().contains ("orvocoreCommonBinaryData/Poppins-Light"));
+    EXPECT_FALSE (registry().contains ("orvocoreCommonBinaryData/power-icon"));
+}
+
+TEST (GraphicsResource, KnobAndFormantSheetsAreCutIntoTheirFrames)
+{
+    const auto knob = registry().getImageSize ("knob-lg");
+    ASSERT_GT (knob.y, 0);
+    EXPECT_EQ (registry().getSpriteFrameSize ("knob-lg"), juce::Point<int> (knob.x, knob.y / 128));
+
+    const auto formant = registry().getImageSize ("formant-display");
+    ASSERT_GT (formant.y, 0);
+    EXPECT_EQ (registry().getSpriteFrameSize ("formant-display"), juce::Point<int> (formant.x / 2, formant.y / 128));
+
+    // Drawn at double resolution from the double sheet, frame for frame.
+    ScaledContext doubleScale (2.0f);
+    auto& sprite = registry().getSprite (doubleScale.context(), "knob-lg");
+    EXPECT_EQ (sprite.frameWidth, 2 * knob.x);
+    EXPECT_EQ (sprite.frameHeight, 2 * (knob.y / 128));
+    EXPECT_EQ (sprite.frames.size(), 128);
 }
 } // namespace
