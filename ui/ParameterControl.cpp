@@ -1,7 +1,6 @@
 #include "ui/ParameterControl.h"
 
 #include "presets/TargetedUndoManagerReference.h"
-#include "processor/OrvoAudioProcessor.h"
 
 #include <cmath>
 #include <limits>

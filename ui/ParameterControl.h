@@ -1,11 +1,11 @@
 #pragma once
 
+#include "presets/ActionTarget.h"
 #include "ui/ComponentWithControlParameter.h"
 #include "ui/ParameterRefreshPoller.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class OrvoAudioProcessor;
 class TargetedUndoManagerReference;
 
 /*  What every control bound to one host parameter shares: the binding, the mirror of the
@@ -64,7 +64,7 @@ protected:
 
 private:
     juce::RangedAudioParameter* parameter = nullptr;
-    juce::WeakReference<OrvoAudioProcessor> parameterOwner;
+    decltype (ActionTarget::processor) parameterOwner;   // weakly, as undo actions hold their instance
     bool ownerIsKnown = false;
     TargetedUndoManagerReference* undoManagerReference = nullptr;
     juce::RangedAudioParameter* gestureParameter = nullptr;

@@ -1,5 +1,7 @@
 #include "support/ControlTestProcessor.h"
 
+#include <thread>
+
 namespace lumeno::test
 {
 void ControlTestProcessor::createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
@@ -24,6 +26,12 @@ ControlRig::ControlRig()
 
     for (auto* p : processor->getParameters())
         p->addListener (&gestures);
+}
+
+void ControlRig::hostSetsOnAnotherThread (int index, float normalisedValue) const
+{
+    std::thread host ([&] { hostSets (index, normalisedValue); });
+    host.join();
 }
 
 ControlRig::~ControlRig()

@@ -53,6 +53,10 @@ struct ControlRig
     /** Sets a normalised value the way a host does (listeners hear it on this thread). */
     void hostSets (int index, float normalisedValue) const { parameter (index)->setValueNotifyingHost (normalisedValue); }
 
+    /** The same from a thread of its own, as a host's audio thread automates; returns when
+        that thread has finished. */
+    void hostSetsOnAnotherThread (int index, float normalisedValue) const;
+
     std::unique_ptr<ControlTestProcessor> processor;
     std::unique_ptr<TargetedUndoManagerReference> reference;
     GestureRecorder gestures;

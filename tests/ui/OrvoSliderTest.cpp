@@ -65,8 +65,7 @@ TEST (OrvoSlider, AChangeOnAnotherThreadArrivesOnlyThroughTheMessageLoop)
     TestKnob knob;
     knob.setParameter (rig.parameter (P::alpha), rig.reference.get());
 
-    std::thread host ([&] { rig.hostSets (P::alpha, 0.8f); });
-    host.join();
+    rig.hostSetsOnAnotherThread (P::alpha, 0.8f);
     EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.5f);
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs (knob.getValue() - 0.8) < 1.0e-6; }));
@@ -85,8 +84,7 @@ TEST (OrvoSlider, DeletingTheSliderOrItsProcessorFirstIsSafe)
     // The slider goes while a refresh for it is pending.
     auto knob = std::make_unique<TestKnob>();
     knob->setParameter (rig.parameter (P::alpha), rig.reference.get());
-    std::thread host ([&] { rig.hostSets (P::alpha, 0.8f); });
-    host.join();
+    rig.hostSetsOnAnotherThread (P::alpha, 0.8f);
     knob.reset();
     pumpMessagesFor (40);
 

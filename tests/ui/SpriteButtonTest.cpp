@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace
 {
 using namespace lumeno::test;
@@ -140,8 +138,7 @@ TEST (SpriteParamToggleButton, AChangeOnAnotherThreadArrivesOnlyThroughTheMessag
     power.setParameter (rig.parameter (P::power), rig.reference.get());
     ASSERT_TRUE (power.getToggleState());
 
-    std::thread host ([&] { rig.hostSets (P::power, 0.0f); });
-    host.join();
+    rig.hostSetsOnAnotherThread (P::power, 0.0f);
     EXPECT_TRUE (power.getToggleState());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! power.getToggleState(); }));
 
@@ -156,8 +153,7 @@ TEST (SpriteParamToggleButton, DeletingTheButtonOrItsProcessorFirstIsSafe)
     auto power = std::make_unique<SpriteParamToggleButton>();
     power->setParameter (rig.parameter (P::power), rig.reference.get());
 
-    std::thread host ([&] { rig.hostSets (P::power, 0.0f); });
-    host.join();
+    rig.hostSetsOnAnotherThread (P::power, 0.0f);
     power.reset();
     pumpMessagesFor (40);
 
