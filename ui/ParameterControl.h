@@ -14,7 +14,8 @@ class TargetedUndoManagerReference;
     Binding. The control listens to the parameter while bound. It holds the parameter only
     while the processor that owns it (the processor of the undo reference given with it)
     lives: deleting that processor before the control is safe, the control then counts as
-    unbound. Without an undo reference the caller keeps the parameter alive.
+    unbound. Without an undo reference the caller keeps the parameter alive. The undo
+    reference is not owned: it must outlive the control (the editor holds both).
 
     Mirror. A change made on the message thread refreshes the control at once; a change made
     on any other thread only marks the control, and the shared ParameterRefreshPoller
