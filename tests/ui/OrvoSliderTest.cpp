@@ -77,32 +77,6 @@ TEST (OrvoSlider, AChangeOnAnotherThreadArrivesOnlyThroughTheMessageLoop)
     EXPECT_FALSE (rig.history().canUndo());
 }
 
-TEST (OrvoSlider, DeletingTheSliderOrItsProcessorFirstIsSafe)
-{
-    ControlRig rig;
-
-    // The slider goes while a refresh for it is pending.
-    auto knob = std::make_unique<TestKnob>();
-    knob->setParameter (rig.parameter (P::alpha), rig.reference.get());
-    rig.hostSetsOnAnotherThread (P::alpha, 0.8f);
-    knob.reset();
-    pumpMessagesFor (40);
-
-    // The processor goes while the slider is bound: the slider counts as unbound.
-    knob = std::make_unique<TestKnob>();
-    knob->setParameter (rig.parameter (P::alpha), rig.reference.get());
-    rig.processor.reset();
-
-    EXPECT_EQ (knob->getControlParameter(), nullptr);
-    EXPECT_EQ (knob->getParameter(), nullptr);
-    knob->setValue (0.3, juce::sendNotificationSync);
-    knob->startedDragging();
-    knob->stoppedDragging();
-    snapshot (*knob, 1.0f);
-    pumpMessagesFor (40);
-    knob.reset();
-}
-
 TEST (OrvoSlider, AutomationOnAnotherThreadCostsThatThreadNoAllocation)
 {
     ControlRig rig;

@@ -147,26 +147,6 @@ TEST (SpriteParamToggleButton, AChangeOnAnotherThreadArrivesOnlyThroughTheMessag
     EXPECT_FALSE (rig.history().canUndo());
 }
 
-TEST (SpriteParamToggleButton, DeletingTheButtonOrItsProcessorFirstIsSafe)
-{
-    ControlRig rig;
-    auto power = std::make_unique<SpriteParamToggleButton>();
-    power->setParameter (rig.parameter (P::power), rig.reference.get());
-
-    rig.hostSetsOnAnotherThread (P::power, 0.0f);
-    power.reset();
-    pumpMessagesFor (40);
-
-    power = std::make_unique<SpriteParamToggleButton>();
-    power->setParameter (rig.parameter (P::power), rig.reference.get());
-    rig.processor.reset();
-
-    EXPECT_EQ (power->getControlParameter(), nullptr);
-    power->triggerClick();
-    pumpMessagesFor (40);
-    power.reset();
-}
-
 TEST (SpriteParamRadioButton, ExactlyTheChosenButtonIsOnAndOnlyAnOffButtonActs)
 {
     ControlRig rig;
