@@ -96,9 +96,9 @@ void addDialogArt (Catalogue& c)
 
     // The overwrite button sits at (279, 138) on the save dialog; the tooltip hangs below it.
     const auto overwriteCentre = savePanel.getX() + 279 + 59;
-    c.add (p, "overwrite-tooltip", 1, 1, 260, 88, [overwriteCentre] (juce::Graphics& g, const Frame& f)
+    c.add (p, "overwrite-tooltip", 1, 1, 280, 96, [overwriteCentre] (juce::Graphics& g, const Frame& f)
     {
-        look::tooltipCard (g, f.bounds(), "Factory Preset", "Factory presets cannot be overwritten. Save it under a new name.",
+        look::tooltipCard (g, f.bounds(), "Factory Preset", "Factory presets cannot be overwritten: save under a new name.",
                            look::Edge::top, (float) (overwriteCentre - 651), palette::lavender);
     });
 

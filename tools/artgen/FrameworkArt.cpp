@@ -138,7 +138,7 @@ void addFrameworkArt (Catalogue& c)
     c.add (fw, "preset-name-entry-box", 1, 1, 377, 35, field ("Preset name"));
     c.add (fw, "author-name-entry-box", 1, 1, 377, 35, field ("Author"));
     c.add (fw, "tag-entry-box", 1, 1, 377, 35, field ("Add a tag"));
-    c.add (fw, "overwrite-tooltip", 1, 1, 260, 88, tip ("Factory Preset", "Factory presets cannot be overwritten. Save it under a new name."));
+    c.add (fw, "overwrite-tooltip", 1, 1, 280, 96, tip ("Factory Preset", "Factory presets cannot be overwritten: save under a new name."));
     c.add (fw, "save-new-inactive-tooltip", 1, 1, 260, 88, tip ("Save New", "A preset of this name exists already."));
     c.add (fw, "folder-name-entry-box", 1, 1, 377, 35, field ("Folder name"));
 
