@@ -28,6 +28,23 @@ namespace
         g.fillPath (unitPath, unitToBox (b));
     }
 
+    /** Straight strokes, each from one point to the next of its list, in unit coordinates. */
+    juce::Path strokes (std::initializer_list<std::initializer_list<juce::Point<float>>> polylines)
+    {
+        juce::Path p;
+
+        for (const auto& line : polylines)
+        {
+            auto point = line.begin();
+            p.startNewSubPath (*point);
+
+            while (++point != line.end())
+                p.lineTo (*point);
+        }
+
+        return p;
+    }
+
     juce::Path arc (float cx, float cy, float r, float from, float to)
     {
         juce::Path p;
@@ -46,15 +63,12 @@ void power (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void undo (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
+    auto p = strokes ({ { { 0.32f, 0.18f }, { 0.1f, 0.4f }, { 0.32f, 0.62f } } });
     p.startNewSubPath (0.12f, 0.4f);
     p.lineTo (0.62f, 0.4f);
     p.cubicTo (0.86f, 0.4f, 0.92f, 0.56f, 0.92f, 0.64f);
     p.cubicTo (0.92f, 0.78f, 0.8f, 0.9f, 0.62f, 0.9f);
     p.lineTo (0.36f, 0.9f);
-    p.startNewSubPath (0.32f, 0.18f);
-    p.lineTo (0.1f, 0.4f);
-    p.lineTo (0.32f, 0.62f);
     strokeUnit (g, p, b, c, stroke);
 }
 
@@ -67,28 +81,17 @@ void redo (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void chevron (juce::Graphics& g, Box b, juce::Colour c, float stroke, bool pointsRight)
 {
-    juce::Path p;
     const auto x0 = pointsRight ? 0.34f : 0.66f, x1 = pointsRight ? 0.66f : 0.34f;
-    p.startNewSubPath (x0, 0.14f);
-    p.lineTo (x1, 0.5f);
-    p.lineTo (x0, 0.86f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { x0, 0.14f }, { x1, 0.5f }, { x0, 0.86f } } }), b, c, stroke);
 }
 
 void save (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
     // A tray with an arrow coming down into it.
-    p.startNewSubPath (0.1f, 0.58f);
-    p.lineTo (0.1f, 0.86f);
-    p.lineTo (0.9f, 0.86f);
-    p.lineTo (0.9f, 0.58f);
-    p.startNewSubPath (0.5f, 0.08f);
-    p.lineTo (0.5f, 0.62f);
-    p.startNewSubPath (0.28f, 0.42f);
-    p.lineTo (0.5f, 0.64f);
-    p.lineTo (0.72f, 0.42f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.1f, 0.58f }, { 0.1f, 0.86f }, { 0.9f, 0.86f }, { 0.9f, 0.58f } },
+                              { { 0.5f, 0.08f }, { 0.5f, 0.62f } },
+                              { { 0.28f, 0.42f }, { 0.5f, 0.64f }, { 0.72f, 0.42f } } }),
+                b, c, stroke);
 }
 
 void help (juce::Graphics& g, Box b, juce::Colour c, float stroke)
@@ -122,30 +125,17 @@ void speaker (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void plus (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.5f, 0.1f);
-    p.lineTo (0.5f, 0.9f);
-    p.startNewSubPath (0.1f, 0.5f);
-    p.lineTo (0.9f, 0.5f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.5f, 0.1f }, { 0.5f, 0.9f } }, { { 0.1f, 0.5f }, { 0.9f, 0.5f } } }), b, c, stroke);
 }
 
 void minus (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.1f, 0.5f);
-    p.lineTo (0.9f, 0.5f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.1f, 0.5f }, { 0.9f, 0.5f } } }), b, c, stroke);
 }
 
 void cross (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.15f, 0.15f);
-    p.lineTo (0.85f, 0.85f);
-    p.startNewSubPath (0.85f, 0.15f);
-    p.lineTo (0.15f, 0.85f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.15f, 0.15f }, { 0.85f, 0.85f } }, { { 0.85f, 0.15f }, { 0.15f, 0.85f } } }), b, c, stroke);
 }
 
 void link (juce::Graphics& g, Box b, juce::Colour c, float stroke)
@@ -160,22 +150,12 @@ void link (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void trash (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.1f, 0.24f);
-    p.lineTo (0.9f, 0.24f);
-    p.startNewSubPath (0.38f, 0.24f);
-    p.lineTo (0.38f, 0.1f);
-    p.lineTo (0.62f, 0.1f);
-    p.lineTo (0.62f, 0.24f);
-    p.startNewSubPath (0.2f, 0.24f);
-    p.lineTo (0.26f, 0.92f);
-    p.lineTo (0.74f, 0.92f);
-    p.lineTo (0.8f, 0.24f);
-    p.startNewSubPath (0.42f, 0.42f);
-    p.lineTo (0.42f, 0.74f);
-    p.startNewSubPath (0.58f, 0.42f);
-    p.lineTo (0.58f, 0.74f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.1f, 0.24f }, { 0.9f, 0.24f } },
+                              { { 0.38f, 0.24f }, { 0.38f, 0.1f }, { 0.62f, 0.1f }, { 0.62f, 0.24f } },
+                              { { 0.2f, 0.24f }, { 0.26f, 0.92f }, { 0.74f, 0.92f }, { 0.8f, 0.24f } },
+                              { { 0.42f, 0.42f }, { 0.42f, 0.74f } },
+                              { { 0.58f, 0.42f }, { 0.58f, 0.74f } } }),
+                b, c, stroke);
 }
 
 void lock (juce::Graphics& g, Box b, juce::Colour c, float stroke)
@@ -207,63 +187,29 @@ void reset (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void search (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
+    auto p = strokes ({ { { 0.6f, 0.6f }, { 0.9f, 0.9f } } });
     p.addEllipse (0.08f, 0.08f, 0.58f, 0.58f);
-    p.startNewSubPath (0.6f, 0.6f);
-    p.lineTo (0.9f, 0.9f);
     strokeUnit (g, p, b, c, stroke);
 }
 
 void folder (juce::Graphics& g, Box b, juce::Colour c, float stroke, bool withPlus)
 {
-    juce::Path p;
-    p.startNewSubPath (0.08f, 0.84f);
-    p.lineTo (0.08f, 0.18f);
-    p.lineTo (0.38f, 0.18f);
-    p.lineTo (0.48f, 0.3f);
-    p.lineTo (0.92f, 0.3f);
-    p.lineTo (0.92f, 0.84f);
+    auto p = strokes ({ { { 0.08f, 0.84f }, { 0.08f, 0.18f }, { 0.38f, 0.18f }, { 0.48f, 0.3f }, { 0.92f, 0.3f }, { 0.92f, 0.84f } } });
     p.closeSubPath();
 
     if (withPlus)
-    {
-        p.startNewSubPath (0.5f, 0.44f);
-        p.lineTo (0.5f, 0.72f);
-        p.startNewSubPath (0.36f, 0.58f);
-        p.lineTo (0.64f, 0.58f);
-    }
+        p.addPath (strokes ({ { { 0.5f, 0.44f }, { 0.5f, 0.72f } }, { { 0.36f, 0.58f }, { 0.64f, 0.58f } } }));
 
     strokeUnit (g, p, b, c, stroke);
 }
 
 void document (juce::Graphics& g, Box b, juce::Colour c, float stroke, bool withPlus)
 {
-    juce::Path p;
-    p.startNewSubPath (0.2f, 0.06f);
-    p.lineTo (0.58f, 0.06f);
-    p.lineTo (0.82f, 0.3f);
-    p.lineTo (0.82f, 0.94f);
-    p.lineTo (0.2f, 0.94f);
+    auto p = strokes ({ { { 0.2f, 0.06f }, { 0.58f, 0.06f }, { 0.82f, 0.3f }, { 0.82f, 0.94f }, { 0.2f, 0.94f } } });
     p.closeSubPath();
-    p.startNewSubPath (0.56f, 0.08f);
-    p.lineTo (0.56f, 0.32f);
-    p.lineTo (0.8f, 0.32f);
-
-    if (withPlus)
-    {
-        p.startNewSubPath (0.51f, 0.48f);
-        p.lineTo (0.51f, 0.78f);
-        p.startNewSubPath (0.36f, 0.63f);
-        p.lineTo (0.66f, 0.63f);
-    }
-    else
-    {
-        p.startNewSubPath (0.34f, 0.56f);
-        p.lineTo (0.68f, 0.56f);
-        p.startNewSubPath (0.34f, 0.74f);
-        p.lineTo (0.6f, 0.74f);
-    }
-
+    p.addPath (strokes ({ { { 0.56f, 0.08f }, { 0.56f, 0.32f }, { 0.8f, 0.32f } } }));
+    p.addPath (withPlus ? strokes ({ { { 0.51f, 0.48f }, { 0.51f, 0.78f } }, { { 0.36f, 0.63f }, { 0.66f, 0.63f } } })
+                        : strokes ({ { { 0.34f, 0.56f }, { 0.68f, 0.56f } }, { { 0.34f, 0.74f }, { 0.6f, 0.74f } } }));
     strokeUnit (g, p, b, c, stroke);
 }
 
@@ -280,15 +226,9 @@ void star (juce::Graphics& g, Box b, juce::Colour c, float stroke, bool filled)
 
 void home (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.06f, 0.48f);
-    p.lineTo (0.5f, 0.1f);
-    p.lineTo (0.94f, 0.48f);
-    p.startNewSubPath (0.2f, 0.38f);
-    p.lineTo (0.2f, 0.9f);
-    p.lineTo (0.8f, 0.9f);
-    p.lineTo (0.8f, 0.38f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.06f, 0.48f }, { 0.5f, 0.1f }, { 0.94f, 0.48f } },
+                              { { 0.2f, 0.38f }, { 0.2f, 0.9f }, { 0.8f, 0.9f }, { 0.8f, 0.38f } } }),
+                b, c, stroke);
 }
 
 void history (juce::Graphics& g, Box b, juce::Colour c, float stroke)
@@ -339,29 +279,17 @@ void listen (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void pencil (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.14f, 0.86f);
-    p.lineTo (0.18f, 0.66f);
-    p.lineTo (0.68f, 0.16f);
-    p.lineTo (0.84f, 0.32f);
-    p.lineTo (0.34f, 0.82f);
+    auto p = strokes ({ { { 0.14f, 0.86f }, { 0.18f, 0.66f }, { 0.68f, 0.16f }, { 0.84f, 0.32f }, { 0.34f, 0.82f } } });
     p.closeSubPath();
     strokeUnit (g, p, b, c, stroke);
 }
 
 void arrowOut (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.1f, 0.56f);
-    p.lineTo (0.1f, 0.9f);
-    p.lineTo (0.9f, 0.9f);
-    p.lineTo (0.9f, 0.56f);
-    p.startNewSubPath (0.5f, 0.66f);
-    p.lineTo (0.5f, 0.1f);
-    p.startNewSubPath (0.28f, 0.32f);
-    p.lineTo (0.5f, 0.1f);
-    p.lineTo (0.72f, 0.32f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.1f, 0.56f }, { 0.1f, 0.9f }, { 0.9f, 0.9f }, { 0.9f, 0.56f } },
+                              { { 0.5f, 0.66f }, { 0.5f, 0.1f } },
+                              { { 0.28f, 0.32f }, { 0.5f, 0.1f }, { 0.72f, 0.32f } } }),
+                b, c, stroke);
 }
 
 void arrowIn (juce::Graphics& g, Box b, juce::Colour c, float stroke)
@@ -371,26 +299,16 @@ void arrowIn (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 
 void sort (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
-    juce::Path p;
-    p.startNewSubPath (0.1f, 0.24f);
-    p.lineTo (0.9f, 0.24f);
-    p.startNewSubPath (0.1f, 0.5f);
-    p.lineTo (0.66f, 0.5f);
-    p.startNewSubPath (0.1f, 0.76f);
-    p.lineTo (0.42f, 0.76f);
-    strokeUnit (g, p, b, c, stroke);
+    strokeUnit (g, strokes ({ { { 0.1f, 0.24f }, { 0.9f, 0.24f } }, { { 0.1f, 0.5f }, { 0.66f, 0.5f } },
+                              { { 0.1f, 0.76f }, { 0.42f, 0.76f } } }),
+                b, c, stroke);
 }
 
 void autoClose (juce::Graphics& g, Box b, juce::Colour c, float stroke)
 {
     // A window with an arrow leaving it: close after a choice.
-    juce::Path p;
+    auto p = strokes ({ { { 0.44f, 0.5f }, { 0.94f, 0.5f } }, { { 0.78f, 0.34f }, { 0.94f, 0.5f }, { 0.78f, 0.66f } } });
     p.addRoundedRectangle (0.08f, 0.16f, 0.64f, 0.68f, 0.08f);
-    p.startNewSubPath (0.44f, 0.5f);
-    p.lineTo (0.94f, 0.5f);
-    p.startNewSubPath (0.78f, 0.34f);
-    p.lineTo (0.94f, 0.5f);
-    p.lineTo (0.78f, 0.66f);
     strokeUnit (g, p, b, c, stroke);
 }
 
@@ -428,14 +346,7 @@ void mark (juce::Graphics& g, Box b, juce::Colour ring, juce::Colour line, float
 
 void pointer (juce::Graphics& g, Box b, juce::Colour fill, juce::Colour outline)
 {
-    juce::Path p;
-    p.startNewSubPath (0.0f, 0.0f);
-    p.lineTo (0.0f, 0.78f);
-    p.lineTo (0.2f, 0.6f);
-    p.lineTo (0.33f, 0.9f);
-    p.lineTo (0.45f, 0.85f);
-    p.lineTo (0.32f, 0.56f);
-    p.lineTo (0.58f, 0.56f);
+    auto p = strokes ({ { { 0.0f, 0.0f }, { 0.0f, 0.78f }, { 0.2f, 0.6f }, { 0.33f, 0.9f }, { 0.45f, 0.85f }, { 0.32f, 0.56f }, { 0.58f, 0.56f } } });
     p.closeSubPath();
     fillUnit (g, p, b, fill);
     g.setColour (outline);
