@@ -1,38 +1,124 @@
+#include "Controls.h"
 #include "EditorLayout.h"
-#include "SimpleArt.h"
 
+/*  The product's pop-up pictures: the knobs' value bubbles, the buttons of the save and delete
+    dialogs, the preset list's trash button, and the credit screen's buttons. */
 namespace artgen
 {
+
+namespace
+{
+    using look::State;
+    using look::Pill;
+
+    /** A value bubble over a knob: the text box sits in its body, the tail points at the knob. */
+    void paintValueBubble (juce::Graphics& g, const Frame& f)
+    {
+        constexpr auto tail = 6.0f;
+        const auto body = f.bounds().withTrimmedBottom (tail + 1.0f).reduced (0.5f);
+        juce::Path shape;
+        shape.addRoundedRectangle (body, 6.0f);
+        juce::Path pointer;
+        pointer.addTriangle (f.width * 0.5f - tail, body.getBottom() - 1.0f, f.width * 0.5f + tail, body.getBottom() - 1.0f,
+                             f.width * 0.5f, body.getBottom() + tail);
+        shape.addPath (pointer);
+        shape.setUsingNonZeroWinding (true);
+
+        g.setColour (juce::Colour (0xff1c1d22));
+        g.fillPath (shape);
+        g.saveState();
+        g.reduceClipRegion (shape);
+        g.setColour (palette::lavender.withAlpha (0.5f));
+        g.strokePath (shape, juce::PathStrokeType (2.0f));
+        g.restoreState();
+    }
+
+    /** A pill button whose rows are normal, over, down (and disabled when it has a fourth). */
+    Painter pill (juce::String label, Pill kind, look::IconDrawer icon = {}, float textHeight = 10.0f)
+    {
+        return [label, kind, icon, textHeight] (juce::Graphics& g, const Frame& f)
+        {
+            look::pillButton (g, f.bounds().reduced (3.0f), kind, (State) f.row, label, icon, textHeight);
+        };
+    }
+
+    void paintTrash (juce::Graphics& g, const Frame& f)
+    {
+        const auto state = (State) f.row;
+        const auto plate = f.bounds().reduced (3.0f);
+
+        if (state != State::normal)
+        {
+            g.setColour (palette::warm.withAlpha (state == State::over ? 0.12f : 0.24f));
+            g.fillRoundedRectangle (plate, 5.0f);
+        }
+
+        icon::trash (g, f.bounds().withSizeKeepingCentre (13.0f, 13.0f),
+                     state == State::normal ? palette::textDim : state == State::over ? palette::warm : palette::warm.darker (0.2f), 1.4f);
+    }
+
+    Painter sizeButton (juce::String text)
+    {
+        return [text] (juce::Graphics& g, const Frame& f)
+        {
+            // Row 1 is both "over" and "chosen": the credit screen rests a chosen size on it.
+            const juce::Colour inks[] { palette::textDim, palette::lavender, palette::textBright };
+            draw::text (g, text, ArtFonts::get (Weight::medium, 10.0f), inks[f.row], f.bounds(), juce::Justification::centred,
+                        look::tracking (10.0f) * 0.5f);
+        };
+    }
+
+    void paintClose (juce::Graphics& g, const Frame& f)
+    {
+        const juce::Colour inks[] { palette::textMid, palette::textBright, palette::lavender };
+        icon::cross (g, f.bounds().reduced (3.0f), inks[f.row], 1.6f);
+    }
+}
+
+void paintIllegalNameError (juce::Graphics& g, const Frame& f)
+{
+    const auto font = ArtFonts::get (Weight::regular, 11.0f);
+    g.setColour (palette::warm);
+    g.fillEllipse (0.5f, f.height * 0.5f - 5.5f, 11.0f, 11.0f);
+    draw::text (g, "!", ArtFonts::get (Weight::semiBold, 9.0f), palette::well, { 0.5f, 0.0f, 11.0f, f.height }, juce::Justification::centred);
+    draw::text (g, "Not allowed in a name:  \" # @ , ; : < > * ^ | ? \\ /", font, palette::warm,
+                f.bounds().withTrimmedLeft (18.0f), juce::Justification::centredLeft);
+}
 
 void addDialogArt (Catalogue& c)
 {
     using namespace layout;
-    const auto button = [&c] (const char* name, juce::Rectangle<int> size, int rows, const char* label, juce::Colour accent)
+    const auto p = Table::product;
+
+    c.add (p, "value-editor-ms", 1, 1, speedValueEditor.getWidth(), speedValueEditor.getHeight(), paintValueBubble);
+    c.add (p, "value-editor", 1, 1, humanizeValueEditor.getWidth(), humanizeValueEditor.getHeight(), paintValueBubble);
+    c.add (p, "illegal-character-error", 1, 1, 300, 18, paintIllegalNameError);
+
+    // The overwrite button sits at (279, 138) on the save dialog; the tooltip hangs below it.
+    const auto overwriteCentre = savePanel.getX() + 279 + 59;
+    c.add (p, "overwrite-tooltip", 1, 1, 280, 96, [overwriteCentre] (juce::Graphics& g, const Frame& f)
     {
-        c.add (Table::product, name, 1, rows, size.getWidth(), size.getHeight(), simple::button (label, accent, rows));
-    };
+        look::tooltipCard (g, f.bounds(), "Factory Preset", "Factory presets cannot be overwritten: save under a new name.",
+                           look::Edge::top, (float) (overwriteCentre - 651), palette::lavender);
+    });
 
-    c.add (Table::product, "value-editor-ms", 1, 1, speedValueEditor.getWidth(), speedValueEditor.getHeight(), simple::panel (palette::panel, palette::lavender, 6.0f));
-    c.add (Table::product, "value-editor", 1, 1, humanizeValueEditor.getWidth(), humanizeValueEditor.getHeight(), simple::panel (palette::panel, palette::lavender, 6.0f));
-    c.add (Table::product, "illegal-character-error", 1, 1, 260, 18, simple::text ("Illegal character in the name", Weight::regular, 11.0f, palette::warm));
-    c.add (Table::product, "overwrite-tooltip", 1, 1, 250, 72, simple::tooltip ("Factory preset", "Factory presets cannot be overwritten."));
+    c.add (p, "cancel-button", 1, 3, 118, 36, pill ("CANCEL", Pill::outline));
+    c.add (p, "delete-button", 1, 3, 118, 36, pill ("DELETE", Pill::warning, icon::trash));
+    c.add (p, "save-new-button", 1, 4, 118, 36, pill ("SAVE NEW", Pill::primary));
+    c.add (p, "overwrite-button", 1, 4, 118, 36, pill ("OVERWRITE", Pill::primary));
+    c.add (p, "trash-button", 1, 3, 28, 28, paintTrash);
 
-    button ("cancel-button", { 118, 36 }, 3, "CANCEL", palette::textMid);
-    button ("delete-button", { 118, 36 }, 3, "DELETE", palette::warm);
-    button ("save-new-button", { 118, 36 }, 4, "SAVE NEW", palette::lavender);
-    button ("overwrite-button", { 118, 36 }, 4, "OVERWRITE", palette::lavender);
-    button ("trash-button", { 28, 28 }, 3, "X", palette::warm);
-    button ("pdf-button", creditPdf, 3, "USER GUIDE", palette::lavender);
-    button ("update-button", creditUpdate, 3, "VERSION HISTORY", palette::lavender);
-    button ("support-button", creditSupport, 3, "SUPPORT", palette::lavender);
-    button ("close-button", creditClose, 3, "X", palette::textMid);
+    c.add (p, "pdf-button", 1, 3, creditPdf.getWidth(), creditPdf.getHeight(),
+           pill ("USER GUIDE", Pill::outline, [] (juce::Graphics& g, juce::Rectangle<float> b, juce::Colour k, float s) { icon::document (g, b, k, s, false); }));
+    c.add (p, "update-button", 1, 3, creditUpdate.getWidth(), creditUpdate.getHeight(), pill ("VERSION HISTORY", Pill::outline, icon::history));
+    c.add (p, "support-button", 1, 3, creditSupport.getWidth(), creditSupport.getHeight(), pill ("SUPPORT", Pill::outline, icon::chat));
+    c.add (p, "close-button", 1, 3, creditClose.getWidth(), creditClose.getHeight(), paintClose);
 
     const char* const sizeNames[] { "gui-size-xs", "gui-size-s", "gui-size-default", "gui-size-l", "gui-size-xl" };
     const char* const sizeLabels[] { "XS", "S", "DEFAULT", "L", "XL" };
 
     for (size_t i = 0; i < creditSizes.size(); ++i)
-        c.add (Table::product, sizeNames[i], 1, 3, creditSizes[i].getWidth(), creditSizes[i].getHeight(),
-               simple::text (sizeLabels[i], Weight::medium, 10.0f, palette::textMid));
+        c.add (p, sizeNames[i], 1, 3, creditSizes[i].getWidth(), creditSizes[i].getHeight(), sizeButton (sizeLabels[i]));
 }
 
 } // namespace artgen

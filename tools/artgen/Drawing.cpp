@@ -74,28 +74,32 @@ juce::Font fitFont (Weight weight, float maxHeight, const juce::String& text, fl
 
 namespace
 {
+    // Words wrapped into lines; a line break in the text starts a new line.
     juce::StringArray wrap (const juce::String& text, const juce::Font& font, float width)
     {
         juce::StringArray lines;
-        juce::String line;
 
-        for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+        for (const auto& paragraph : juce::StringArray::fromLines (text))
         {
-            const auto candidate = line.isEmpty() ? word : line + " " + word;
+            juce::String line;
 
-            if (line.isNotEmpty() && textWidth (font, candidate) > width)
+            for (const auto& word : juce::StringArray::fromTokens (paragraph, " ", ""))
             {
-                lines.add (line);
-                line = word;
-            }
-            else
-            {
-                line = candidate;
-            }
-        }
+                const auto candidate = line.isEmpty() ? word : line + " " + word;
 
-        if (line.isNotEmpty())
+                if (line.isNotEmpty() && textWidth (font, candidate) > width)
+                {
+                    lines.add (line);
+                    line = word;
+                }
+                else
+                {
+                    line = candidate;
+                }
+            }
+
             lines.add (line);
+        }
 
         return lines;
     }
@@ -137,57 +141,54 @@ NoteName parseNoteName (const juce::String& imageName)
 
 float accidentalWidth (int sign, float size)
 {
-    return sign > 0 ? size * 0.62f : sign < 0 ? size * 0.5f : 0.0f;
+    return sign > 0 ? size * 0.56f : sign < 0 ? size * 0.46f : 0.0f;
 }
 
 void accidental (juce::Graphics& g, int sign, float x, float baseline, float size, juce::Colour colour)
 {
+    // `size` is the sign's height; it stands on the baseline, as the letters do.
     g.setColour (colour);
+    const auto w = accidentalWidth (sign, size);
 
     if (sign > 0)
     {
-        // Two slightly tilted uprights and two rising bars, as in engraved music.
-        const auto w = accidentalWidth (sign, size);
-        const auto stem = juce::jmax (1.0f, size * 0.085f);
-        const auto bar = juce::jmax (1.2f, size * 0.13f);
-        const auto top = baseline - size * 1.08f;
-        const auto bottom = baseline + size * 0.08f;
+        // Two uprights and two rising bars, as in engraved music.
+        const auto stem = juce::jmax (0.9f, size * 0.075f);
+        const auto bar = juce::jmax (1.1f, size * 0.12f);
+        const auto top = baseline - size;
 
-        for (const auto u : { 0.33f, 0.67f })
-            g.fillRect (juce::Rectangle<float> (x + w * u - stem * 0.5f, top, stem, bottom - top));
+        for (const auto u : { 0.34f, 0.66f })
+            g.fillRect (juce::Rectangle<float> (x + w * u - stem * 0.5f, top, stem, size));
 
-        for (const auto v : { 0.32f, 0.68f })
+        for (const auto v : { 0.34f, 0.66f })
         {
-            const auto y = top + (bottom - top) * v;
+            const auto y = top + size * v;
             juce::Path p;
-            p.startNewSubPath (x, y + size * 0.06f);
-            p.lineTo (x + w, y - size * 0.06f);
+            p.startNewSubPath (x, y + size * 0.07f);
+            p.lineTo (x + w, y - size * 0.07f);
             g.strokePath (p, juce::PathStrokeType (bar));
         }
     }
     else if (sign < 0)
     {
         // An upright with a rounded belly at its foot.
-        const auto w = accidentalWidth (sign, size);
-        const auto stem = juce::jmax (1.0f, size * 0.09f);
-        const auto top = baseline - size * 1.12f;
-        const auto left = x + stem * 0.5f;
-        g.fillRect (juce::Rectangle<float> (x, top, stem, baseline - top));
+        const auto stem = juce::jmax (0.9f, size * 0.085f);
+        const auto top = baseline - size;
+        g.fillRect (juce::Rectangle<float> (x, top, stem, size));
 
         juce::Path belly;
-        belly.startNewSubPath (left, baseline - size * 0.42f);
-        belly.cubicTo (left + w * 0.55f, baseline - size * 0.62f,
-                       left + w * 1.05f, baseline - size * 0.38f,
-                       left, baseline);
-        g.strokePath (belly, juce::PathStrokeType (juce::jmax (1.0f, size * 0.11f)));
+        const auto left = x + stem * 0.5f;
+        belly.startNewSubPath (left, baseline - size * 0.4f);
+        belly.cubicTo (left + w * 0.6f, baseline - size * 0.6f, left + w * 1.15f, baseline - size * 0.36f, left, baseline);
+        g.strokePath (belly, juce::PathStrokeType (juce::jmax (0.9f, size * 0.1f)));
     }
 }
 
 float noteNameWidth (const NoteName& note, const juce::Font& font)
 {
     const auto cap = capHeight (font);
-    const auto gap = note.accidental != 0 ? cap * 0.08f : 0.0f;
-    return textWidth (font, note.letter) + gap + accidentalWidth (note.accidental, cap * 0.78f);
+    const auto gap = note.accidental != 0 ? cap * 0.1f : 0.0f;
+    return textWidth (font, note.letter) + gap + accidentalWidth (note.accidental, cap * 0.9f);
 }
 
 void noteName (juce::Graphics& g, const NoteName& note, const juce::Font& font, juce::Colour colour,
@@ -197,9 +198,9 @@ void noteName (juce::Graphics& g, const NoteName& note, const juce::Font& font, 
 
     if (note.accidental != 0)
     {
+        // A little smaller than the letter and raised, as a superior sign.
         const auto cap = capHeight (font);
-        accidental (g, note.accidental, x + textWidth (font, note.letter) + cap * 0.08f,
-                    baseline - cap * 0.12f, cap * 0.78f, colour);
+        accidental (g, note.accidental, x + textWidth (font, note.letter) + cap * 0.1f, baseline - cap * 0.1f, cap * 0.9f, colour);
     }
 }
 

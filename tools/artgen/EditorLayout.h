@@ -34,9 +34,9 @@ namespace artgen::layout
     inline const R shiftHeader     { 914, 83, 104, 36 };
     inline const R shiftPower      { 1049, 79, 42, 43 };
     inline const R pitchReference  { 785, 93, 45, 15 };
-    inline const R tuneScreen      { 10, 126, 238, 216 };
-    inline const R keyboardCard    { 258, 126, 578, 216 };
-    inline const R shiftScreen     { 846, 126, 238, 216 };
+    inline const R tuneScreen      { 10, 120, 238, 222 };
+    inline const R keyboardCard    { 258, 120, 578, 222 };
+    inline const R shiftScreen     { 846, 120, 238, 222 };
     inline const R bypassOverlay   { 2, 78, 1090, 504 };
 
     // Tune display, set-scale and key-detection panels (their coordinates are the editor's).

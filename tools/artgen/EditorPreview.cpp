@@ -56,8 +56,8 @@ namespace
             {
                 const auto buttonY = black ? 52 : 71;
                 parts.push_back ({ colour + "-key-add", anchor + juce::Point<int> (52, buttonY), state == 0 ? 0 : 1 });
-                parts.push_back ({ colour + "-key-remove", anchor + juce::Point<int> (17, buttonY), state == 0 ? 1 : 3 });
-                parts.push_back ({ colour + "-key-speaker", anchor + juce::Point<int> (18, 17), 3 * state + 1 });
+                parts.push_back ({ colour + "-key-remove", anchor + juce::Point<int> (17, buttonY), state == 0 ? 0 : 3 });
+                parts.push_back ({ colour + "-key-speaker", anchor + juce::Point<int> (18, 17), 3 * state });
             }
 
             if (key == currentKey)
@@ -94,38 +94,39 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
 {
     using namespace layout;
     const auto editing = state == PreviewState::editing;
+    const auto off = state == PreviewState::bypassed;
     std::vector<Placement> parts;
     std::vector<Label> labels;
 
     parts.push_back ({ "background", { 0, 0 } });
     parts.push_back ({ "shift-glow", shiftGlow.getPosition() });
-    parts.push_back ({ "plugin-logo", logo.getPosition(), 0 });
+    parts.push_back ({ "plugin-logo", logo.getPosition(), off ? 3 : 0 });
     parts.push_back ({ "undo-button", undo.getPosition(), 0 });
     parts.push_back ({ "redo-button", redo.getPosition(), 3 });
     parts.push_back ({ "prev-preset-button", presetPrev.getPosition(), 0 });
     parts.push_back ({ "next-preset-button", presetNext.getPosition(), 0 });
     parts.push_back ({ "save-button", presetSave.getPosition(), 1 });
     parts.push_back ({ "tooltip-button", tooltipToggle.getPosition(), editing ? 1 : 3 });
-    parts.push_back ({ "bypass-button", bypass.getPosition(), 3 });
+    parts.push_back ({ "bypass-button", bypass.getPosition(), off ? 0 : 3 });
     parts.push_back ({ "power-button", tunePower.getPosition(), 0 });
-    parts.push_back ({ "tune-header", tuneHeader.getPosition(), 0 });
+    parts.push_back ({ "tune-header", tuneHeader.getPosition(), off ? 1 : 0 });
 
     // D minor: D E F G A B-flat C.
     addKeyboard (parts, 0x6b5, editing ? -1 : 7, editing ? -1 : 9);
 
-    parts.push_back ({ "divider-shift", modeDivider0.getPosition(), 0 });
-    parts.push_back ({ "low-latency", modeLowLatency.getPosition(), editing ? 3 : 0 });
-    parts.push_back ({ "hq", modeHighQuality.getPosition(), editing ? 1 : 3 });
-    parts.push_back ({ "realtime", modeRealtime.getPosition(), 0 });
-    parts.push_back ({ "divider-shift", modeDivider1.getPosition(), 0 });
-    parts.push_back ({ "shift-header", shiftHeader.getPosition(), 0 });
-    parts.push_back ({ "power-button", shiftPower.getPosition(), 0 });
-    parts.push_back ({ "formant-display", formantDisplay.getPosition(), 64 - 19, 0 });
+    parts.push_back ({ "divider-shift", modeDivider0.getPosition(), off ? 1 : 0 });
+    parts.push_back ({ "low-latency", modeLowLatency.getPosition(), off ? 4 : editing ? 3 : 0 });
+    parts.push_back ({ "hq", modeHighQuality.getPosition(), off ? 4 : editing ? 1 : 3 });
+    parts.push_back ({ "realtime", modeRealtime.getPosition(), off ? 4 : 0 });
+    parts.push_back ({ "divider-shift", modeDivider1.getPosition(), off ? 1 : 0 });
+    parts.push_back ({ "shift-header", shiftHeader.getPosition(), off ? 1 : 0 });
+    parts.push_back ({ "power-button", shiftPower.getPosition(), off ? 3 : 0 });
+    parts.push_back ({ "formant-display", formantDisplay.getPosition(), 64 - 19, off ? 1 : 0 });
 
     const std::array<float, 6> values { 0.669f, 0.5f, 1.0f, 0.5f + 2.5f / 48.0f, 1.0f, 0.5f + 7.0f / 48.0f };
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        if (! (editing && i == 5))
+        if (! off && ! (editing && i == 5))
             parts.push_back ({ knobs[i].sprite, knobs[i].bounds.getPosition(), knobFrame (values[i]) });
 
     parts.push_back ({ "link-button", formantLink.getPosition(), 2 });
@@ -157,9 +158,11 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
     }
     else
     {
-        parts.push_back ({ "display-glow", displayGlow.getPosition() });
-        parts.push_back ({ "vantrel-key-button", detectKeyButton.getPosition(), 0 });
-        parts.push_back ({ "set-scale", setScaleLabel.getPosition(), 0 });
+        if (! off)
+            parts.push_back ({ "display-glow", displayGlow.getPosition() });
+
+        parts.push_back ({ "vantrel-key-button", detectKeyButton.getPosition(), off ? 3 : 0 });
+        parts.push_back ({ "set-scale", setScaleLabel.getPosition(), off ? 1 : 0 });
     }
 
     // The texts the editor sets itself.
@@ -170,7 +173,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
 
     for (size_t i = 0; i < 3; ++i)
     {
-        if (editing && i == 2)
+        if (off || (editing && i == 2))
             continue;
 
         const auto& knob = knobs[3 + i];
@@ -204,7 +207,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
         const auto* note = catalogue.find (Table::product, "d");
         const auto* scaleName = catalogue.find (Table::product, "min");
         const auto x = displayCentreX - (note->frameWidth + scaleName->frameWidth) / 2;
-        return drawPart ({ "d", { x, noteNameY } }) && drawPart ({ "min", { x + note->frameWidth, scaleNameY } });
+        return drawPart ({ "d", { x, noteNameY }, off ? 1 : 0 }) && drawPart ({ "min", { x + note->frameWidth, scaleNameY }, off ? 1 : 0 });
     };
 
     for (const auto& part : parts)
@@ -223,11 +226,35 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
                         label.area.toFloat(), label.justification);
     }
 
+    if (off && ! drawPart ({ "bypass-overlay", bypassOverlay.getPosition() }))
+        return {};
+
+    // The glare covers the editor's controls; tooltips and the credit screen lie above it.
+    if (! drawPart ({ "glare", { 0, 0 } }))
+        return {};
+
     if (editing && ! drawPart ({ "tooltip-low latency", { 726, 516 } }))
         return {};
 
-    if (! drawPart ({ "glare", { 0, 0 } }))
-        return {};
+    if (state == PreviewState::credits)
+    {
+        const std::vector<Placement> credits {
+            { "credit-screen", { 0, 0 } }, { "pdf-button", creditPdf.getPosition(), 0 },
+            { "update-button", creditUpdate.getPosition(), 1 }, { "support-button", creditSupport.getPosition(), 0 },
+            { "gui-size-xs", creditSizes[0].getPosition(), 0 }, { "gui-size-s", creditSizes[1].getPosition(), 0 },
+            { "gui-size-default", creditSizes[2].getPosition(), 1 }, { "gui-size-l", creditSizes[3].getPosition(), 0 },
+            { "gui-size-xl", creditSizes[4].getPosition(), 0 }, { "close-button", creditClose.getPosition(), 0 } };
+
+        for (const auto& part : credits)
+            if (! drawPart (part))
+                return {};
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        // As the frame sets its version label: style 2 at 16, kerned, 0x80a3a6b5, centred at the top.
+        draw::text (g, "Version 1.5.2", ArtFonts::get (Weight::regular, 16.0f).withExtraKerningFactor (0.05f),
+                    juce::Colour (0x80a3a6b5), creditVersion.toFloat(), juce::Justification::centredTop);
+    }
 
     return preview;
 }

@@ -9,7 +9,9 @@ namespace artgen
 enum class PreviewState
 {
     playing,        // correction to D minor, the tune display, a hovered key, the current note lit
-    editing         // the set-scale panel open, a tooltip shown, low-latency mode
+    editing,        // the set-scale panel open, a tooltip shown, low-latency mode
+    credits,        // the credit screen over the editor
+    bypassed        // the power switched off: modules dimmed, knobs hidden, the overlay shown
 };
 
 /** The editor drawn from the generated PNGs at their places, as the host would show it; the few

@@ -1,67 +1,179 @@
-#include "SimpleArt.h"
+#include "Controls.h"
 
+/*  The toolkit's own pictures (registered under "orvocoreCommonBinaryData/"): the newer preset
+    browser's fields, buttons, icons, tooltips and drag cursors, in the product's style. */
 namespace artgen
 {
 
+void paintIllegalNameError (juce::Graphics&, const Frame&);
+
+namespace
+{
+    using look::State;
+    using look::Pill;
+
+    Painter field (juce::String hint, bool search = false)
+    {
+        return [hint, search] (juce::Graphics& g, const Frame& f)
+        {
+            const auto area = f.bounds().reduced (0.5f);
+            draw::box (g, area, search ? area.getHeight() * 0.5f : 4.0f, palette::well, palette::outline);
+            auto textArea = area.reduced (10.0f, 0.0f);
+
+            if (search)
+            {
+                icon::search (g, { textArea.getX() + 2.0f, area.getCentreY() - 6.0f, 12.0f, 12.0f }, palette::textDim, 1.4f);
+                textArea.removeFromLeft (22.0f);
+            }
+
+            draw::text (g, hint, ArtFonts::get (Weight::regular, 12.0f), palette::textDim, textArea, juce::Justification::centredLeft);
+        };
+    }
+
+    Painter tip (juce::String title, juce::String text)
+    {
+        return [title, text] (juce::Graphics& g, const Frame& f)
+        {
+            look::tooltipCard (g, f.bounds(), title, text, look::Edge::top, 28.0f, palette::lavender);
+        };
+    }
+
+    /** An icon button with rows normal, over, down (and disabled when there is a fourth). */
+    Painter iconRows (look::IconDrawer icon, float size, float stroke)
+    {
+        return [icon, size, stroke] (juce::Graphics& g, const Frame& f)
+        {
+            look::iconButton (g, f.bounds(), (State) f.row, icon, size, stroke);
+        };
+    }
+
+    /** A toggle icon button: rows 0 to 2 on, 3 to 5 off. */
+    Painter toggleRows (look::IconDrawer icon, float size, float stroke, juce::Colour onColour)
+    {
+        return [icon, size, stroke, onColour] (juce::Graphics& g, const Frame& f)
+        {
+            const auto on = f.row < 3;
+            const auto state = (State) (f.row % 3);
+
+            if (on)
+            {
+                const auto plate = f.bounds().reduced (3.0f);
+                g.setColour (onColour.withAlpha (state == State::normal ? 0.14f : state == State::over ? 0.22f : 0.3f));
+                g.fillRoundedRectangle (plate, plate.getHeight() * 0.3f);
+                icon (g, f.bounds().withSizeKeepingCentre (size, size), onColour, stroke);
+            }
+            else
+            {
+                look::iconButton (g, f.bounds(), state, icon, size, stroke);
+            }
+        };
+    }
+
+    Painter pill (juce::String label, Pill kind)
+    {
+        return [label, kind] (juce::Graphics& g, const Frame& f)
+        {
+            look::pillButton (g, f.bounds().reduced (3.0f), kind, (State) f.row, label);
+        };
+    }
+
+    void paintRadio (juce::Graphics& g, const Frame& f)
+    {
+        // Rows: off, off under the mouse, pressed, on.
+        const auto circle = f.bounds().reduced (2.0f);
+        g.setColour (f.row == 2 ? palette::lavender.withAlpha (0.2f) : palette::well);
+        g.fillEllipse (circle);
+        g.setColour (f.row == 0 ? palette::outline : palette::lavender.withAlpha (f.row == 3 ? 1.0f : 0.7f));
+        g.drawEllipse (circle.reduced (0.5f), 1.0f);
+
+        if (f.row == 3)
+        {
+            g.setColour (palette::lavender);
+            g.fillEllipse (circle.reduced (3.5f));
+        }
+    }
+
+    void paintFavourite (juce::Graphics& g, const Frame& f)
+    {
+        // Rows 0 to 2 not a favourite, 3 to 5 a favourite.
+        const auto favourite = f.row >= 3;
+        const auto state = (State) (f.row % 3);
+        const auto ink = favourite ? (state == State::normal ? palette::warm : state == State::over ? palette::warm.brighter (0.3f) : palette::warm.darker (0.3f))
+                                   : look::quietInk (state);
+        icon::star (g, f.bounds().reduced (3.0f), ink, 1.3f, favourite);
+    }
+
+    /** A drag cursor: the system's arrow (dark on macOS, light on Windows) with a badge. */
+    Painter cursor (bool mac, bool locked)
+    {
+        return [mac, locked] (juce::Graphics& g, const Frame& f)
+        {
+            icon::pointer (g, { 2.0f, 2.0f, 20.0f, 24.0f }, mac ? juce::Colours::black : juce::Colours::white,
+                           mac ? juce::Colours::white : juce::Colours::black);
+            const auto badge = juce::Rectangle<float> (15.0f, 15.0f, 15.0f, 15.0f);
+            draw::box (g, badge, 4.0f, locked ? palette::raised : palette::lavender, palette::well);
+            const auto inner = badge.reduced (3.5f);
+
+            if (locked)
+                icon::lock (g, inner, palette::textBright, 1.2f);
+            else
+                icon::document (g, inner, palette::well, 1.2f, false);
+
+            juce::ignoreUnused (f);
+        };
+    }
+}
+
 void addFrameworkArt (Catalogue& c)
 {
-    const auto f = Table::framework;
-    const auto button = [&c] (const char* name, int w, int h, int rows, const char* label)
-    {
-        c.add (Table::framework, name, 1, rows, w, h, simple::button (label, palette::lavender, rows));
-    };
-    const auto tip = [&c] (const char* name, int w, int h, const char* title, const char* body)
-    {
-        c.add (Table::framework, name, 1, 1, w, h, simple::tooltip (title, body));
-    };
-    const auto field = [&c] (const char* name, int w, int h, const char* hint)
-    {
-        c.add (Table::framework, name, 1, 1, w, h, simple::text (hint, Weight::regular, 12.0f, palette::textDim));
-    };
+    const auto fw = Table::framework;
 
-    field ("preset-search-bar", 240, 30, "Search presets");
-    tip ("export-inactive-tooltip", 240, 64, "Export", "Select a user preset to export it.");
-    tip ("factory-preset-drag-tooltip", 240, 64, "Factory preset", "Factory presets cannot be moved.");
-    tip ("user-preset-drag-tooltip", 240, 64, "Move preset", "Drop it on a folder to move it there.");
-    tip ("folder-name-error-tooltip", 240, 64, "Folder name", "A folder of this name exists already.");
-    c.add (f, "preset-lock-icon", 1, 1, 12, 14, simple::panel (palette::textDim, {}, 2.0f));
-    c.add (f, "illegal-character-error", 1, 1, 260, 18, simple::text ("Illegal character in the name", Weight::regular, 11.0f, palette::warm));
-    field ("preset-name-entry-box", 377, 35, "Preset name");
-    field ("author-name-entry-box", 377, 35, "Author");
-    field ("tag-entry-box", 377, 35, "Add a tag");
-    tip ("overwrite-tooltip", 250, 72, "Factory preset", "Factory presets cannot be overwritten.");
-    tip ("save-new-inactive-tooltip", 240, 64, "Save new", "A preset of this name exists already.");
-    field ("folder-name-entry-box", 377, 35, "Folder name");
+    c.add (fw, "preset-search-bar", 1, 1, 240, 30, field ("Search presets", true));
+    c.add (fw, "export-inactive-tooltip", 1, 1, 260, 88, tip ("Export", "Select a user preset to export it."));
+    c.add (fw, "factory-preset-drag-tooltip", 1, 1, 260, 88, tip ("Factory Preset", "Factory presets stay where they are."));
+    c.add (fw, "user-preset-drag-tooltip", 1, 1, 260, 88, tip ("Move Preset", "Drop it on a folder to move it there."));
+    c.add (fw, "folder-name-error-tooltip", 1, 1, 260, 88, tip ("Folder Name", "A folder of this name exists already."));
+    c.add (fw, "preset-lock-icon", 1, 1, 12, 14, [] (juce::Graphics& g, const Frame& f) { icon::lock (g, f.bounds().reduced (0.5f, 1.0f), palette::textDim, 1.2f); });
+    c.add (fw, "illegal-character-error", 1, 1, 300, 18, paintIllegalNameError);
+    c.add (fw, "preset-name-entry-box", 1, 1, 377, 35, field ("Preset name"));
+    c.add (fw, "author-name-entry-box", 1, 1, 377, 35, field ("Author"));
+    c.add (fw, "tag-entry-box", 1, 1, 377, 35, field ("Add a tag"));
+    c.add (fw, "overwrite-tooltip", 1, 1, 280, 96, tip ("Factory Preset", "Factory presets cannot be overwritten: save under a new name."));
+    c.add (fw, "save-new-inactive-tooltip", 1, 1, 260, 88, tip ("Save New", "A preset of this name exists already."));
+    c.add (fw, "folder-name-entry-box", 1, 1, 377, 35, field ("Folder name"));
 
-    button ("preset-browser-close-button", 17, 17, 3, "X");
-    button ("new-folder-button", 28, 28, 3, "F");
-    button ("new-preset-button", 28, 28, 3, "+");
-    button ("presets-import-button", 28, 28, 3, "I");
-    button ("preset-edit-button", 28, 28, 3, "E");
-    button ("preset-delete-icon", 16, 16, 3, "X");
-    button ("preset-cancel-button", 118, 36, 3, "CANCEL");
-    button ("preset-delete-button", 118, 36, 3, "DELETE");
-    button ("preset-export-confirm-button", 118, 36, 3, "EXPORT");
-    button ("preset-ok-button", 118, 36, 3, "OK");
+    c.add (fw, "preset-browser-close-button", 1, 3, 17, 17, iconRows (icon::cross, 10.0f, 1.6f));
+    c.add (fw, "new-folder-button", 1, 3, 28, 28, iconRows ([] (auto& g, auto b, auto k, auto s) { icon::folder (g, b, k, s, true); }, 15.0f, 1.4f));
+    c.add (fw, "new-preset-button", 1, 3, 28, 28, iconRows ([] (auto& g, auto b, auto k, auto s) { icon::document (g, b, k, s, true); }, 15.0f, 1.4f));
+    c.add (fw, "presets-import-button", 1, 3, 28, 28, iconRows (icon::arrowIn, 15.0f, 1.4f));
+    c.add (fw, "preset-edit-button", 1, 3, 28, 28, iconRows (icon::pencil, 14.0f, 1.4f));
+    c.add (fw, "preset-delete-icon", 1, 3, 16, 16, iconRows (icon::trash, 11.0f, 1.2f));
+    c.add (fw, "preset-cancel-button", 1, 3, 118, 36, pill ("CANCEL", Pill::outline));
+    c.add (fw, "preset-delete-button", 1, 3, 118, 36, pill ("DELETE", Pill::warning));
+    c.add (fw, "preset-export-confirm-button", 1, 3, 118, 36, pill ("EXPORT", Pill::primary));
+    c.add (fw, "preset-ok-button", 1, 3, 118, 36, pill ("OK", Pill::primary));
 
-    button ("presets-export-button", 28, 28, 4, "X");
-    button ("preset-save-new-button", 118, 36, 4, "SAVE NEW");
-    button ("preset-overwrite-button", 118, 36, 4, "OVERWRITE");
-    button ("preset-create-button", 118, 36, 4, "CREATE");
-    button ("preset-radio-button", 16, 16, 4, "");
+    c.add (fw, "presets-export-button", 1, 4, 28, 28, iconRows (icon::arrowOut, 15.0f, 1.4f));
+    c.add (fw, "preset-save-new-button", 1, 4, 118, 36, pill ("SAVE NEW", Pill::primary));
+    c.add (fw, "preset-overwrite-button", 1, 4, 118, 36, pill ("OVERWRITE", Pill::primary));
+    c.add (fw, "preset-create-button", 1, 4, 118, 36, pill ("CREATE", Pill::primary));
+    c.add (fw, "preset-radio-button", 1, 4, 16, 16, paintRadio);
 
-    button ("auto-close-button", 28, 28, 6, "A");
-    button ("preset-favorite-button", 20, 20, 6, "*");
-    button ("preset-home-button", 28, 28, 6, "H");
+    c.add (fw, "auto-close-button", 1, 6, 28, 28, toggleRows (icon::autoClose, 15.0f, 1.4f, palette::lavender));
+    c.add (fw, "preset-favorite-button", 1, 6, 20, 20, paintFavourite);
+    c.add (fw, "preset-home-button", 1, 6, 28, 28, toggleRows (icon::home, 15.0f, 1.4f, palette::lavender));
 
-    for (const auto* name : { "factory-folder-icon", "user-folder-icon", "preset-search-icon", "preset-sorting" })
-        c.addPlain (f, name, 16, 16, simple::panel (palette::textDim, {}, 3.0f));
+    c.addPlain (fw, "factory-folder-icon", 16, 16, [] (juce::Graphics& g, const Frame& f) { icon::folder (g, f.bounds().reduced (1.0f), palette::textDim, 1.3f, false); });
+    c.addPlain (fw, "user-folder-icon", 16, 16, [] (juce::Graphics& g, const Frame& f) { icon::folder (g, f.bounds().reduced (1.0f), palette::lavender, 1.3f, false); });
+    c.addPlain (fw, "preset-search-icon", 16, 16, [] (juce::Graphics& g, const Frame& f) { icon::search (g, f.bounds().reduced (1.5f), palette::textDim, 1.4f); });
+    c.addPlain (fw, "preset-sorting", 16, 16, [] (juce::Graphics& g, const Frame& f) { icon::sort (g, f.bounds().reduced (1.5f), palette::textDim, 1.4f); });
+    c.addPlain (fw, "preset-tag-remove", 10, 10, [] (juce::Graphics& g, const Frame& f) { icon::cross (g, f.bounds().reduced (1.0f), palette::textMid, 1.3f); });
+    c.addPlain (fw, "tag-favorite-icon", 12, 12, [] (juce::Graphics& g, const Frame& f) { icon::star (g, f.bounds().reduced (0.5f), palette::warm, 1.0f, true); });
 
-    c.addPlain (f, "preset-tag-remove", 10, 10, simple::panel (palette::textDim, {}, 5.0f));
-    c.addPlain (f, "tag-favorite-icon", 12, 12, simple::panel (palette::warm, {}, 6.0f));
-
-    for (const auto* name : { "locked-preset-cursor-mac", "locked-preset-cursor-win", "move-preset-cursor-mac", "move-preset-cursor-win" })
-        c.addPlain (f, name, 32, 32, simple::panel (palette::textBright, palette::well, 4.0f));
+    c.addPlain (fw, "locked-preset-cursor-mac", 32, 32, cursor (true, true));
+    c.addPlain (fw, "locked-preset-cursor-win", 32, 32, cursor (false, true));
+    c.addPlain (fw, "move-preset-cursor-mac", 32, 32, cursor (true, false));
+    c.addPlain (fw, "move-preset-cursor-win", 32, 32, cursor (false, false));
 }
 
 } // namespace artgen

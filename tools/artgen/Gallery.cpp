@@ -2,7 +2,10 @@
 
 #include "ArtGenerator.h"
 #include "Drawing.h"
+#include "EditorLayout.h"
 #include "EditorPreview.h"
+#include "KnobArt.h"
+#include "PanelArt.h"
 #include "PngWriter.h"
 
 namespace artgen
@@ -22,6 +25,11 @@ namespace
         juce::String detail;
         std::vector<juce::Image> frames;
         float scale = 1.0f;          // drawing scale of the frames (large pictures are halved)
+
+        juce::Point<float> logicalSize;   // one frame at single resolution
+
+        // What the background draws under the picture in the editor, if anything.
+        std::function<void (juce::Graphics&, juce::Rectangle<float>)> underlay;
 
         int width() const
         {
@@ -60,6 +68,7 @@ namespace
         tile.detail = juce::String (art.columns) + " x " + juce::String (art.rows) + ", frame "
                       + juce::String (art.frameWidth) + " x " + juce::String (art.frameHeight);
 
+        tile.logicalSize = { (float) art.frameWidth, (float) art.frameHeight };
         const auto frameWidth = art.frameWidth * scale;
         const auto frameHeight = art.frameHeight * scale;
 
@@ -69,6 +78,14 @@ namespace
 
         if (art.frameWidth > 600)
             tile.scale = 0.5f;
+
+        // Knobs and the formant display keep their unmoving parts in the background.
+        for (const auto& knob : layout::knobs)
+            if (art.table == Table::product && art.name == knob.sprite)
+                tile.underlay = [] (juce::Graphics& g, juce::Rectangle<float> area) { paintKnobBase (g, area.getCentre(), area.getWidth()); };
+
+        if (art.table == Table::product && art.name == "formant-display")
+            tile.underlay = [] (juce::Graphics& g, juce::Rectangle<float> area) { paintFormantScale (g, area); };
 
         return tile;
     }
@@ -130,6 +147,15 @@ namespace
             {
                 const auto w = (float) frame.getWidth() * p.tile->scale;
                 const auto h = (float) frame.getHeight() * p.tile->scale;
+
+                if (p.tile->underlay)
+                {
+                    // Drawn at the frame's size in the editor, scaled as the frame is.
+                    const juce::Graphics::ScopedSaveState state (g);
+                    g.addTransform (juce::AffineTransform::scale (w / p.tile->logicalSize.x).translated (x, (float) p.at.y));
+                    p.tile->underlay (g, { p.tile->logicalSize.x, p.tile->logicalSize.y });
+                }
+
                 g.drawImage (frame, { x, (float) p.at.y, w, h }, juce::RectanglePlacement::stretchToFit);
                 x += w + gap;
             }
@@ -210,7 +236,9 @@ bool makeGallery (const Catalogue& catalogue, const juce::File& artFolder, const
     const struct { PreviewState state; int scale; const char* file; } previews[] {
         { PreviewState::playing, 1, "editor-preview.png" },
         { PreviewState::playing, 2, "editor-preview@2x.png" },
-        { PreviewState::editing, 1, "editor-preview-editing.png" } };
+        { PreviewState::editing, 1, "editor-preview-editing.png" },
+        { PreviewState::credits, 1, "editor-preview-credits.png" },
+        { PreviewState::bypassed, 1, "editor-preview-bypassed.png" } };
 
     for (const auto& p : previews)
     {

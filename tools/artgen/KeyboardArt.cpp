@@ -1,31 +1,200 @@
+#include "Controls.h"
 #include "EditorLayout.h"
-#include "SimpleArt.h"
 
+/*  The keys: a pad per key with its note name, and the speaker, add and remove buttons that
+    replace the name while the pointer is over the key. A key's state is 0 (in the scale, or
+    forced in while detecting), 1 (out of the scale) or 2 (detected while detecting). Every
+    picture keeps a 17 px margin around the pad, where the current note's glow goes.
+*/
 namespace artgen
 {
 
+namespace
+{
+    using look::State;
+
+    constexpr float margin = (float) layout::keyMargin;
+    constexpr float padCorner = 8.0f;
+
+    struct PadLook
+    {
+        juce::Colour fill, outline, bar, label;
+    };
+
+    PadLook padLook (bool black, int state, bool hovered)
+    {
+        PadLook look;
+
+        switch (state)
+        {
+            case 0:
+                look.fill = black ? juce::Colour (0xff202126) : juce::Colour (0xff2b2c33);
+                look.outline = juce::Colour (0xff34353d);
+                look.bar = palette::lavender;
+                look.label = palette::lavender;
+                break;
+            case 1:
+                look.fill = black ? juce::Colour (0xff121316) : juce::Colour (0xff1a1b1f);
+                look.outline = juce::Colour (0xff222328);
+                look.bar = juce::Colours::transparentBlack;
+                look.label = juce::Colour (0xff4a4c57);
+                break;
+            default:
+                look.fill = (black ? juce::Colour (0xff202126) : juce::Colour (0xff2b2c33)).interpolatedWith (palette::lavender, 0.2f);
+                look.outline = palette::lavender.withAlpha (0.75f);
+                look.bar = juce::Colours::white;
+                look.label = juce::Colours::white;
+                break;
+        }
+
+        if (hovered)
+            look.fill = look.fill.interpolatedWith (juce::Colours::white, 0.06f);
+
+        return look;
+    }
+
+    juce::Rectangle<float> padIn (const Frame& f) { return f.bounds().reduced (margin); }
+
+    /** Background rows: (hovered) + 2 x state. */
+    Painter keyPad (bool black)
+    {
+        return [black] (juce::Graphics& g, const Frame& f)
+        {
+            const auto look = padLook (black, f.row / 2, f.row % 2 == 1);
+            const auto pad = padIn (f);
+            draw::box (g, pad, padCorner, look.fill, look.outline);
+
+            // Light on the top edge; a bar at the foot marks a note of the scale.
+            g.setColour (juce::Colours::white.withAlpha (0.06f));
+            g.fillRect (pad.getX() + padCorner, pad.getY() + 1.0f, pad.getWidth() - 2.0f * padCorner, 1.0f);
+
+            if (! look.bar.isTransparent())
+            {
+                g.setColour (look.bar);
+                g.fillRoundedRectangle (pad.getCentreX() - 12.0f, pad.getBottom() - 8.0f, 24.0f, 3.0f, 1.5f);
+            }
+        };
+    }
+
+    /** The note's name on the pad: rows by state. */
+    Painter keyLabel (const juce::String& name)
+    {
+        return [note = draw::parseNoteName (name)] (juce::Graphics& g, const Frame& f)
+        {
+            const auto font = ArtFonts::get (Weight::semiBold, 17.0f);
+            const auto ink = padLook (false, f.row, false).label;
+            const auto width = draw::noteNameWidth (note, font);
+            draw::noteName (g, note, font, ink, (f.width - width) * 0.5f, f.height * 0.5f + draw::capHeight (font) * 0.5f);
+        };
+    }
+
+    juce::Colour inkOn (int keyState, State state)
+    {
+        if (state == State::down)
+            return keyState == 1 ? palette::lavender : juce::Colours::white;
+
+        if (state == State::over)
+            return keyState == 0 ? palette::lavender.interpolatedWith (juce::Colours::white, 0.6f)
+                                 : keyState == 1 ? palette::textBright : juce::Colours::white;
+
+        return keyState == 0 ? palette::lavender.withAlpha (0.8f) : keyState == 1 ? palette::textMid : juce::Colours::white.withAlpha (0.85f);
+    }
+
+    void buttonPlate (juce::Graphics& g, juce::Rectangle<float> area, int keyState, State state)
+    {
+        if (state == State::over)
+        {
+            g.setColour (juce::Colours::white.withAlpha (keyState == 2 ? 0.1f : 0.07f));
+            g.fillRoundedRectangle (area, 6.0f);
+        }
+        else if (state == State::down)
+        {
+            g.setColour ((keyState == 2 ? juce::Colours::white : palette::lavender).withAlpha (0.18f));
+            g.fillRoundedRectangle (area, 6.0f);
+        }
+    }
+
+    /** The speaker: rows 3 x state + normal, over, down. */
+    void paintSpeaker (juce::Graphics& g, const Frame& f)
+    {
+        const auto keyState = f.row / 3;
+        const auto state = (State) (f.row % 3);
+        buttonPlate (g, f.bounds().reduced (3.0f, 3.0f), keyState, state);
+        icon::speaker (g, f.bounds().withSizeKeepingCentre (16.0f, 16.0f).translated (0.0f, 1.0f), inkOn (keyState, state), 1.5f);
+    }
+
+    /** Add and remove share their rows: the look of one button on a pad of each state.
+        Add: 0 unavailable (in the scale), 1-3 out of the scale, 4-6 detected.
+        Remove: 0-2 in the scale, 3 unavailable (out of the scale), 4-6 detected. */
+    Painter editButton (bool add)
+    {
+        return [add] (juce::Graphics& g, const Frame& f)
+        {
+            int keyState = 2;
+            auto state = State::normal;
+
+            if (f.row >= 4)
+            {
+                state = (State) (f.row - 4);
+            }
+            else if (add)
+            {
+                keyState = f.row == 0 ? 0 : 1;
+                state = f.row == 0 ? State::disabled : (State) (f.row - 1);
+            }
+            else
+            {
+                keyState = f.row == 3 ? 1 : 0;
+                state = f.row == 3 ? State::disabled : (State) f.row;
+            }
+
+            const auto ink = state == State::disabled ? juce::Colours::white.withAlpha (0.12f) : inkOn (keyState, state);
+            buttonPlate (g, f.bounds().reduced (2.0f, 3.0f), keyState, state);
+            const auto box = f.bounds().withSizeKeepingCentre (11.0f, 11.0f);
+            add ? icon::plus (g, box, ink, 1.8f) : icon::minus (g, box, ink, 1.8f);
+        };
+    }
+
+    /** The note the corrector is snapping to: a lit outline with a glow in the margin. */
+    void paintCurrent (juce::Graphics& g, const Frame& f)
+    {
+        const auto pad = padIn (f);
+        juce::Path outline;
+        outline.addRoundedRectangle (pad, padCorner);
+
+        for (int i = 5; i >= 1; --i)
+        {
+            const auto spread = (float) i * 2.4f;
+            g.setColour (palette::lavender.withAlpha (0.05f));
+            g.fillRoundedRectangle (pad.expanded (spread), padCorner + spread);
+        }
+
+        g.setColour (palette::lavender.withAlpha (0.1f));
+        g.fillPath (outline);
+        g.setColour (palette::lavender);
+        g.strokePath (outline, juce::PathStrokeType (2.0f));
+    }
+}
+
 void addKeyboardArt (Catalogue& c)
 {
+    const auto p = Table::product;
     const char* const labels[] { "c", "c-sharp", "d", "d-sharp", "e", "f", "f-sharp", "g", "g-sharp", "a", "a-sharp", "b" };
 
-    for (const auto* colour : { "white", "black" })
+    for (const auto black : { false, true })
     {
-        const auto black = juce::String (colour) == "black";
+        const juce::String prefix = black ? "black-key-" : "white-key-";
         const auto keyHeight = black ? 106 : 143;
-        const auto buttonHeight = black ? 37 : 55;
-        const auto speakerHeight = black ? 36 : 55;
-        const juce::String prefix = juce::String (colour) + "-key-";
 
-        c.add (Table::product, prefix + "bg", 1, 6, 105, keyHeight, simple::button ("", palette::lavender, 6));
-        c.add (Table::product, prefix + "add", 1, 7, 36, buttonHeight, simple::button ("+", palette::lavender, 7));
-        c.add (Table::product, prefix + "remove", 1, 7, 36, buttonHeight, simple::button ("-", palette::lavender, 7));
-        c.add (Table::product, prefix + "speaker", 1, 9, 69, speakerHeight, simple::button ("PLAY", palette::lavender, 9));
-        c.add (Table::product, prefix + "current", 1, 1, 105, keyHeight, simple::panel ({}, palette::warm, 8.0f));
+        c.add (p, prefix + "bg", 1, 6, 105, keyHeight, keyPad (black));
+        c.add (p, prefix + "add", 1, 7, 36, black ? 37 : 55, editButton (true));
+        c.add (p, prefix + "remove", 1, 7, 36, black ? 37 : 55, editButton (false));
+        c.add (p, prefix + "speaker", 1, 9, 69, black ? 36 : 55, paintSpeaker);
+        c.add (p, prefix + "current", 1, 1, 105, keyHeight, paintCurrent);
     }
 
     for (const auto* label : labels)
-        c.add (Table::product, juce::String ("key-label-") + label, 1, 3, 69, 24,
-               simple::text (label, Weight::semiBold, 16.0f, palette::lavender));
+        c.add (p, juce::String ("key-label-") + label, 1, 3, 69, 24, keyLabel (label));
 }
 
 } // namespace artgen

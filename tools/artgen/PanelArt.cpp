@@ -1,19 +1,234 @@
+#include "Controls.h"
 #include "EditorLayout.h"
-#include "SimpleArt.h"
+#include "KnobArt.h"
+#include "PanelArt.h"
 
+/*  The large pictures: the editor's background with its panels, knob sockets and labels, the
+    credit screen, the glare over everything, the power-off overlay and the display glows.
+*/
 namespace artgen
 {
 
-void addPanelArt (Catalogue& c)
+namespace
 {
     using namespace layout;
-    c.add (Table::product, "background", 1, 1, editorWidth, editorHeight, simple::panel (palette::surface, palette::line, 0.0f));
-    c.add (Table::product, "credit-screen", 1, 1, editorWidth, editorHeight, simple::panel (palette::well, palette::line, 0.0f));
-    c.add (Table::product, "glare", 1, 1, editorWidth, editorHeight, simple::panel (juce::Colours::transparentBlack, juce::Colours::white.withAlpha (0.05f), 0.0f));
-    c.add (Table::product, "bypass-overlay", 1, 1, bypassOverlay.getWidth(), bypassOverlay.getHeight(), simple::panel (palette::surface.withAlpha (0.7f), {}, 10.0f));
-    c.add (Table::product, "shift-glow", 1, 1, shiftGlow.getWidth(), shiftGlow.getHeight(), simple::panel (palette::cyan.withAlpha (0.1f), {}, 100.0f));
-    c.add (Table::product, "display-glow", 1, 1, displayGlow.getWidth(), displayGlow.getHeight(), simple::panel (palette::lavender.withAlpha (0.1f), {}, 100.0f));
-    c.add (Table::product, "vantrel-display-glow", 1, 1, detectGlow.getWidth(), detectGlow.getHeight(), simple::panel (palette::lavender.withAlpha (0.1f), {}, 100.0f));
+
+    const juce::Colour headerBand { 0xff15161a };
+    const juce::Colour hairline { 0xff1f2025 };
+    const juce::Colour fieldOutline { 0xff26272c };
+
+    juce::Rectangle<float> f (juce::Rectangle<int> r) { return r.toFloat(); }
+
+    void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
+                juce::Colour colour = palette::textDim, float height = 9.5f)
+    {
+        draw::text (g, text, ArtFonts::get (Weight::medium, height), colour, area, j, look::tracking (height) * 1.4f);
+    }
+
+    void knobSockets (juce::Graphics& g)
+    {
+        for (const auto& knob : knobs)
+        {
+            const auto b = f (knob.bounds);
+            const auto centre = b.getCentre();
+            const KnobGeometry k { b.getWidth() };
+            paintKnobBase (g, centre, k.size);
+
+            // Marks just outside the track at its ends (and at the top of a bipolar knob).
+            g.setColour (palette::line);
+            const auto markRadius = k.arcRadius() + k.arcWidth() * 0.5f + 5.0f;
+            std::vector<float> marks { KnobGeometry::startAngle, KnobGeometry::endAngle };
+
+            if (knob.bipolar)
+                marks.push_back (0.0f);
+
+            for (const auto angle : marks)
+                g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (centre.getPointOnCircumference (markRadius, angle)));
+
+            // The name in the gap at the foot of the track.
+            const auto labelTop = centre.y + k.capRadius() + k.size * 0.075f;
+            label (g, knob.label, { b.getX(), labelTop, b.getWidth(), 12.0f }, juce::Justification::centred, palette::textMid.withAlpha (0.75f));
+        }
+    }
+
+    void paintBackground (juce::Graphics& g, const Frame& frame)
+    {
+        g.fillAll (palette::surface);
+
+        // Header.
+        g.setColour (headerBand);
+        g.fillRect (0.0f, 0.0f, frame.width, 70.0f);
+        g.setColour (hairline);
+        g.fillRect (0.0f, 70.0f, frame.width, 1.0f);
+
+        // The preset field: the name, then the two arrows, in one recessed box.
+        const auto field = f (presetName).getUnion (f (presetNext)).withTrimmedTop (1.0f).withTrimmedBottom (0.0f);
+        draw::box (g, field, 8.0f, palette::well, fieldOutline);
+        g.setColour (fieldOutline);
+        g.fillRect ((float) presetPrev.getX(), field.getY() + 9.0f, 1.0f, field.getHeight() - 18.0f);
+        g.fillRect ((float) presetNext.getX(), field.getY() + 9.0f, 1.0f, field.getHeight() - 18.0f);
+
+        // The three top panels: the two displays are recessed wells, the keyboard a raised card.
+        draw::box (g, f (tuneScreen), 10.0f, palette::well, hairline);
+        draw::box (g, f (keyboardCard), 10.0f, juce::Colour (0xff16171b), hairline);
+        draw::box (g, f (shiftScreen), 10.0f, palette::well, hairline);
+
+        const auto display = f (formantDisplay);
+        paintFormantScale (g, display);
+        label (g, "FORMANT", { display.getX() - 20.0f, display.getBottom() + 14.0f, display.getWidth() + 40.0f, 12.0f },
+               juce::Justification::centred);
+
+        // The pitch reference: a small recessed field around the value the editor writes.
+        const auto reference = f (pitchReference).withTrimmedLeft (-42.0f).expanded (4.0f, 3.0f);
+        draw::box (g, reference, reference.getHeight() * 0.5f, palette::well, fieldOutline);
+        label (g, "A4 =", reference.withWidth (44.0f).withTrimmedLeft (10.0f), juce::Justification::centredLeft);
+
+        knobSockets (g);
+
+        // A hairline between the correction's knobs and the shifter's.
+        g.setColour (hairline);
+        g.fillRect (editorWidth * 0.5f - 0.5f, 392.0f, 1.0f, 208.0f);
+
+        // Footer: instance groups on the left, the shift mode on the right.
+        g.setColour (headerBand);
+        g.fillRect (0.0f, 640.0f, frame.width, frame.height - 640.0f);
+        g.setColour (hairline);
+        g.fillRect (0.0f, 640.0f, frame.width, 1.0f);
+        const auto groups = f (groupButton (0)).getUnion (f (groupButton (3)));
+        label (g, "GROUP", { 14.0f, groups.getY(), groups.getX() - 20.0f, groups.getHeight() }, juce::Justification::centredRight);
+
+        const auto modes = f (modeRealtime).getUnion (f (modeHighQuality)).expanded (10.0f, 8.0f);
+        draw::box (g, modes, modes.getHeight() * 0.5f, palette::well, fieldOutline);
+        label (g, "MODE", { modes.getX() - 70.0f, modes.getY(), 60.0f, modes.getHeight() }, juce::Justification::centredRight);
+
+        draw::text (g, "lumeno", ArtFonts::get (Weight::semiBold, 15.0f), juce::Colour (0xff2a2b31),
+                    { 0.0f, 640.0f, frame.width, 60.0f }, juce::Justification::centred, 0.6f);
+    }
+
+    void paintCreditScreen (juce::Graphics& g, const Frame& frame)
+    {
+        g.fillAll (palette::surface);
+        const auto centreX = frame.width * 0.5f;
+
+        // Top bar: close on the left, the interface sizes in the middle.
+        g.setColour (headerBand);
+        g.fillRect (0.0f, 0.0f, frame.width, 76.0f);
+        g.setColour (hairline);
+        g.fillRect (0.0f, 76.0f, frame.width, 1.0f);
+        const auto sizes = f (creditSizes.front()).getUnion (f (creditSizes.back()));
+        label (g, "INTERFACE SIZE", { sizes.getX() - 160.0f, sizes.getY(), 136.0f, sizes.getHeight() }, juce::Justification::centredRight);
+
+        for (size_t i = 0; i + 1 < creditSizes.size(); ++i)
+        {
+            const auto x = (float) (creditSizes[i].getRight() + creditSizes[i + 1].getX()) * 0.5f;
+            g.setColour (palette::line);
+            g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre ({ x, sizes.getCentreY() }));
+        }
+
+        // The mark and the name above the version line, which the editor writes.
+        icon::mark (g, juce::Rectangle<float> (84.0f, 84.0f).withCentre ({ centreX, 136.0f }), palette::line, palette::lavender, 2.6f);
+        draw::text (g, "lumeno", ArtFonts::get (Weight::semiBold, 46.0f), palette::textBright,
+                    { 0.0f, 190.0f, frame.width, 40.0f }, juce::Justification::centred, 1.0f);
+
+        draw::text (g, "Real-time vocal pitch correction and pitch shifting", ArtFonts::get (Weight::light, 18.0f),
+                    palette::textMid, { 0.0f, 300.0f, frame.width, 24.0f }, juce::Justification::centred);
+
+        g.setColour (hairline);
+        g.fillRect (centreX - 160.0f, 350.0f, 320.0f, 1.0f);
+
+        const juce::StringArray credits { "Made by Vesk Audio",
+                                          "Set in Poppins (Indian Type Foundry) and Electrolize (Cyreal), SIL Open Font License 1.1",
+                                          "Built with JUCE" };
+        auto y = 386.0f;
+
+        for (const auto& line : credits)
+        {
+            draw::text (g, line, ArtFonts::get (Weight::regular, 13.0f), palette::textDim, { 0.0f, y, frame.width, 16.0f },
+                        juce::Justification::centred);
+            y += 28.0f;
+        }
+
+        label (g, "HELP AND UPDATES", { 0.0f, 510.0f, frame.width, 12.0f }, juce::Justification::centred);
+        draw::text (g, "Vesk Audio", ArtFonts::get (Weight::medium, 11.0f), palette::line, { 0.0f, 650.0f, frame.width, 14.0f },
+                    juce::Justification::centred, 1.5f);
+    }
+
+    void paintGlare (juce::Graphics& g, const Frame& frame)
+    {
+        // Light from above: a faint sheen on the header and a lit top edge on each panel.
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.035f), 0.0f, 0.0f,
+                                                 juce::Colours::white.withAlpha (0.0f), 0.0f, 34.0f, false));
+        g.fillRect (0.0f, 0.0f, frame.width, 34.0f);
+
+        for (const auto& card : { tuneScreen, keyboardCard, shiftScreen })
+        {
+            const auto top = f (card);
+            juce::ColourGradient edge (juce::Colours::white.withAlpha (0.0f), top.getX() + 8.0f, 0.0f,
+                                       juce::Colours::white.withAlpha (0.0f), top.getRight() - 8.0f, 0.0f, false);
+            edge.addColour (0.5, juce::Colours::white.withAlpha (0.07f));
+            g.setGradientFill (edge);
+            g.fillRect (top.getX() + 8.0f, top.getY(), top.getWidth() - 16.0f, 1.0f);
+        }
+    }
+
+    void paintBypassOverlay (juce::Graphics& g, const Frame& frame)
+    {
+        // A veil that fades out at its foot, where the lower knobs' sockets reach past it.
+        constexpr auto fade = 56.0f;
+        const auto veil = palette::surface.withAlpha (0.84f);
+        g.setColour (veil);
+        g.fillRoundedRectangle (frame.bounds().withTrimmedBottom (fade), 10.0f);
+        g.setGradientFill (juce::ColourGradient::vertical (veil, frame.height - fade, veil.withAlpha (0.0f), frame.height));
+        g.fillRect (frame.bounds().withTrimmedTop (frame.height - fade));
+
+        // Over the keyboard, where the eye goes first.
+        const auto centre = juce::Point<float> (frame.width * 0.5f, (float) (keyboardCard.getCentreY() - bypassOverlay.getY()));
+        icon::power (g, juce::Rectangle<float> (22.0f, 22.0f).withCentre (centre.translated (0.0f, -16.0f)), palette::textDim, 2.0f);
+        label (g, "BYPASSED", juce::Rectangle<float> (200.0f, 14.0f).withCentre (centre.translated (0.0f, 14.0f)),
+               juce::Justification::centred, palette::textMid, 11.0f);
+    }
+
+    /** A soft round light: the colour fades to nothing at the edge of the picture. */
+    Painter glow (juce::Colour colour, float strength)
+    {
+        return [colour, strength] (juce::Graphics& g, const Frame& frame)
+        {
+            juce::ColourGradient light (colour.withAlpha (strength), frame.width * 0.5f, frame.height * 0.5f,
+                                        colour.withAlpha (0.0f), frame.width * 0.5f, 0.0f, true);
+            light.addColour (0.55, colour.withAlpha (strength * 0.35f));
+            const auto radius = juce::jmin (frame.width, frame.height) * 0.5f;
+            light.point2 = { frame.width * 0.5f, frame.height * 0.5f - radius };
+            g.setGradientFill (light);
+            g.fillEllipse (frame.bounds().withSizeKeepingCentre (radius * 2.0f, radius * 2.0f));
+        };
+    }
+}
+
+void paintFormantScale (juce::Graphics& g, juce::Rectangle<float> display)
+{
+    // A frame, a dashed centre line (no offset) and dotted lines at the quarters.
+    draw::box (g, display, 6.0f, juce::Colour (0xff090a0c), juce::Colour (0xff1d1e23));
+    g.setColour (juce::Colour (0xff24252a));
+
+    for (int i = 1; i < 4; ++i)
+    {
+        const auto y = display.getY() + display.getHeight() * (float) i / 4.0f;
+        const auto centre = i == 2;
+
+        for (auto x = display.getX() + 6.0f; x < display.getRight() - 6.0f; x += centre ? 4.0f : 8.0f)
+            g.fillRect (x, y - 0.5f, centre ? 2.0f : 1.0f, 1.0f);
+    }
+}
+
+void addPanelArt (Catalogue& c)
+{
+    c.add (Table::product, "background", 1, 1, editorWidth, editorHeight, paintBackground);
+    c.add (Table::product, "credit-screen", 1, 1, editorWidth, editorHeight, paintCreditScreen);
+    c.add (Table::product, "glare", 1, 1, editorWidth, editorHeight, paintGlare);
+    c.add (Table::product, "bypass-overlay", 1, 1, bypassOverlay.getWidth(), bypassOverlay.getHeight(), paintBypassOverlay);
+    c.add (Table::product, "shift-glow", 1, 1, shiftGlow.getWidth(), shiftGlow.getHeight(), glow (palette::cyan, 0.16f));
+    c.add (Table::product, "display-glow", 1, 1, displayGlow.getWidth(), displayGlow.getHeight(), glow (palette::lavender, 0.14f));
+    c.add (Table::product, "vantrel-display-glow", 1, 1, detectGlow.getWidth(), detectGlow.getHeight(), glow (palette::lavender, 0.22f));
 }
 
 } // namespace artgen

@@ -1,8 +1,10 @@
 #include "PngWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
+#include <unordered_map>
 #include <vector>
 
 namespace artgen
@@ -17,48 +19,117 @@ namespace
 
     void flushNothing (png_structp) {}
 
-    bool isOpaque (const juce::Image::BitmapData& pixels)
+    /** The layouts a PNG can hold the same pixels in. */
+    enum class Layout
     {
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0xff)
-                    return false;
+        palette,    // at most 256 colours: one byte a pixel
+        rgb,        // opaque
+        rgba
+    };
 
-        return true;
+    struct Encoding
+    {
+        Layout layout = Layout::rgba;
+        int filters = PNG_ALL_FILTERS;
+    };
+
+    struct Pixels
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<juce::uint32> rgba;          // straight RGBA, 0xRRGGBBAA
+        std::vector<juce::uint32> palette;       // in order of first use; empty when over 256 colours
+        std::vector<png_byte> indices;
+        bool opaque = true;
+    };
+
+    /** Straight (not premultiplied) colours; a fully transparent pixel is all zero, so empty
+        areas compress to nothing and count as one colour. */
+    Pixels analyse (const juce::Image& image)
+    {
+        const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::readOnly);
+        Pixels p;
+        p.width = bitmap.width;
+        p.height = bitmap.height;
+        p.rgba.reserve ((size_t) (p.width * p.height));
+
+        for (int y = 0; y < p.height; ++y)
+        {
+            for (int x = 0; x < p.width; ++x)
+            {
+                auto pixel = bitmap.pixelFormat == juce::Image::ARGB
+                                 ? *reinterpret_cast<const juce::PixelARGB*> (bitmap.getPixelPointer (x, y))
+                                 : bitmap.getPixelColour (x, y).getPixelARGB();
+                pixel.unpremultiply();
+                p.opaque = p.opaque && pixel.getAlpha() == 0xff;
+                p.rgba.push_back (pixel.getAlpha() == 0 ? 0u
+                                                        : ((juce::uint32) pixel.getRed() << 24) | ((juce::uint32) pixel.getGreen() << 16)
+                                                              | ((juce::uint32) pixel.getBlue() << 8) | pixel.getAlpha());
+            }
+        }
+
+        std::unordered_map<juce::uint32, png_byte> indexOf;
+        p.indices.reserve (p.rgba.size());
+        auto previous = ~p.rgba.front();
+        png_byte previousIndex = 0;
+
+        for (const auto colour : p.rgba)
+        {
+            // Flat art repeats the pixel before most of the time.
+            if (colour == previous)
+            {
+                p.indices.push_back (previousIndex);
+                continue;
+            }
+
+            previous = colour;
+
+            if (const auto found = indexOf.find (colour); found != indexOf.end())
+            {
+                previousIndex = found->second;
+                p.indices.push_back (previousIndex);
+                continue;
+            }
+
+            if (p.palette.size() == 256)
+            {
+                p.palette.clear();
+                p.indices.clear();
+                break;
+            }
+
+            previousIndex = (png_byte) p.palette.size();
+            indexOf[colour] = previousIndex;
+            p.indices.push_back (previousIndex);
+            p.palette.push_back (colour);
+        }
+
+        return p;
     }
 
-    // Straight (not premultiplied) RGB or RGBA rows; a fully transparent pixel is all zero so
-    // that empty areas compress to nothing.
-    std::vector<png_byte> packRows (const juce::Image::BitmapData& pixels, bool opaque)
+    std::vector<png_byte> rowsFor (const Pixels& p, Layout layout)
     {
-        const auto channels = opaque ? 3 : 4;
-        std::vector<png_byte> rows ((size_t) (pixels.width * pixels.height * channels));
+        if (layout == Layout::palette)
+            return p.indices;
+
+        const auto channels = layout == Layout::rgb ? 3 : 4;
+        std::vector<png_byte> rows (p.rgba.size() * (size_t) channels);
         auto* out = rows.data();
 
-        for (int y = 0; y < pixels.height; ++y)
+        for (const auto colour : p.rgba)
         {
-            for (int x = 0; x < pixels.width; ++x)
-            {
-                auto pixel = *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-                pixel.unpremultiply();
+            *out++ = (png_byte) (colour >> 24);
+            *out++ = (png_byte) (colour >> 16);
+            *out++ = (png_byte) (colour >> 8);
 
-                if (pixel.getAlpha() == 0)
-                    pixel = juce::PixelARGB (0, 0, 0, 0);
-
-                *out++ = pixel.getRed();
-                *out++ = pixel.getGreen();
-                *out++ = pixel.getBlue();
-
-                if (! opaque)
-                    *out++ = pixel.getAlpha();
-            }
+            if (channels == 4)
+                *out++ = (png_byte) colour;
         }
 
         return rows;
     }
 
-    bool writePng (juce::MemoryOutputStream& stream, int width, int height, bool opaque,
-                   std::vector<png_byte>& rows)
+    bool writePng (juce::MemoryOutputStream& stream, const Pixels& p, Encoding encoding, std::vector<png_byte>& rows)
     {
         auto png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
 
@@ -66,11 +137,20 @@ namespace
             return false;
 
         auto info = png_create_info_struct (png);
-        const auto rowBytes = (size_t) width * (opaque ? 3u : 4u);
-        std::vector<png_bytep> rowPointers ((size_t) height);
+        const auto bytesPerPixel = encoding.layout == Layout::palette ? 1u : encoding.layout == Layout::rgb ? 3u : 4u;
+        std::vector<png_bytep> rowPointers ((size_t) p.height);
 
         for (size_t y = 0; y < rowPointers.size(); ++y)
-            rowPointers[y] = rows.data() + y * rowBytes;
+            rowPointers[y] = rows.data() + y * (size_t) p.width * bytesPerPixel;
+
+        std::vector<png_color> colours;
+        std::vector<png_byte> alphas;
+
+        for (const auto colour : p.palette)
+        {
+            colours.push_back ({ (png_byte) (colour >> 24), (png_byte) (colour >> 16), (png_byte) (colour >> 8) });
+            alphas.push_back ((png_byte) colour);
+        }
 
         if (info == nullptr || setjmp (png_jmpbuf (png)))
         {
@@ -80,10 +160,23 @@ namespace
 
         png_set_write_fn (png, &stream, appendToBlock, flushNothing);
         png_set_compression_level (png, 9);
-        png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-        png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8,
-                      opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
+        // The "filtered" strategy is as small as the default here and, on the long runs of the
+        // 128-frame sheets, twice as quick.
+        png_set_compression_strategy (png, Z_FILTERED);
+        png_set_filter (png, PNG_FILTER_TYPE_BASE, encoding.filters);
+        png_set_IHDR (png, info, (png_uint_32) p.width, (png_uint_32) p.height, 8,
+                      encoding.layout == Layout::palette ? PNG_COLOR_TYPE_PALETTE
+                          : encoding.layout == Layout::rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA,
                       PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+
+        if (encoding.layout == Layout::palette)
+        {
+            png_set_PLTE (png, info, colours.data(), (int) colours.size());
+
+            if (! p.opaque)
+                png_set_tRNS (png, info, alphas.data(), (int) alphas.size(), nullptr);
+        }
+
         png_write_info (png, info);
         png_write_image (png, rowPointers.data());
         png_write_end (png, nullptr);
@@ -94,13 +187,16 @@ namespace
 
 juce::MemoryBlock encodePng (const juce::Image& image)
 {
-    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-    const auto opaque = isOpaque (pixels);
-    auto rows = packRows (pixels, opaque);
+    const auto pixels = analyse (image);
 
+    // Row filters do not pay off on palette indices (measured over the whole art: trying
+    // both saves 0.1% and doubles the time).
+    const auto encoding = ! pixels.palette.empty() ? Encoding { Layout::palette, PNG_FILTER_NONE }
+                                                   : Encoding { pixels.opaque ? Layout::rgb : Layout::rgba, PNG_ALL_FILTERS };
+    auto rows = rowsFor (pixels, encoding.layout);
     juce::MemoryOutputStream stream;
 
-    if (! writePng (stream, pixels.width, pixels.height, opaque, rows))
+    if (! writePng (stream, pixels, encoding, rows))
         return {};
 
     return stream.getMemoryBlock();

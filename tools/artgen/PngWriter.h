@@ -5,8 +5,9 @@
 namespace artgen
 {
 
-/** PNG bytes of an image: RGB when every pixel is opaque, else RGBA; zlib at its strongest
-    level with libpng's adaptive row filters. The same image always gives the same bytes. */
+/** PNG bytes of an image, lossless and as small as this writer gets them: a palette when the
+    image has at most 256 colours (flat art often has), else RGB when every pixel is opaque,
+    else RGBA; zlib at its strongest level. The same image always gives the same bytes. */
 juce::MemoryBlock encodePng (const juce::Image& image);
 
 /** Writes the bytes unless the file already holds exactly them, so an unchanged picture keeps

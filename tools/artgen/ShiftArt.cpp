@@ -1,35 +1,181 @@
+#include "Controls.h"
 #include "EditorLayout.h"
-#include "SimpleArt.h"
 
+/*  The pitch-shift module's own pictures, the footer's group and mode buttons, and the two
+    module headers. */
 namespace artgen
 {
+
+namespace
+{
+    using look::State;
+
+    /** A module's title: rows 0 (active) and 1 (inactive). */
+    Painter moduleHeader (juce::String title, juce::String subtitle, juce::Colour accent)
+    {
+        return [title, subtitle, accent] (juce::Graphics& g, const Frame& f)
+        {
+            const auto active = f.row == 0;
+            const auto titleFont = ArtFonts::get (Weight::semiBold, 17.0f);
+            draw::text (g, title, titleFont, active ? accent : palette::line, { 0.0f, 3.0f, f.width, 16.0f },
+                        juce::Justification::centred, 4.0f);
+            draw::text (g, subtitle, ArtFonts::get (Weight::medium, 7.5f), active ? palette::textDim : juce::Colour (0xff2c2d32),
+                        { 0.0f, 24.0f, f.width, 8.0f }, juce::Justification::centred, 1.1f);
+        };
+    }
+
+    /** The formant display: a spectral envelope whose peaks move with the formant's offset from
+        the pitch (row 64 none, row 0 lowest, row 127 highest); column 1 is the dimmed look. It
+        is drawn in one colour, so the sheet keeps to a palette; the frame and the scale are the
+        background's. */
+    void paintFormantDisplay (juce::Graphics& g, const Frame& f)
+    {
+        const auto strength = f.column == 0 ? 1.0f : 0.32f;
+        const auto offset = ((float) f.row - 63.5f) / 63.5f;
+        const auto area = f.bounds().reduced (5.0f, 6.0f);
+        const auto shift = -offset * 40.0f;
+
+        // Three formant peaks, weaker towards the top (higher frequencies), on an amplitude
+        // axis that grows from the display's left edge.
+        struct Peak { float position, height, width; };
+        const Peak peaks[] { { 0.28f, 0.48f, 0.07f }, { 0.52f, 0.7f, 0.085f }, { 0.78f, 0.92f, 0.075f } };
+        const auto left = area.getX() + 1.0f;
+        const auto span = area.getWidth() - 11.0f;
+
+        const auto levelAt = [&] (float y)
+        {
+            auto level = 0.05f + 0.05f * (y - area.getY()) / area.getHeight();
+
+            for (const auto& peak : peaks)
+            {
+                const auto d = (y - (area.getY() + peak.position * area.getHeight() + shift)) / (peak.width * area.getHeight());
+                level += peak.height * std::exp (-0.5f * d * d);
+            }
+
+            return left + juce::jmin (1.0f, level) * span;
+        };
+
+        juce::Path curve, fill;
+        fill.startNewSubPath (left, area.getY());
+
+        for (auto y = area.getY(); y <= area.getBottom() + 0.01f; y += 0.5f)
+        {
+            const auto x = levelAt (y);
+            y == area.getY() ? curve.startNewSubPath (x, y) : curve.lineTo (x, y);
+            fill.lineTo (x, y);
+        }
+
+        fill.lineTo (left, area.getBottom());
+        fill.closeSubPath();
+
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (area.toNearestInt());
+        g.setColour (palette::cyan.withAlpha (0.13f * strength));
+        g.fillPath (fill);
+        g.setColour (palette::cyan.withAlpha (strength));
+        g.strokePath (curve, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        // Where the formant stands against the pitch: a marker on the right-hand scale.
+        const auto y = area.getCentreY() - offset * (area.getHeight() * 0.5f - 4.0f);
+        juce::Path marker;
+        marker.addTriangle (area.getRight() + 1.0f, y - 4.0f, area.getRight() + 1.0f, y + 4.0f, area.getRight() - 5.0f, y);
+        g.fillPath (marker);
+    }
+
+    /** A small switch of the shifter: rows 0 on, 1 on and pressed, 2 off, 3 off and pressed. */
+    Painter smallSwitch (look::IconDrawer icon, float size, float stroke)
+    {
+        return [icon, size, stroke] (juce::Graphics& g, const Frame& f)
+        {
+            const auto on = f.row < 2;
+            const auto pressed = f.row % 2 == 1;
+            const auto plate = f.bounds().reduced (1.0f);
+
+            if (on)
+                draw::box (g, plate, 5.0f, palette::cyan.withAlpha (pressed ? 0.3f : 0.16f), palette::cyan.withAlpha (0.45f));
+            else if (pressed)
+                draw::box (g, plate, 5.0f, juce::Colours::white.withAlpha (0.06f), palette::line);
+            else
+                draw::box (g, plate, 5.0f, juce::Colours::transparentBlack, palette::line);
+
+            icon (g, f.bounds().withSizeKeepingCentre (size, size),
+                  on ? palette::cyan : pressed ? palette::cyan.withAlpha (0.7f) : palette::textDim, stroke);
+        };
+    }
+
+    /** An instance group: rows 0 to 2 out of the group, rows 3 to 5 in it. */
+    Painter groupButtonLook (int number)
+    {
+        return [number] (juce::Graphics& g, const Frame& f)
+        {
+            const auto in = f.row >= 3;
+            const auto state = (State) (f.row % 3);
+            const auto circle = f.bounds().withSizeKeepingCentre (27.0f, 27.0f);
+            juce::Colour fill, outline, ink;
+
+            if (in)
+            {
+                fill = palette::lavender.withAlpha (state == State::normal ? 0.18f : state == State::over ? 0.26f : 0.36f);
+                outline = palette::lavender.withAlpha (0.7f);
+                ink = state == State::over ? juce::Colours::white : palette::lavender;
+            }
+            else
+            {
+                fill = state == State::over ? palette::raisedHover : state == State::down ? palette::lavender.withAlpha (0.14f) : palette::panel;
+                outline = state == State::normal ? palette::line : palette::textDim;
+                ink = state == State::normal ? palette::textDim : state == State::over ? palette::textBright : palette::lavender;
+            }
+
+            g.setColour (fill);
+            g.fillEllipse (circle);
+            g.setColour (outline);
+            g.drawEllipse (circle.reduced (0.5f), 1.0f);
+            draw::text (g, juce::String (number), ArtFonts::get (Weight::semiBold, 12.0f), ink, circle, juce::Justification::centred);
+        };
+    }
+
+    /** A shift mode: rows normal, over, down, selected and disabled. */
+    Painter modeButton (juce::String text)
+    {
+        return [text] (juce::Graphics& g, const Frame& f)
+        {
+            const juce::Colour inks[] { palette::textDim, palette::textBright, palette::cyan.withAlpha (0.7f), palette::cyan,
+                                        juce::Colour (0xff2c2d32) };
+            const auto font = draw::fitFont (Weight::medium, 10.0f, text, f.width, look::tracking (10.0f));
+            draw::text (g, text, font, inks[juce::jlimit (0, 4, f.row)], f.bounds(), juce::Justification::centred,
+                        look::tracking (font.getHeight()));
+        };
+    }
+}
 
 void addShiftArt (Catalogue& c)
 {
     using namespace layout;
-    c.add (Table::product, "shift-header", 1, 2, shiftHeader.getWidth(), shiftHeader.getHeight(), simple::text ("SHIFT", Weight::semiBold, 18.0f, palette::cyan));
-    c.add (Table::product, "formant-display", 2, 128, formantDisplay.getWidth(), formantDisplay.getHeight(),
-           [] (juce::Graphics& g, const Frame& f)
-           {
-               draw::box (g, f.bounds(), 6.0f, palette::well, palette::line);
-               g.setColour (f.column == 0 ? palette::cyan : palette::line);
-               g.fillRect (juce::Rectangle<float> (8.0f, f.height - 8.0f - (float) f.row * (f.height - 16.0f) / 127.0f, f.width - 16.0f, 2.0f));
-           });
-    c.add (Table::product, "link-button", 1, 4, formantLink.getWidth(), formantLink.getHeight(), simple::button ("L", palette::cyan, 4));
-    c.add (Table::product, "fine-button", 1, 4, fineShift.getWidth(), fineShift.getHeight(), simple::button ("F", palette::cyan, 4));
+    const auto p = Table::product;
+
+    c.add (p, "tune-header", 1, 2, tuneHeader.getWidth(), tuneHeader.getHeight(), moduleHeader ("TUNE", "PITCH CORRECTION", palette::lavender));
+    c.add (p, "shift-header", 1, 2, shiftHeader.getWidth(), shiftHeader.getHeight(), moduleHeader ("SHIFT", "PITCH & FORMANT", palette::cyan));
+    c.add (p, "formant-display", 2, 128, formantDisplay.getWidth(), formantDisplay.getHeight(), paintFormantDisplay);
+    c.add (p, "link-button", 1, 4, formantLink.getWidth(), formantLink.getHeight(), smallSwitch (icon::link, 14.0f, 1.4f));
+    c.add (p, "fine-button", 1, 4, fineShift.getWidth(), fineShift.getHeight(), smallSwitch (icon::fineSteps, 13.0f, 1.3f));
 }
 
 void addFooterArt (Catalogue& c)
 {
     using namespace layout;
+    const auto p = Table::product;
 
     for (int i = 0; i < 4; ++i)
-        c.add (Table::product, "group-button-" + juce::String (i + 1), 1, 6, 35, 35, simple::button (juce::String (i + 1), palette::lavender, 6));
+        c.add (p, "group-button-" + juce::String (i + 1), 1, 6, 35, 35, groupButtonLook (i + 1));
 
-    c.add (Table::product, "low-latency", 1, 5, modeLowLatency.getWidth(), modeLowLatency.getHeight(), simple::text ("LOW LATENCY", Weight::medium, 10.0f, palette::cyan));
-    c.add (Table::product, "hq", 1, 5, modeHighQuality.getWidth(), modeHighQuality.getHeight(), simple::text ("HQ", Weight::medium, 10.0f, palette::cyan));
-    c.add (Table::product, "realtime", 1, 5, modeRealtime.getWidth(), modeRealtime.getHeight(), simple::text ("REALTIME", Weight::medium, 10.0f, palette::cyan));
-    c.add (Table::product, "divider-shift", 1, 2, modeDivider0.getWidth(), modeDivider0.getHeight(), simple::panel (palette::line, {}, 0.0f));
+    c.add (p, "low-latency", 1, 5, modeLowLatency.getWidth(), modeLowLatency.getHeight(), modeButton ("LOW LATENCY"));
+    c.add (p, "hq", 1, 5, modeHighQuality.getWidth(), modeHighQuality.getHeight(), modeButton ("HQ"));
+    c.add (p, "realtime", 1, 5, modeRealtime.getWidth(), modeRealtime.getHeight(), modeButton ("REALTIME"));
+    c.add (p, "divider-shift", 1, 2, modeDivider0.getWidth(), modeDivider0.getHeight(), [] (juce::Graphics& g, const Frame& f)
+    {
+        g.setColour (f.row == 0 ? palette::line : juce::Colour (0xff24252a));
+        g.fillRect (juce::Rectangle<float> (2.0f, 1.0f, 1.0f, f.height - 2.0f));
+    });
 }
 
 } // namespace artgen

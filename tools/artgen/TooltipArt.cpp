@@ -2,7 +2,7 @@
 
 #include "ArtImage.h"
 #include "EditorLayout.h"
-#include "SimpleArt.h"
+#include "Controls.h"
 
 namespace artgen
 {
@@ -30,7 +30,7 @@ const std::vector<TooltipText>& editorTooltips()
         { "tooltip-vantrel-key", { 103, 331, 353, 118 }, { detectKeyButton }, "Detect Key",
           "Sing or play for a while: the notes you use light up on the keyboard. Lock them in as your scale when it looks right." },
         { "tooltip-low latency", { 726, 516, 357, 143 }, { modeRealtime, modeLowLatency, modeHighQuality }, "Shift Modes",
-          "Realtime: correction only, with the lowest latency. Low Latency: adds formant shift and mix. HQ: full pitch and formant shifting, at the cost of more latency." },
+          "Realtime: correction only, with the lowest latency.\nLow Latency: adds formant shift and mix.\nHQ: full pitch and formant shifting, with more latency." },
         { "tooltip-sustain", { 275, 475, 346, 118 }, { knobs[1].bounds }, "Sustain",
           "Lets long notes keep their natural vibrato and drift. Turn it up for a looser, more human hold, down for a tighter one." },
         { "tooltip-transition", { 93, 582, 335, 118 }, { knobs[0].bounds }, "Transition",
@@ -53,10 +53,45 @@ const std::vector<TooltipText>& editorTooltips()
     return tooltips;
 }
 
+namespace
+{
+    bool isShiftControl (const TooltipText& tip)
+    {
+        return juce::String (tip.name).contains ("shift") || juce::String (tip.name).contains ("formant")
+               || juce::String (tip.name).contains ("low latency") || juce::String (tip.name).contains ("mix");
+    }
+
+    /** The edge that faces the controls, and where along it their middle lies. */
+    std::pair<look::Edge, float> tailFor (const TooltipText& tip)
+    {
+        auto targets = tip.targets.front();
+
+        for (const auto& target : tip.targets)
+            targets = targets.getUnion (target);
+
+        const auto card = tip.bounds.toFloat().reduced (look::tooltipMargin);
+        const auto aim = targets.toFloat().getCentre();
+
+        if (aim.y < card.getY())
+            return { look::Edge::top, aim.x - (float) tip.bounds.getX() };
+
+        if (aim.y > card.getBottom())
+            return { look::Edge::bottom, aim.x - (float) tip.bounds.getX() };
+
+        return { aim.x < card.getCentreX() ? look::Edge::left : look::Edge::right, aim.y - (float) tip.bounds.getY() };
+    }
+}
+
 void addTooltipArt (Catalogue& c)
 {
     for (const auto& tip : editorTooltips())
-        c.addPlain (Table::product, tip.name, tip.bounds.getWidth(), tip.bounds.getHeight(), simple::tooltip (tip.title, tip.body));
+    {
+        const auto [edge, at] = tailFor (tip);
+        const auto accent = isShiftControl (tip) ? palette::cyan : palette::lavender;
+        c.addPlain (Table::product, tip.name, tip.bounds.getWidth(), tip.bounds.getHeight(),
+                    [&tip, edge = edge, at = at, accent] (juce::Graphics& g, const Frame& f)
+                    { look::tooltipCard (g, f.bounds(), tip.title, tip.body, edge, at, accent); });
+    }
 }
 
 } // namespace artgen

@@ -1,88 +1,324 @@
+#include "Controls.h"
 #include "EditorLayout.h"
-#include "SimpleArt.h"
 
+/*  The pitch-correction module's centre panels: the tune display (the key's name, the set-scale
+    label, the detect-key button), the set-scale panel (note, scale and accidental buttons on a
+    grid) and the key-detection panel.
+*/
 namespace artgen
 {
 
 namespace
 {
+    using look::State;
+
     const char* const noteNames[] { "a-flat", "a", "a-sharp", "b-flat", "b", "c", "c-sharp", "d-flat", "d", "d-sharp",
                                     "e-flat", "e", "f", "f-sharp", "g-flat", "g", "g-sharp" };
     const char* const unusedNoteNames[] { "b-sharp", "c-flat", "e-sharp", "f-flat" };
 
-    struct ScaleName { const char* image; const char* display; const char* button; };
-    const ScaleName scaleNames[] { { "chromatic", "Chromatic", "CHROMATIC" }, { "custom", "Custom", nullptr },
-                                   { "maj-pent", "Maj. Pent.", "MAJ PENT" }, { "maj", "Major", "MAJ" },
-                                   { "min-pent", "Min. Pent.", "MIN PENT" }, { "min", "Minor", "MIN" },
-                                   { "harm", "Harm. Minor", "HARM" } };
+    struct ScaleName
+    {
+        const char* image;
+        const char* display;        // in the tune display
+        const char* button;         // on the set-scale panel; none for a custom scale
+        juce::Point<int> position;  // of the button
+    };
+
+    const ScaleName scaleNames[] {
+        { "chromatic", "Chromatic", "CHROMATIC", { 132, 291 } }, { "custom", "Custom", nullptr, {} },
+        { "maj-pent", "Maj. Pent.", "MAJ PENT", { 87, 311 } },   { "maj", "Major", "MAJ", { 58, 291 } },
+        { "min-pent", "Min. Pent.", "MIN PENT", { 155, 311 } },  { "min", "Minor", "MIN", { 96, 291 } },
+        { "harm", "Harm. Minor", "HARM", { 44, 311 } },
+    };
+
+    // Where the set-scale panel puts each note button, and the centre of its grid cell: three
+    // columns (A, A#, B / C, C#, D / ...) on four rows.
+    struct NoteButton { const char* image; juce::Point<int> position; int column, row; };
+    const NoteButton noteButtons[] {
+        { "a-flat-set", { 166, 256 }, 2, 3 }, { "a-set", { 57, 154 }, 0, 0 },       { "a-sharp-set", { 112, 155 }, 1, 0 },
+        { "b-flat-set", { 112, 155 }, 1, 0 }, { "b-set", { 166, 154 }, 2, 0 },      { "c-set", { 56, 188 }, 0, 1 },
+        { "c-sharp-set", { 112, 189 }, 1, 1 }, { "d-flat-set", { 112, 189 }, 1, 1 }, { "d-set", { 166, 188 }, 2, 1 },
+        { "d-sharp-set", { 58, 222 }, 0, 2 }, { "e-flat-set", { 57, 222 }, 0, 2 },  { "e-set", { 111, 221 }, 1, 2 },
+        { "f-set", { 165, 222 }, 2, 2 },      { "f-sharp-set", { 58, 256 }, 0, 3 }, { "g-flat-set", { 57, 256 }, 0, 3 },
+        { "g-set", { 111, 256 }, 1, 3 },      { "g-sharp-set", { 166, 256 }, 2, 3 },
+    };
+
+    constexpr float gridLeft = 81.0f, gridTop = 169.0f, gridStepX = 55.0f, gridStepY = 34.0f;
+    juce::Point<float> cellCentre (int column, int row) { return { gridLeft + gridStepX * (float) column, gridTop + gridStepY * (float) row }; }
 
     constexpr int noteNameHeight = 44;
     constexpr int scaleNameHeight = 40;
     constexpr int noteButtonWidth = 52;
     constexpr int noteButtonHeight = 32;
     constexpr int scaleButtonHeight = 18;
+    constexpr float scaleButtonText = 9.0f;
 
-    juce::Font noteNameFont()  { return ArtFonts::get (Weight::semiBold, 38.0f); }
-    juce::Font scaleNameFont() { return ArtFonts::get (Weight::light, 27.0f); }
-    juce::Font scaleButtonFont() { return ArtFonts::get (Weight::medium, 10.0f); }
+    juce::Font noteNameFont() { return ArtFonts::get (Weight::semiBold, 40.0f); }
+    juce::Font scaleNameFont() { return ArtFonts::get (Weight::light, 28.0f); }
 
-    Painter noteNamePainter (const juce::String& name)
+    const juce::Colour dimmed { 0xff34353b };
+
+    /** A note of the key's name: row 0 normal, row 1 dimmed. Note and scale names share a baseline. */
+    Painter noteName (const juce::String& name)
     {
         return [note = draw::parseNoteName (name)] (juce::Graphics& g, const Frame& f)
         {
-            draw::noteName (g, note, noteNameFont(), f.row == 0 ? palette::lavender : palette::line, 4.0f,
+            draw::noteName (g, note, noteNameFont(), f.row == 0 ? palette::lavender : dimmed, 4.0f,
                             (float) (layout::keyNameBaseline - layout::noteNameY));
         };
+    }
+
+    Painter scaleName (const juce::String& text)
+    {
+        return [text] (juce::Graphics& g, const Frame& f)
+        {
+            draw::textAt (g, text, scaleNameFont(), f.row == 0 ? palette::textBright : dimmed, 4.0f,
+                          (float) (layout::keyNameBaseline - layout::scaleNameY));
+        };
+    }
+
+    /** A note button of the grid: rows normal, over, down and selected. The button's picture is
+        placed where the panel puts it; its plate is drawn on the grid cell, so that the plates
+        line up whatever the picture's own offset. */
+    Painter noteButton (const juce::String& name, juce::Point<float> cellInPicture)
+    {
+        return [note = draw::parseNoteName (name), cellInPicture] (juce::Graphics& g, const Frame& f)
+        {
+            const auto plate = juce::Rectangle<float> (46.0f, 26.0f).withCentre (cellInPicture);
+            const auto state = f.row;
+            juce::Colour ink = palette::textMid;
+
+            if (state == 1)
+            {
+                g.setColour (palette::raisedHover);
+                g.fillRoundedRectangle (plate, 6.0f);
+                ink = palette::textBright;
+            }
+            else if (state == 2)
+            {
+                g.setColour (palette::lavender.withAlpha (0.16f));
+                g.fillRoundedRectangle (plate, 6.0f);
+                ink = palette::lavender;
+            }
+            else if (state == 3)
+            {
+                g.setColour (palette::lavender);
+                g.fillRoundedRectangle (plate, 6.0f);
+                ink = palette::well;
+            }
+
+            const auto font = ArtFonts::get (Weight::medium, 15.0f);
+            const auto width = draw::noteNameWidth (note, font);
+            draw::noteName (g, note, font, ink, plate.getCentreX() - width * 0.5f, plate.getCentreY() + draw::capHeight (font) * 0.5f);
+        };
+    }
+
+    /** A scale-type button: rows normal, over, down and selected. */
+    Painter scaleButton (const juce::String& text)
+    {
+        return [text] (juce::Graphics& g, const Frame& f)
+        {
+            const auto plate = f.bounds().reduced (1.0f);
+            const auto font = ArtFonts::get (Weight::medium, scaleButtonText);
+            juce::Colour ink = palette::textDim;
+
+            if (f.row == 1)
+            {
+                g.setColour (juce::Colours::white.withAlpha (0.06f));
+                g.fillRoundedRectangle (plate, plate.getHeight() * 0.5f);
+                ink = palette::textBright;
+            }
+            else if (f.row == 2)
+            {
+                g.setColour (palette::lavender.withAlpha (0.14f));
+                g.fillRoundedRectangle (plate, plate.getHeight() * 0.5f);
+                ink = palette::lavender;
+            }
+            else if (f.row == 3)
+            {
+                draw::box (g, plate, plate.getHeight() * 0.5f, palette::lavender.withAlpha (0.16f), palette::lavender.withAlpha (0.55f));
+                ink = palette::lavender;
+            }
+
+            draw::text (g, text, font, ink, plate, juce::Justification::centred, look::tracking (scaleButtonText));
+        };
+    }
+
+    /** Flats or sharps for the black keys' names: rows 0 to 2 chosen, rows 3 to 5 not. */
+    Painter accidentalButton (int sign)
+    {
+        return [sign] (juce::Graphics& g, const Frame& f)
+        {
+            const auto chosen = f.row < 3;
+            const auto state = f.row % 3;
+            // Low in the picture: the panel's top edge runs just above it.
+            const auto plate = f.bounds().withTrimmedTop (3.0f).withSizeKeepingCentre (28.0f, 20.0f);
+            juce::Colour ink;
+
+            if (chosen)
+            {
+                g.setColour (palette::lavender.withAlpha (state == 0 ? 0.18f : state == 1 ? 0.26f : 0.34f));
+                g.fillRoundedRectangle (plate, 6.0f);
+                ink = palette::lavender;
+            }
+            else
+            {
+                look::hoverPlate (g, plate, 6.0f, (State) state);
+                ink = state == 0 ? palette::textDim : state == 1 ? palette::textBright : palette::lavender;
+            }
+
+            const auto size = 13.0f;
+            const auto width = draw::accidentalWidth (sign, size);
+            draw::accidental (g, sign, plate.getCentreX() - width * 0.5f, plate.getCentreY() + size * 0.5f, size, ink);
+        };
+    }
+
+    /** The set-scale panel's grid lines: between the note columns and rows, and under the
+        accidentals. */
+    void paintGridLines (juce::Graphics& g, const Frame&)
+    {
+        const auto origin = layout::setScaleDividers.getPosition().toFloat();
+        g.setColour (juce::Colour (0xff222328));
+
+        for (int column = 1; column < 3; ++column)
+        {
+            const auto x = gridLeft + gridStepX * ((float) column - 0.5f) - origin.x;
+            g.fillRect (x, gridTop - gridStepY * 0.5f + 4.0f - origin.y, 1.0f, gridStepY * 4.0f - 8.0f);
+        }
+
+        for (int row = 1; row < 4; ++row)
+        {
+            const auto y = gridTop + gridStepY * ((float) row - 0.5f) - origin.y;
+            g.fillRect (gridLeft - gridStepX * 0.5f + 4.0f - origin.x, y, gridStepX * 3.0f - 8.0f, 1.0f);
+        }
+
+        // Above the grid and below it.
+        g.setColour (juce::Colour (0xff1c1d21));
+        g.fillRect (gridLeft - gridStepX * 0.5f - origin.x, gridTop - gridStepY * 0.5f - 1.0f - origin.y, gridStepX * 3.0f, 1.0f);
+        g.fillRect (gridLeft - gridStepX * 0.5f - origin.x, gridTop + gridStepY * 3.5f + 1.0f - origin.y, gridStepX * 3.0f, 1.0f);
+    }
+
+    //==============================================================================
+    void paintSetScaleLabel (juce::Graphics& g, const Frame& f)
+    {
+        const auto font = ArtFonts::get (Weight::medium, 8.5f);
+        const auto ink = f.row == 0 ? palette::textDim : juce::Colour (0xff2a2b30);
+        const auto textW = draw::textWidth (font, "SET SCALE", 1.0f);
+        const auto left = (f.width - textW - 8.0f) * 0.5f;
+        draw::textAt (g, "SET SCALE", font, ink, left, f.height * 0.5f + draw::capHeight (font) * 0.5f, 1.0f);
+        icon::chevron (g, { left + textW + 3.0f, f.height * 0.5f - 2.5f, 5.0f, 5.0f }, ink, 1.1f, true);
+    }
+
+    void paintSliderTrack (juce::Graphics& g, const Frame& f)
+    {
+        // The thumb's centre runs from x 16 to 149 (the slider's fixed track).
+        const auto ink = f.row == 0 ? palette::line : juce::Colour (0xff222328);
+        const auto y = f.height * 0.5f;
+        g.setColour (ink);
+        g.fillRoundedRectangle (16.0f, y - 1.0f, 133.0f, 2.0f, 1.0f);
+        g.fillRect (82.0f, y - 4.0f, 1.0f, 8.0f);
+
+        for (const auto x : { 16.0f, 149.0f })
+            g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre ({ x, y }));
+    }
+
+    /** Reset and lock: rows 0 (module off), 1 (nothing to lock yet), then normal, over, down. */
+    Painter detectionButton (juce::String text, look::Pill kind, look::IconDrawer icon)
+    {
+        return [text, kind, icon] (juce::Graphics& g, const Frame& f)
+        {
+            const auto area = f.bounds().reduced (1.0f);
+
+            if (f.row == 0)
+            {
+                draw::box (g, area, 6.0f, juce::Colour (0xff17181b), juce::Colour (0xff222328));
+                const auto font = ArtFonts::get (Weight::medium, 9.5f);
+                draw::text (g, text, font, juce::Colour (0xff2e2f34), area, juce::Justification::centred, look::tracking (9.5f));
+                return;
+            }
+
+            look::pillButton (g, area, kind, f.row == 1 ? State::disabled : (State) (f.row - 2), text, icon, 9.5f);
+        };
+    }
+
+    void paintCancel (juce::Graphics& g, const Frame& f)
+    {
+        const juce::Colour inks[] { palette::line, palette::textDim, palette::textBright, palette::lavender };
+        const auto font = ArtFonts::get (Weight::medium, 9.0f);
+        draw::text (g, "CANCEL", font, inks[f.row], f.bounds(), juce::Justification::centred, look::tracking (9.0f));
+
+        if (f.row == 2 || f.row == 3)
+        {
+            const auto w = draw::textWidth (font, "CANCEL", look::tracking (9.0f));
+            g.setColour (inks[f.row].withAlpha (0.6f));
+            g.fillRect ((f.width - w) * 0.5f, f.height * 0.5f + 7.0f, w, 1.0f);
+        }
+    }
+
+    void paintLogo (juce::Graphics& g, const Frame& f)
+    {
+        icon::listen (g, f.bounds().reduced (2.0f), f.row == 0 ? palette::lavender : palette::line, 1.8f);
     }
 }
 
 void addTuneArt (Catalogue& c)
 {
     using namespace layout;
-    c.add (Table::product, "tune-header", 1, 2, tuneHeader.getWidth(), tuneHeader.getHeight(), simple::text ("TUNE", Weight::semiBold, 18.0f, palette::lavender));
-    c.add (Table::product, "set-scale", 1, 2, setScaleLabel.getWidth(), setScaleLabel.getHeight(), simple::text ("SET SCALE", Weight::medium, 9.0f, palette::textMid));
+    const auto p = Table::product;
+
+    c.add (p, "set-scale", 1, 2, setScaleLabel.getWidth(), setScaleLabel.getHeight(), paintSetScaleLabel);
 
     for (const auto* name : noteNames)
     {
         const auto width = (int) std::ceil (draw::noteNameWidth (draw::parseNoteName (name), noteNameFont())) + 8;
-        c.add (Table::product, name, 1, 2, width, noteNameHeight, noteNamePainter (name));
-        c.add (Table::product, juce::String (name) + "-set", 1, 4, noteButtonWidth, noteButtonHeight,
-               simple::button (draw::parseNoteName (name).letter, palette::lavender, 4));
+        c.add (p, name, 1, 2, width, noteNameHeight, noteName (name));
     }
 
+    for (const auto& button : noteButtons)
+    {
+        const auto cell = cellCentre (button.column, button.row) - button.position.toFloat();
+        c.add (p, button.image, 1, 4, noteButtonWidth, noteButtonHeight, noteButton (button.image, cell));
+    }
+
+    // Spellings the panels never show; embedded as single pictures.
     for (const auto* name : unusedNoteNames)
     {
         const auto width = (int) std::ceil (draw::noteNameWidth (draw::parseNoteName (name), noteNameFont())) + 8;
-        c.addPlain (Table::product, name, width, noteNameHeight, noteNamePainter (name));
-        c.addPlain (Table::product, juce::String (name) + "-set", noteButtonWidth, noteButtonHeight,
-                    simple::button (draw::parseNoteName (name).letter, palette::lavender, 1));
+        c.addPlain (p, name, width, noteNameHeight, noteName (name));
+        c.addPlain (p, juce::String (name) + "-set", noteButtonWidth, noteButtonHeight,
+                    noteButton (name, { noteButtonWidth * 0.5f, noteButtonHeight * 0.5f }));
     }
 
     for (const auto& scale : scaleNames)
     {
         const auto width = (int) std::ceil (draw::textWidth (scaleNameFont(), scale.display)) + 8;
-        c.add (Table::product, scale.image, 1, 2, width, scaleNameHeight, simple::text (scale.display, Weight::light, 27.0f, palette::textBright));
+        c.add (p, scale.image, 1, 2, width, scaleNameHeight, scaleName (scale.display));
 
         if (scale.button != nullptr)
         {
-            const auto buttonWidth = (int) std::ceil (draw::textWidth (scaleButtonFont(), scale.button, 0.8f)) + 14;
-            c.add (Table::product, juce::String (scale.image) + "-set", 1, 4, buttonWidth, scaleButtonHeight,
-                   simple::button (scale.button, palette::lavender, 4));
+            const auto font = ArtFonts::get (Weight::medium, scaleButtonText);
+            const auto buttonWidth = (int) std::ceil (draw::textWidth (font, scale.button, look::tracking (scaleButtonText))) + 14;
+            c.add (p, juce::String (scale.image) + "-set", 1, 4, buttonWidth, scaleButtonHeight, scaleButton (scale.button));
         }
     }
 
-    c.add (Table::product, "flat-set", 1, 6, 30, 24, simple::button ("b", palette::lavender, 6));
-    c.add (Table::product, "sharp-set", 1, 6, 30, 24, simple::button ("#", palette::lavender, 6));
-    c.add (Table::product, "set-scale-divider-lines", 1, 1, setScaleDividers.getWidth(), setScaleDividers.getHeight(),
-           simple::panel ({}, palette::line, 0.0f));
+    c.add (p, "flat-set", 1, 6, 30, 24, accidentalButton (-1));
+    c.add (p, "sharp-set", 1, 6, 30, 24, accidentalButton (1));
+    c.add (p, "set-scale-divider-lines", 1, 1, setScaleDividers.getWidth(), setScaleDividers.getHeight(), paintGridLines);
 
-    c.add (Table::product, "vantrel-key-button", 1, 4, detectKeyButton.getWidth(), detectKeyButton.getHeight(), simple::button ("DETECT KEY", palette::lavender, 4));
-    c.add (Table::product, "vantrel-logo-lg", 1, 2, 40, 40, simple::panel (palette::lavender.withAlpha (0.3f), palette::lavender, 20.0f));
-    c.add (Table::product, "vantrel-note-slider-bg", 1, 2, 168, 20, simple::panel (palette::well, palette::line, 10.0f));
-    c.add (Table::product, "vantrel-notes-label", 1, 2, 36, 12, simple::text ("NOTES", Weight::medium, 8.0f, palette::textMid));
-    c.add (Table::product, "vantrel-reset-button", 1, 5, 76, 26, simple::button ("RESET", palette::lavender, 5));
-    c.add (Table::product, "vantrel-lock-button", 1, 5, 98, 28, simple::button ("LOCK SCALE", palette::lavender, 5));
-    c.add (Table::product, "vantrel-cancel-button", 1, 4, 76, 22, simple::button ("CANCEL", palette::lavender, 4));
+    c.add (p, "vantrel-key-button", 1, 4, detectKeyButton.getWidth(), detectKeyButton.getHeight(),
+           [] (juce::Graphics& g, const Frame& f)
+           { look::pillButton (g, f.bounds().reduced (1.0f), look::Pill::outline, (State) f.row, "DETECT KEY", icon::listen, 9.5f); });
+    c.add (p, "vantrel-logo-lg", 1, 2, 40, 40, paintLogo);
+    c.add (p, "vantrel-note-slider-bg", 1, 2, 168, 20, paintSliderTrack);
+    c.add (p, "vantrel-notes-label", 1, 2, 36, 12, [] (juce::Graphics& g, const Frame& f)
+    {
+        draw::text (g, "NOTES", ArtFonts::get (Weight::medium, 8.0f), f.row == 0 ? palette::textDim : juce::Colour (0xff2a2b30),
+                    f.bounds(), juce::Justification::centred, 1.0f);
+    });
+    c.add (p, "vantrel-reset-button", 1, 5, 76, 26, detectionButton ("RESET", look::Pill::outline, icon::reset));
+    c.add (p, "vantrel-lock-button", 1, 5, 98, 28, detectionButton ("LOCK SCALE", look::Pill::primary, icon::lock));
+    c.add (p, "vantrel-cancel-button", 1, 4, 76, 22, paintCancel);
 }
 
 } // namespace artgen
