@@ -11,6 +11,10 @@
 #include <map>
 #include <vector>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace lumeno::bench
 {
 namespace
@@ -36,6 +40,16 @@ bool isQuickRun() { return quickRun; }
 double reportSeconds (double normal, double quick)
 {
     return requestedSeconds > 0.0 ? requestedSeconds : (quickRun ? quick : normal);
+}
+
+double heapBytesInUse()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const auto info = mallinfo2();
+    return (double) info.uordblks + (double) info.hblkhd;
+#else
+    return 0.0;
+#endif
 }
 } // namespace lumeno::bench
 

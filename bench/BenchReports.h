@@ -23,6 +23,10 @@ bool isQuickRun();
 /** Seconds of signal for a report that takes a duration: what --seconds gives, else
     `quick` under --quick, else `normal`. */
 double reportSeconds (double normal, double quick);
+
+/** Bytes the allocator has handed out and not had back (mallinfo2, mapped blocks
+    included); 0 where that cannot be read. */
+double heapBytesInUse();
 } // namespace lumeno::bench
 
 #define LUMENO_BENCH_REPORT(name)                                                         \

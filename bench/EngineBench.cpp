@@ -18,10 +18,6 @@
 
 #include <sys/resource.h>
 
-#if defined(__GLIBC__)
- #include <malloc.h>
-#endif
-
 /*  The whole plug-in: a LumenoAudioProcessor with its full graph, prepared as a host
     prepares it and fed a sung phrase in stereo, in each pitch-shift mode, at 44.1 and
     48 kHz, in blocks of 64, 512 and 2048 samples, with pitch shift off and at +7 semitones
@@ -43,6 +39,7 @@ namespace
 {
 using lumeno::render::findParameter;
 using lumeno::render::setParameterFromText;
+using lumeno::bench::heapBytesInUse;
 
 const juce::StringArray modeNames { "Low Latency", "High Quality", "Realtime" };
 
@@ -51,17 +48,6 @@ double threadCpuSeconds()
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-}
-
-/** Bytes the allocator has handed out and not had back; 0 where that cannot be read. */
-double heapBytesInUse()
-{
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-    const auto info = mallinfo2();
-    return (double) info.uordblks + (double) info.hblkhd;
-#else
-    return 0.0;
-#endif
 }
 
 double peakResidentMegabytes()

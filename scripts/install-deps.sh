@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev     # GoogleTest
     libbenchmark-dev              # Google Benchmark
     clang libclang-rt-14-dev      # libFuzzer and clang's sanitizer runtimes
-    xvfb xauth                    # a display for the Standalone, when one is wanted
+    xvfb xauth                    # a display for the tests that drive windows, and the Standalone
 )
 
 missing=()

@@ -6,8 +6,10 @@
 #   --tsan    run the suite under ThreadSanitizer instead of the two runs above
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/test-display.sh"
 
 "$root/scripts/install-deps.sh"
+start_test_display
 
 run_suite() {
     local dir="$1"

@@ -1,4 +1,5 @@
 #include "support/IsolatedUserFolders.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ int main (int argc, char** argv)
 {
     const lumeno::test::IsolatedUserFolders isolatedFolders;
     ::testing::InitGoogleTest (&argc, argv);
+    lumeno::test::prepareTestDisplay();
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,136 @@
+#include "BenchReports.h"
+
+#include "ui/EmbeddedResources.h"
+#include "ui/GraphicsResource.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+/*  What the picture registry holds once every embedded picture has been drawn, at single
+    and at double resolution: the decoded sheets, the frames cut from them as views that
+    share the sheets' pixels (what the registry does), and, as the reference measured in the
+    same run, what frames copied into pictures of their own would add. The heap is read from
+    the allocator before and after; the pixel bytes are those of the decoded pictures. */
+namespace
+{
+using lumeno::bench::heapBytesInUse;
+
+struct Measure
+{
+    int pictures = 0, frames = 0;
+    double pixelBytes = 0.0;       // decoded sheets
+    double sharedHeap = 0.0;       // the registry's growth: sheets, frame views, bookkeeping
+    double copiedFramesHeap = 0.0; // what copies of every frame would add
+    double cutSeconds = 0.0, copySeconds = 0.0;
+};
+
+bool isKnobOrFormantSheet (const juce::String& name)
+{
+    return name.endsWith ("knob") || name.startsWith ("knob-") || name == "formant-display";
+}
+
+double pixelBytesOf (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    return (double) pixels.lineStride * (double) pixels.height;
+}
+
+/** The frames cut the way a copying registry would: a cleared picture per frame, the cell
+    drawn into it unscaled. */
+std::vector<juce::Image> copyFrames (const GraphicsResource::Sprite& sprite)
+{
+    std::vector<juce::Image> copies;
+
+    for (int row = 0; row < sprite.frameRows; ++row)
+        for (int column = 0; column < sprite.frameColumns; ++column)
+        {
+            juce::Image frame (juce::Image::ARGB, sprite.frameWidth, sprite.frameHeight, true);
+            juce::Graphics g (frame);
+            g.drawImage (sprite.sheet, 0, 0, sprite.frameWidth, sprite.frameHeight, column * sprite.frameWidth,
+                         row * sprite.frameHeight, sprite.frameWidth, sprite.frameHeight);
+            copies.push_back (std::move (frame));
+        }
+
+    return copies;
+}
+
+Measure measure (float scale, bool knobsAndFormantOnly)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [] (Clock::time_point from) { return std::chrono::duration<double> (Clock::now() - from).count(); };
+
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+
+    juce::Image target (juce::Image::ARGB, 4, 4, true);
+    juce::Graphics g (target);
+    g.addTransform (juce::AffineTransform::scale (scale));
+
+    Measure m;
+    const auto heapBefore = heapBytesInUse();
+    auto& registry = *GraphicsResource::getInstance();
+    std::vector<GraphicsResource::Sprite*> sprites;
+
+    const auto cutStart = Clock::now();
+
+    for (const auto& name : registry.getImageNames())
+    {
+        if (knobsAndFormantOnly && ! isKnobOrFormantSheet (name))
+            continue;
+
+        auto& sprite = registry.getSprite (g.getInternalContext(), name);
+
+        if (sprite.sheet.isNull())
+            continue;
+
+        sprites.push_back (&sprite);
+        ++m.pictures;
+        m.frames += sprite.frames.size();
+        m.pixelBytes += pixelBytesOf (sprite.sheet);
+    }
+
+    m.cutSeconds = seconds (cutStart);
+    m.sharedHeap = heapBytesInUse() - heapBefore;
+
+    const auto copyStart = Clock::now();
+    const auto heapBeforeCopies = heapBytesInUse();
+    std::vector<std::vector<juce::Image>> copies;
+
+    for (auto* sprite : sprites)
+        copies.push_back (copyFrames (*sprite));
+
+    m.copySeconds = seconds (copyStart);
+    m.copiedFramesHeap = heapBytesInUse() - heapBeforeCopies;
+
+    copies.clear();
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+    return m;
+}
+} // namespace
+
+LUMENO_BENCH_REPORT (GraphicsMemory)
+{
+    std::printf ("Every embedded picture decoded and cut into its frames at one resolution, in a fresh registry.\n"
+                 "pixels = the decoded sheets; shared = the registry's heap growth with frames that share the\n"
+                 "sheets' pixels (what it does); copies = what copying every frame into a picture of its own\n"
+                 "would add (the reference, same run); MB = 10^6 bytes. Times: decoding and cutting, then copying.\n"
+                 "--quick measures the knob and formant sheets at single resolution only.\n\n");
+    std::printf ("%-26s %5s %8s %6s %10s %10s %10s %10s %9s %9s\n", "pictures", "scale", "sheets", "frames", "pixels",
+                 "shared", "copies", "if copied", "decode ms", "copy ms");
+
+    for (const auto knobsOnly : { true, false })
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            if (lumeno::bench::isQuickRun() && (! knobsOnly || scale > 1.0f))
+                continue;
+
+            const auto m = measure (scale, knobsOnly);
+            std::printf ("%-26s %4.0fx %8d %6d %8.1fMB %8.1fMB %8.1fMB %8.1fMB %9.1f %9.1f\n",
+                         knobsOnly ? "knobs and formant display" : "all", (double) scale, m.pictures, m.frames,
+                         m.pixelBytes / 1.0e6, m.sharedHeap / 1.0e6, m.copiedFramesHeap / 1.0e6,
+                         (m.sharedHeap + m.copiedFramesHeap) / 1.0e6, m.cutSeconds * 1000.0, m.copySeconds * 1000.0);
+            std::fflush (stdout);
+        }
+}

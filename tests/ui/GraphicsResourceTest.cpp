@@ -1,0 +1,358 @@
+#include "support/TestArt.h"
+#include "support/TestDisplay.h"
+#include "ui/EmbeddedResources.h"
+#include "ui/GraphicsResource.h"
+#include "ui/ImageComponent.h"
+#include "ui/SpriteComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using namespace lumeno::test;
+
+GraphicsResource& registry()
+{
+    return *GraphicsResource::getInstance();
+}
+
+/** A graphics context drawing into a scratch image at a physical pixel scale. */
+struct ScaledContext
+{
+    explicit ScaledContext (float scale) : image (juce::Image::ARGB, 8, 8, true), g (image)
+    {
+        g.addTransform (juce::AffineTransform::scale (scale));
+    }
+
+    juce::LowLevelGraphicsContext& context() { return g.getInternalContext(); }
+
+    juce::Image image;
+    juce::Graphics g;
+};
+
+/** Whether JUCE's image cache holds the decoded picture of these embedded bytes. */
+bool isDecoded (const char* bytes)
+{
+    return juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) bytes).isValid();
+}
+
+juce::MemoryBlock pngOfSize (int width, int height)
+{
+    return encodePng (makeSheet (1, 1, width, height, 0));
+}
+
+//==============================================================================
+struct NamingCase
+{
+    const char* name;
+    bool registered;
+    juce::Point<int> naturalSize;
+    juce::Point<int> doubleSize;   // (0, 0): no double-resolution file
+};
+
+TEST (GraphicsResource, RegistersEachPngUnderItsImageNameWithBothResolutions)
+{
+    TestResourceTable table;
+    table.addFile ("dot.png", pngOfSize (3, 2));
+    table.addFile ("dot@2x.png", pngOfSize (6, 4));
+    table.addFile ("bar-1.png", pngOfSize (5, 5));
+    table.addFile ("bar@2x-1.png", pngOfSize (10, 10));
+    table.addFile ("SHOUT.PNG", pngOfSize (7, 1));
+    table.addFile ("mixed.Png", pngOfSize (2, 9));
+    table.addFile ("graph.xml", juce::MemoryBlock ("<a/>", 4));
+    table.addFile ("Poppins-Light.ttf", juce::MemoryBlock ("ttf", 3));
+    table.addFile ("icon.svg", juce::MemoryBlock ("<svg/>", 6));
+    registry().registerResources (table.getTable(), nullptr, "naming/");
+
+    const NamingCase cases[] = {
+        { "naming/dot",           true,  { 3, 2 }, { 6, 4 } },
+        { "naming/bar-1",         true,  { 5, 5 }, { 10, 10 } },
+        { "naming/SHOUT",         true,  { 7, 1 }, { 0, 0 } },
+        { "naming/mixed",         true,  { 2, 9 }, { 0, 0 } },
+        { "naming/bar",           false, {}, {} },
+        { "naming/dot@2x",        false, {}, {} },
+        { "dot",                  false, {}, {} },   // the prefix is part of the name
+        { "naming/graph",         false, {}, {} },
+        { "naming/Poppins-Light", false, {}, {} },
+        { "naming/icon",          false, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (registry().contains (c.name), c.registered);
+        EXPECT_EQ (registry().getImageSize (c.name), c.naturalSize);
+
+        if (! c.registered)
+            continue;
+
+        ScaledContext doubleScale (2.0f);
+        const auto& variant = registry().getImage (doubleScale.g, c.name);
+        EXPECT_EQ (juce::Point<int> (variant.image.getWidth(), variant.image.getHeight()), c.doubleSize);
+        EXPECT_EQ (variant.bounds.getWidth(), c.doubleSize.x);
+    }
+}
+
+TEST (GraphicsResource, LayoutRowsArePrefixedOnceAndRowsWithoutAnImageChangeNothing)
+{
+    TestResourceTable table;
+    table.addSheet ("framework-button", 1, 3, 4, 4);
+    table.addSheet ("framework-strip", 5, 1, 4, 4);
+
+    const GraphicsResource::SpriteLayout layouts[] = {
+        { "orvocoreCommonBinaryData/framework-button", 1, 3 },   // carries the prefix already
+        { "framework-strip", 5, 1 },                             // gets it
+        { "framework-nothing", 2, 2 },
+        { nullptr, 0, 0 }
+    };
+
+    registry().registerResources (table.getTable(), layouts, "orvocoreCommonBinaryData/");
+
+    EXPECT_EQ (registry().getSpriteLayout ("orvocoreCommonBinaryData/framework-button").rows, 3);
+    EXPECT_EQ (registry().getSpriteLayout ("orvocoreCommonBinaryData/framework-strip").columns, 5);
+    EXPECT_FALSE (registry().contains ("framework-button"));
+    EXPECT_FALSE (registry().contains ("orvocoreCommonBinaryData/framework-nothing"));
+    EXPECT_FALSE (registry().contains ("orvocoreCommonBinaryData/orvocoreCommonBinaryData/framework-button"));
+}
+
+TEST (GraphicsResource, NaturalSizeComesFromTheHeaderWithoutDecoding)
+{
+    TestResourceTable table;
+    table.addSheet ("undecoded", 1, 4, 9, 7);
+    registry().registerResources (table.getTable(), nullptr, "header/");
+
+    int numBytes = 0;
+    const auto* bytes = table.getTable().getNamedResource ("undecoded_png", numBytes);
+    const auto* doubleBytes = table.getTable().getNamedResource ("undecoded2x_png", numBytes);
+
+    EXPECT_EQ (registry().getImageSize ("header/undecoded"), juce::Point<int> (9, 28));
+    EXPECT_EQ (registry().getSpriteFrameSize ("header/undecoded"), juce::Point<int> (9, 28));   // no layout row: one frame
+    EXPECT_FALSE (isDecoded (bytes));
+    EXPECT_FALSE (isDecoded (doubleBytes));
+
+    // Drawing at double resolution decodes the double file only; the natural size stays.
+    ScaledContext doubleScale (2.0f);
+    registry().getImage (doubleScale.g, "header/undecoded");
+    EXPECT_TRUE (isDecoded (doubleBytes));
+    EXPECT_FALSE (isDecoded (bytes));
+    EXPECT_EQ (registry().getImageSize ("header/undecoded"), juce::Point<int> (9, 28));
+}
+
+TEST (GraphicsResource, AFileThatIsNotAWellFormedPngHasNoSize)
+{
+    const auto valid = pngOfSize (6, 5);
+    auto damaged = [&valid] (size_t offset, juce::uint8 value)
+    {
+        auto copy = valid;
+        static_cast<juce::uint8*> (copy.getData())[offset] = value;
+        return copy;
+    };
+
+    TestResourceTable table;
+    table.addFile ("valid.png", valid);
+    table.addFile ("signature.png", damaged (1, 'Q'));
+    table.addFile ("chunk-length.png", damaged (11, 12));
+    table.addFile ("chunk-type.png", damaged (15, 'X'));
+    table.addFile ("zero-width.png", [&] { auto c = valid; std::memset (static_cast<char*> (c.getData()) + 16, 0, 4); return c; }());
+    table.addFile ("huge-height.png", damaged (20, 0x80));
+    table.addFile ("short.png", juce::MemoryBlock (valid.getData(), 20));
+    table.addFile ("empty.png", juce::MemoryBlock());
+    registry().registerResources (table.getTable(), nullptr, "png/");
+
+    EXPECT_EQ (registry().getImageSize ("png/valid"), juce::Point<int> (6, 5));
+
+    for (auto* name : { "png/signature", "png/chunk-length", "png/chunk-type", "png/zero-width", "png/huge-height",
+                        "png/short", "png/empty" })
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (registry().contains (name));
+        EXPECT_EQ (registry().getImageSize (name), juce::Point<int>());
+        EXPECT_EQ (registry().getSpriteFrameSize (name), juce::Point<int>());
+    }
+}
+
+//==============================================================================
+class GraphicsResourceScale : public ::testing::TestWithParam<std::pair<float, int>>
+{
+};
+
+TEST_P (GraphicsResourceScale, ThePixelScaleChoosesTheResolution)
+{
+    const auto [scale, variant] = GetParam();
+    registerTestArt();
+
+    SpriteComponent sprite;
+    sprite.setSprite (testPrefix + "cells");
+    sprite.frameColumn = 2;
+    sprite.frameRow = 5;
+
+    ImageComponent picture;
+    picture.setImageName (testPrefix + "plain");
+
+    EXPECT_EQ (decodeCell (pixelAt (snapshot (sprite, scale), scale, { 3, 3 })), (ArtCell { 2, 5, variant }));
+    EXPECT_EQ (decodeCell (pixelAt (snapshot (picture, scale), scale, { 6, 5 })), (ArtCell { 0, 0, variant }));
+
+    ScaledContext context (scale);
+    EXPECT_EQ (GraphicsResource::chooseVariant (context.context()), variant);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, GraphicsResourceScale,
+                          ::testing::Values (std::pair { 1.0f, 0 }, std::pair { 1.5f, 1 }, std::pair { 2.0f, 1 }));
+
+TEST (GraphicsResource, FramesShareTheSheetsPixels)
+{
+    registerTestArt();
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        ScaledContext context (scale);
+        auto& sprite = registry().getSprite (context.context(), testPrefix + "strips");
+        ASSERT_EQ (sprite.frames.size(), 3 * 128);
+        EXPECT_EQ (sprite.frameWidth, 8 * (int) scale);
+        EXPECT_EQ (sprite.frameHeight, 6 * (int) scale);
+
+        const juce::Image::BitmapData sheetPixels (sprite.sheet, juce::Image::BitmapData::readOnly);
+
+        for (const auto& [column, row] : { std::pair { 0, 0 }, { 2, 0 }, { 1, 77 }, { 2, 127 } })
+        {
+            const auto& frame = sprite.getFrame (column, row);
+            const juce::Image::BitmapData framePixels (frame, juce::Image::BitmapData::readOnly);
+            EXPECT_EQ (framePixels.data, sheetPixels.getPixelPointer (column * sprite.frameWidth, row * sprite.frameHeight));
+            EXPECT_EQ (decodeCell (frame.getPixelAt (1, 1)), (ArtCell { column, row, (int) scale - 1 }));
+        }
+
+        // Cut once per resolution.
+        EXPECT_EQ (&registry().getSprite (context.context(), testPrefix + "strips"), &sprite);
+    }
+}
+
+TEST (GraphicsResource, AFrameOutsideTheGridIsAMagentaPlaceholderOfOneFrame)
+{
+    registerTestArt();
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        ScaledContext context (scale);
+        auto& sprite = registry().getSprite (context.context(), testPrefix + "knob");
+
+        for (const auto& [column, row] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 128 }, { 5, 500 } })
+        {
+            const auto& frame = sprite.getFrame (column, row);
+            ASSERT_TRUE (frame.isValid());
+            EXPECT_EQ (frame.getWidth(), 8 * (int) scale);
+            EXPECT_EQ (frame.getHeight(), 6 * (int) scale);
+            EXPECT_EQ (frame.getPixelAt (frame.getWidth() - 1, 0), juce::Colour (0xffff00ff));
+        }
+    }
+}
+
+TEST (GraphicsResource, APlainImageIsASheetOfOneFrame)
+{
+    registerTestArt();
+    const auto name = testPrefix + "plain";
+
+    EXPECT_EQ (registry().getSpriteLayout (name).columns, 1);
+    EXPECT_EQ (registry().getSpriteLayout (name).rows, 1);
+    EXPECT_EQ (registry().getSpriteFrameSize (name), juce::Point<int> (12, 10));
+
+    ScaledContext context (1.0f);
+    auto& sprite = registry().getSprite (context.context(), name);
+    ASSERT_EQ (sprite.frames.size(), 1);
+    EXPECT_EQ (sprite.getFrame (0, 0).getBounds(), sprite.sheet.getBounds());
+}
+
+TEST (GraphicsResource, UnknownNamesAndMissingFilesDrawNothing)
+{
+    registerTestArt();
+    ScaledContext doubleScale (2.0f);
+
+    EXPECT_EQ (registry().getImageSize ("no-such-image"), juce::Point<int>());
+    EXPECT_EQ (registry().getSpriteFrameSize ("no-such-image"), juce::Point<int>());
+    EXPECT_TRUE (registry().getImage (doubleScale.g, "no-such-image").image.isNull());
+    EXPECT_FALSE (registry().getSprite (doubleScale.context(), "no-such-image").getFrame (0, 0).isValid());
+
+    // "single" has no double-resolution file: on a double-scale display it draws nothing,
+    // while its natural size still comes from the single file.
+    EXPECT_EQ (registry().getSpriteFrameSize (testPrefix + "single"), juce::Point<int> (6, 6));
+    EXPECT_TRUE (registry().getImage (doubleScale.g, testPrefix + "single").image.isNull());
+    EXPECT_FALSE (registry().getSprite (doubleScale.context(), testPrefix + "single").getFrame (0, 1).isValid());
+
+    SpriteComponent sprite;
+    sprite.setSprite (testPrefix + "single");
+    EXPECT_EQ (pixelAt (snapshot (sprite, 2.0f), 2.0f, { 2, 2 }).getAlpha(), 0);
+    EXPECT_EQ (decodeCell (pixelAt (snapshot (sprite, 1.0f), 1.0f, { 2, 2 })), (ArtCell { 0, 0, 0 }));
+}
+
+TEST (GraphicsResource, ANewRegistryAfterDeletionRegistersAgain)
+{
+    registerTestArt();
+    ASSERT_TRUE (registry().contains (testPrefix + "knob"));
+
+    GraphicsResource::deleteInstance();
+    EXPECT_EQ (GraphicsResource::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE (registry().contains (testPrefix + "knob"));   // test art is not embedded
+
+    registerTestArt();
+    EXPECT_TRUE (registry().contains (testPrefix + "knob"));
+}
+} // namespace
+
+//==============================================================================
+namespace
+{
+
+void expectEveryRowRegistered (const GraphicsResource::SpriteLayout* rows, const juce::String& prefix)
+{
+    int count = 0;
+
+    for (const auto* row = rows; row->name != nullptr; ++row, ++count)
+    {
+        auto name = juce::String::fromUTF8 (row->name);
+        name = name.startsWith (prefix) ? name : prefix + name;
+        SCOPED_TRACE (name);
+
+        ASSERT_TRUE (registry().contains (name));
+        EXPECT_EQ (registry().getSpriteLayout (name).columns, row->frameColumns);
+        EXPECT_EQ (registry().getSpriteLayout (name).rows, row->frameRows);
+
+        const auto size = registry().getImageSize (name);
+        EXPECT_EQ (registry().getSpriteFrameSize (name), juce::Point<int> (size.x / row->frameColumns, size.y / row->frameRows));
+    }
+
+    EXPECT_GT (count, 0);
+}
+
+TEST (GraphicsResource, TheEmbeddedTablesAreRegisteredWithTheirLayouts)
+{
+    expectEveryRowRegistered (EmbeddedResources::productLayouts(), {});
+    expectEveryRowRegistered (EmbeddedResources::frameworkLayouts(), EmbeddedResources::frameworkPrefix);
+
+    EXPECT_TRUE (registry().contains ("orvocoreCommonBinaryData/preset-ok-button"));
+    EXPECT_FALSE (registry().contains ("preset-ok-button"));
+    EXPECT_TRUE (registry().contains ("tooltip-low latency"));
+    EXPECT_TRUE (registry().contains ("b-sharp-set"));
+    EXPECT_FALSE (registry().contains ("Lumeno-HQ"));   // graph presets, fonts and the SVG are not pictures
+    EXPECT_FALSE (registry().contains ("orvocoreCommonBinaryData/Poppins-Light"));
+    EXPECT_FALSE (registry().contains ("orvocoreCommonBinaryData/power-icon"));
+}
+
+TEST (GraphicsResource, KnobAndFormantSheetsAreCutIntoTheirFrames)
+{
+    const auto knob = registry().getImageSize ("knob-lg");
+    ASSERT_GT (knob.y, 0);
+    EXPECT_EQ (registry().getSpriteFrameSize ("knob-lg"), juce::Point<int> (knob.x, knob.y / 128));
+
+    const auto formant = registry().getImageSize ("formant-display");
+    ASSERT_GT (formant.y, 0);
+    EXPECT_EQ (registry().getSpriteFrameSize ("formant-display"), juce::Point<int> (formant.x / 2, formant.y / 128));
+
+    // Drawn at double resolution from the double sheet, frame for frame.
+    ScaledContext doubleScale (2.0f);
+    auto& sprite = registry().getSprite (doubleScale.context(), "knob-lg");
+    EXPECT_EQ (sprite.frameWidth, 2 * knob.x);
+    EXPECT_EQ (sprite.frameHeight, 2 * (knob.y / 128));
+    EXPECT_EQ (sprite.frames.size(), 128);
+}
+} // namespace

@@ -1,0 +1,294 @@
+#include "ui/GraphicsResource.h"
+
+#include "processor/ProcessWideServices.h"
+#include "ui/EmbeddedResources.h"
+
+#include <cstring>
+#include <map>
+
+//==============================================================================
+void GraphicsResource::BinaryResourceLoader::setFile (int index, const char* data, int numBytes)
+{
+    files[(size_t) index] = numBytes > 0 ? data : nullptr;
+    sizes[(size_t) index] = data != nullptr ? juce::jmax (0, numBytes) : 0;
+}
+
+size_t GraphicsResource::BinaryResourceLoader::readResource (int index, juce::MemoryBlock& block) const
+{
+    const auto numBytes = juce::jmin (block.getSize(), (size_t) sizes[(size_t) index]);
+
+    if (numBytes > 0)
+        std::memcpy (block.getData(), files[(size_t) index], numBytes);
+
+    return numBytes;
+}
+
+juce::Image GraphicsResource::BinaryResourceLoader::loadImage (int index) const
+{
+    // Fewer bytes than a signature cannot be a picture; JUCE would still look them up.
+    if (files[(size_t) index] == nullptr || sizes[(size_t) index] <= 4)
+        return {};
+
+    return juce::ImageCache::getFromMemory (files[(size_t) index], sizes[(size_t) index]);
+}
+
+//==============================================================================
+GraphicsResource::Sprite::Sprite (const juce::Image& sheetImage, FrameGrid grid)
+    : sheet (sheetImage),
+      frameColumns (grid.columns),
+      frameRows (grid.rows),
+      frameWidth (sheetImage.isValid() ? sheetImage.getWidth() / grid.columns : 0),
+      frameHeight (sheetImage.isValid() ? sheetImage.getHeight() / grid.rows : 0)
+{
+    if (frameWidth <= 0 || frameHeight <= 0)
+        return;
+
+    frames.ensureStorageAllocated (frameColumns * frameRows);
+
+    for (int row = 0; row < frameRows; ++row)
+        for (int column = 0; column < frameColumns; ++column)
+            frames.add (sheet.getClippedImage ({ column * frameWidth, row * frameHeight, frameWidth, frameHeight }));
+}
+
+const juce::Image& GraphicsResource::Sprite::getFrame (int column, int row)
+{
+    const auto index = column + row * frameColumns;
+
+    if (juce::isPositiveAndBelow (column, frameColumns) && juce::isPositiveAndBelow (row, frameRows)
+        && juce::isPositiveAndBelow (index, frames.size()))
+        return frames.getReference (index);
+
+    if (placeholder.isNull() && frameWidth > 0 && frameHeight > 0)
+    {
+        placeholder = juce::Image (juce::Image::ARGB, frameWidth, frameHeight, false);
+        placeholder.clear (placeholder.getBounds(), juce::Colour (0xffff00ff));
+    }
+
+    return placeholder;
+}
+
+//==============================================================================
+JUCE_IMPLEMENT_SINGLETON (GraphicsResource)
+
+GraphicsResource::GraphicsResource()
+{
+    registerResources (EmbeddedResources::productTable(), EmbeddedResources::productLayouts(), {});
+    registerResources (EmbeddedResources::frameworkTable(), EmbeddedResources::frameworkLayouts(),
+                       EmbeddedResources::frameworkPrefix);
+
+    ProcessWideServices::registerService ([] { GraphicsResource::deleteInstance(); });
+}
+
+GraphicsResource::~GraphicsResource()
+{
+    clearSingletonInstance();
+}
+
+void GraphicsResource::registerResources (const ResourceTable& table, const SpriteLayout* layoutTable,
+                                          const juce::String& prefix)
+{
+    // Image name -> resource name of its single and double resolution file.
+    std::map<juce::String, std::array<const char*, 2>> files;
+
+    for (int k = 0; k < table.count; ++k)
+    {
+        if (table.fileNames[k] == nullptr || table.resourceNames[k] == nullptr)
+            continue;
+
+        const auto fileName = juce::String::fromUTF8 (table.fileNames[k]);
+
+        if (! fileName.endsWithIgnoreCase (".png"))
+            continue;
+
+        auto baseName = fileName.dropLastCharacters (4);
+        int variant = 0;
+
+        if (baseName.endsWith ("@2x"))
+        {
+            baseName = baseName.dropLastCharacters (3);
+            variant = 1;
+        }
+        else if (baseName.endsWith ("@2x-1"))
+        {
+            baseName = baseName.dropLastCharacters (5) + "-1";
+            variant = 1;
+        }
+
+        auto& slots = files.try_emplace (prefix + baseName, std::array<const char*, 2> { nullptr, nullptr }).first->second;
+        slots[(size_t) variant] = table.resourceNames[k];
+    }
+
+    for (const auto& [name, resourceNames] : files)
+    {
+        auto loader = std::make_unique<BinaryResourceLoader>();
+
+        for (int variant = 0; variant < 2; ++variant)
+        {
+            if (resourceNames[(size_t) variant] == nullptr || table.getNamedResource == nullptr)
+                continue;
+
+            int numBytes = 0;
+            const auto* data = table.getNamedResource (resourceNames[(size_t) variant], numBytes);
+            loader->setFile (variant, data, numBytes);
+        }
+
+        images[name] = std::make_unique<ImageEntry> (std::move (loader));
+    }
+
+    if (layoutTable == nullptr)
+        return;
+
+    for (const auto* row = layoutTable; row->name != nullptr; ++row)
+    {
+        auto name = juce::String::fromUTF8 (row->name);
+
+        if (! name.startsWith (prefix))
+            name = prefix + name;
+
+        if (auto* entry = find (name))
+        {
+            entry->frameColumns = row->frameColumns;
+            entry->frameRows = row->frameRows;
+        }
+    }
+}
+
+//==============================================================================
+GraphicsResource::ImageEntry* GraphicsResource::find (const juce::String& name) const
+{
+    const auto found = images.find (name);
+    return found != images.end() ? found->second.get() : nullptr;
+}
+
+bool GraphicsResource::contains (const juce::String& name) const
+{
+    return find (name) != nullptr;
+}
+
+juce::StringArray GraphicsResource::getImageNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& image : images)
+        names.add (image.first);
+
+    names.sort (false);
+    return names;
+}
+
+int GraphicsResource::chooseVariant (juce::LowLevelGraphicsContext& context)
+{
+    return context.getPhysicalPixelScaleFactor() > 1.0f ? 1 : 0;
+}
+
+GraphicsResource::FrameGrid GraphicsResource::gridOf (const ImageEntry& entry)
+{
+    // A plain picture, or a row that names no grid, is one frame: never a division by zero.
+    return { juce::jmax (1, entry.frameColumns), juce::jmax (1, entry.frameRows) };
+}
+
+GraphicsResource::ImageVariant& GraphicsResource::load (ImageEntry& entry, int variantIndex)
+{
+    auto& variant = entry.variants[(size_t) variantIndex];
+
+    if (variant.image.isNull())
+    {
+        variant.image = entry.loader->loadImage (variantIndex);
+
+        if (variant.bounds.isEmpty())
+            variant.bounds = variant.image.getBounds();
+    }
+
+    return variant;
+}
+
+//==============================================================================
+const GraphicsResource::ImageVariant& GraphicsResource::getImage (juce::Graphics& g, const juce::String& name)
+{
+    if (auto* entry = find (name))
+        return load (*entry, chooseVariant (g.getInternalContext()));
+
+    return missingImage;
+}
+
+GraphicsResource::Sprite& GraphicsResource::getSprite (juce::LowLevelGraphicsContext& context, const juce::String& name)
+{
+    auto* entry = find (name);
+
+    if (entry == nullptr)
+        return missingSprite;
+
+    auto& variant = load (*entry, chooseVariant (context));
+
+    if (variant.sprite == nullptr)
+        variant.sprite = std::make_unique<Sprite> (variant.image, gridOf (*entry));
+
+    return *variant.sprite;
+}
+
+void GraphicsResource::drawFrame (juce::Graphics& g, const juce::String& name, int column, int row,
+                                  juce::Rectangle<float> area)
+{
+    drawStretched (g, getSprite (g.getInternalContext(), name).getFrame (column, row), area);
+}
+
+void GraphicsResource::drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
+{
+    if (image.isValid() && ! g.getClipBounds().isEmpty())
+        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+}
+
+juce::Point<int> GraphicsResource::getImageSize (const juce::String& name)
+{
+    auto* entry = find (name);
+
+    if (entry == nullptr)
+        return {};
+
+    auto& bounds = entry->variants[0].bounds;
+
+    if (bounds.isEmpty())
+    {
+        juce::MemoryBlock header (24, true);
+        const auto numBytes = entry->loader->readResource (0, header);
+        const auto size = readPngSize (header.getData(), numBytes);
+        bounds = { size.x, size.y };
+    }
+
+    return { bounds.getWidth(), bounds.getHeight() };
+}
+
+juce::Point<int> GraphicsResource::getSpriteFrameSize (const juce::String& name)
+{
+    const auto size = getImageSize (name);
+    const auto grid = getSpriteLayout (name);
+    return { size.x / grid.columns, size.y / grid.rows };
+}
+
+GraphicsResource::FrameGrid GraphicsResource::getSpriteLayout (const juce::String& name) const
+{
+    if (auto* entry = find (name))
+        return gridOf (*entry);
+
+    return {};
+}
+
+juce::Point<int> GraphicsResource::readPngSize (const void* bytes, size_t numBytes)
+{
+    static constexpr unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const auto* data = static_cast<const unsigned char*> (bytes);
+
+    // Signature, then the IHDR chunk: its length (13), its type, then width and height.
+    if (numBytes < 24 || std::memcmp (data, signature, sizeof (signature)) != 0
+        || juce::ByteOrder::bigEndianInt (data + 8) != 13 || std::memcmp (data + 12, "IHDR", 4) != 0)
+        return {};
+
+    const auto width = juce::ByteOrder::bigEndianInt (data + 16);
+    const auto height = juce::ByteOrder::bigEndianInt (data + 20);
+
+    // The format allows 1 to 2^31 - 1 pixels per side.
+    if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu)
+        return {};
+
+    return { (int) width, (int) height };
+}

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "resources/SpriteLayoutRow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+#include <unordered_map>
+
+/*  The registry of the editor's embedded PNG pictures, shared by every editor of the process.
+
+    Every picture is known by a short name ("knob-lg", "orvocoreCommonBinaryData/preset-ok-button")
+    and has two files: the single-resolution one and its "@2x" twin of exactly twice the pixel
+    size. Registration only records where the embedded bytes are; a file is decoded the first
+    time it is drawn, and only the resolution that the drawing context needs (the double one
+    when the context's physical pixel scale is above 1). Natural sizes come from the PNG
+    header, so components are laid out without decoding anything.
+
+    A sprite sheet is a grid of equal frames (columns side by side, each with its frames from
+    top to bottom), described by a layout table compiled beside each resource table. Frames
+    are cut once per resolution as views of the decoded sheet (juce::Image::getClippedImage):
+    they share its pixels, so a decoded sheet costs its own size and no more. An image without
+    a layout row is a sheet of one frame.
+
+    Names that are not registered give an empty picture and a zero size, never a failure; a
+    frame outside the grid is an opaque magenta placeholder of one frame's size, so a wrong
+    index shows on screen instead of failing.
+
+    Message thread only; no lock. A juce::DeletedAtShutdown singleton that also goes with the
+    other process-wide services when the last plug-in instance does.
+*/
+class GraphicsResource : public juce::DeletedAtShutdown
+{
+public:
+    /** One embedded resource namespace, in the shape of JUCE's binary-data generator. */
+    struct ResourceTable
+    {
+        int count = 0;
+        const char* const* resourceNames = nullptr;   // "knoblg_png", "knoblg2x_png"
+        const char* const* fileNames = nullptr;       // "knob-lg.png", in the same order
+        /** The bytes of a resource and their count; null and 0 for a name it does not hold. */
+        const char* (*getNamedResource) (const char* resourceName, int& numBytes) = nullptr;
+    };
+
+    using SpriteLayout = SpriteLayoutRow;
+
+    /** Reads the two files of one picture: index 0 single resolution, 1 double. */
+    class ResourceLoader
+    {
+    public:
+        virtual ~ResourceLoader() = default;
+
+        /** Copies the start of the file into the block's existing storage (the block is
+            never resized). Returns the number of bytes copied. */
+        virtual size_t readResource (int index, juce::MemoryBlock& block) const = 0;
+
+        /** The decoded picture, or a null image when the file is missing or not a picture. */
+        virtual juce::Image loadImage (int index) const = 0;
+    };
+
+    /** Reads files embedded in the binary; decoded pictures are kept in JUCE's image cache. */
+    class BinaryResourceLoader : public ResourceLoader
+    {
+    public:
+        void setFile (int index, const char* data, int numBytes);
+
+        size_t readResource (int index, juce::MemoryBlock& block) const override;
+        juce::Image loadImage (int index) const override;
+
+    private:
+        std::array<const char*, 2> files { nullptr, nullptr };
+        std::array<int, 2> sizes { 0, 0 };
+    };
+
+    /** How a sheet is cut: both at least 1. */
+    struct FrameGrid
+    {
+        int columns = 1;
+        int rows = 1;
+    };
+
+    /** The frames of one decoded sheet at one resolution. Frame (column, row) is at index
+        column + row * frameColumns; every frame shares the sheet's pixels. */
+    class Sprite
+    {
+    public:
+        Sprite (const juce::Image& sheetImage, FrameGrid grid);
+
+        /** The frame, or the magenta placeholder for a cell outside the grid (a null image
+            when the sheet has no picture). */
+        const juce::Image& getFrame (int column, int row);
+
+        const juce::Image sheet;
+        const int frameColumns, frameRows;
+        const int frameWidth, frameHeight;
+        juce::Array<juce::Image> frames;
+
+    private:
+        juce::Image placeholder;
+    };
+
+    struct ImageVariant
+    {
+        juce::Image image;                 // null until first drawn
+        std::unique_ptr<Sprite> sprite;    // cut on the first sprite request
+        juce::Rectangle<int> bounds;       // (0, 0, width, height) once known
+    };
+
+    struct ImageEntry
+    {
+        explicit ImageEntry (std::unique_ptr<ResourceLoader> fileLoader) : loader (std::move (fileLoader)) {}
+
+        std::array<ImageVariant, 2> variants;   // 0 single, 1 double resolution
+        int frameColumns = 0, frameRows = 0;    // from the layout table; 0 without a row
+        std::unique_ptr<ResourceLoader> loader;
+    };
+
+    //==============================================================================
+    /** Registers the product's and the framework's embedded tables. */
+    GraphicsResource();
+    ~GraphicsResource() override;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED (GraphicsResource, false)
+
+    /** Registers every PNG file of the table under prefix + its image name (the file name
+        without extension and without "@2x"; "n@2x-1.png" is the double twin of "n-1"), then
+        applies the layout rows (prefixed unless they already carry the prefix). A name
+        registered again replaces the earlier entry; rows of unknown names are ignored. */
+    void registerResources (const ResourceTable& table, const SpriteLayout* layoutTable, const juce::String& prefix);
+
+    /** The picture at the resolution the context needs, decoded on first use. */
+    const ImageVariant& getImage (juce::Graphics& g, const juce::String& name);
+
+    /** The single-resolution pixel size, from the PNG header: nothing is decoded. (0, 0)
+        for an unknown name or a file that does not begin like a PNG. */
+    juce::Point<int> getImageSize (const juce::String& name);
+
+    /** The frames of the sheet at the resolution the context needs, cut on first use. */
+    Sprite& getSprite (juce::LowLevelGraphicsContext& context, const juce::String& name);
+
+    /** Draws one frame of the sheet stretched into the area (the aspect ratio is not kept),
+        from the sheet of the resolution the context needs: the magenta placeholder for a cell
+        outside the grid, nothing for a sheet without a picture. */
+    void drawFrame (juce::Graphics& g, const juce::String& name, int column, int row, juce::Rectangle<float> area);
+
+    /** Draws the picture stretched into the area, unless it is not valid or nothing of the
+        context is left to draw into. */
+    static void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area);
+
+    /** The single-resolution size of one frame. */
+    juce::Point<int> getSpriteFrameSize (const juce::String& name);
+
+    /** The sheet's grid; 1 x 1 for a plain image or an unknown name. */
+    FrameGrid getSpriteLayout (const juce::String& name) const;
+
+    bool contains (const juce::String& name) const;
+    juce::StringArray getImageNames() const;
+
+    /** 0 (single resolution) at a physical pixel scale of 1 or less, else 1. */
+    static int chooseVariant (juce::LowLevelGraphicsContext& context);
+
+    /** The pixel size a PNG file's header gives, or (0, 0) when the bytes do not begin with
+        the PNG signature and a well-formed IHDR chunk. */
+    static juce::Point<int> readPngSize (const void* bytes, size_t numBytes);
+
+private:
+    ImageEntry* find (const juce::String& name) const;
+    static FrameGrid gridOf (const ImageEntry& entry);
+    static ImageVariant& load (ImageEntry& entry, int variantIndex);
+
+    std::unordered_map<juce::String, std::unique_ptr<ImageEntry>> images;
+    const ImageVariant missingImage;
+    Sprite missingSprite { {}, {} };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphicsResource)
+};

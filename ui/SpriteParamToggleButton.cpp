@@ -1,0 +1,6 @@
+#include "ui/SpriteParamToggleButton.h"
+
+void SpriteParamToggleButton::setParameter (juce::RangedAudioParameter* newParameter, TargetedUndoManagerReference* reference)
+{
+    bindButton (newParameter, reference);
+}

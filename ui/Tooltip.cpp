@@ -1,0 +1,92 @@
+#include "ui/Tooltip.h"
+
+Tooltip::Tooltip() = default;
+
+Tooltip::~Tooltip()
+{
+    for (auto& target : targets)
+        if (auto* component = target.get())
+            component->removeMouseListener (&mouseListener);
+}
+
+void Tooltip::attachTo (juce::Component* target)
+{
+    if (target == nullptr)
+        return;
+
+    targets.add (target);
+    target->addMouseListener (&mouseListener, true);
+}
+
+int Tooltip::getFadeDuration (float fromAlpha, float toAlpha) noexcept
+{
+    return juce::roundToInt (std::abs (toAlpha - fromAlpha) * (float) fadeMilliseconds);
+}
+
+void Tooltip::fadeTo (float alpha)
+{
+    juce::Desktop::getInstance().getAnimator().animateComponent (this, getBounds(), alpha,
+                                                                  getFadeDuration (getAlpha(), alpha),
+                                                                  false, 1.0, 1.0);
+}
+
+void Tooltip::show()
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+
+    if (! isVisible())
+    {
+        setVisible (true);
+        setAlpha (0.0f);
+    }
+
+    if (bringToFrontOnShow)
+        toFront (false);
+
+    fadeTo (1.0f);
+}
+
+void Tooltip::hide()
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+
+    if (isVisible())
+        fadeTo (0.0f);
+}
+
+void Tooltip::enablementChanged()
+{
+    if (isEnabled() || showWhenDisabled)
+    {
+        for (auto& target : targets)
+        {
+            auto* component = target.get();
+
+            if (component != nullptr && component->isMouseOver (false) && component->isEnabled())
+            {
+                show();
+                return;
+            }
+        }
+    }
+    else if (isVisible() && getAlpha() > 0.0f)
+    {
+        hide();
+    }
+}
+
+void Tooltip::MouseListener::mouseEnter (const juce::MouseEvent& e)
+{
+    if (! owner.showWhenDisabled && ! owner.isEnabled())
+        return;
+
+    if (! owner.showForDisabledTargets && e.eventComponent != nullptr && ! e.eventComponent->isEnabled())
+        return;
+
+    owner.show();
+}
+
+void Tooltip::MouseListener::mouseExit (const juce::MouseEvent&)
+{
+    owner.hide();
+}
