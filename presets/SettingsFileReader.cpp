@@ -110,25 +110,30 @@ Result parseCompressed (const juce::uint8* bytes, size_t numBytes)
 {
     juce::MemoryInputStream compressed (bytes, numBytes, false);
     juce::GZIPDecompressorInputStream inflater (compressed);
-    juce::MemoryOutputStream inflated;
-    char buffer[4096];
+    // Room for what settings usually inflate to, then at once for the whole limit: growing
+    // step by step would copy a bomb's megabyte over and over. One byte beyond the limit is
+    // enough to know, however far the rest would go.
+    juce::MemoryBlock inflated (juce::jmin (maximumBytes + 1, juce::jmax ((size_t) 4096, 16 * numBytes)));
+    size_t used = 0;
 
     for (;;)
     {
-        const auto numRead = inflater.read (buffer, (int) sizeof (buffer));
+        if (used == inflated.getSize())
+            inflated.setSize (maximumBytes + 1);
 
+        const auto numRead = inflater.read (static_cast<char*> (inflated.getData()) + used, (int) (inflated.getSize() - used));
+
+        // A damaged stream simply ends early, and is judged by what it held.
         if (numRead <= 0)
             break;
 
-        inflated.write (buffer, (size_t) numRead);
+        used += (size_t) numRead;
 
-        // A few bytes can inflate to gigabytes; a damaged stream simply ends early and is
-        // judged by what it held.
-        if (inflated.getDataSize() > maximumBytes)
+        if (used > maximumBytes)
             return unreadable ("it inflates to more than 1 MB");
     }
 
-    return parseEntries (static_cast<const juce::uint8*> (inflated.getData()), inflated.getDataSize());
+    return parseEntries (static_cast<const juce::uint8*> (inflated.getData()), used);
 }
 
 Result parseXml (const juce::uint8* bytes, size_t numBytes)

@@ -1,4 +1,4 @@
-#include "SavedStateChangeDetector.h"
+#include "support/SavedStateChangeDetector.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "support/StateInvariants.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-/*  Tells a fuzz harness whether anything that goes into the processor's saved state may have
+/*  Tells a fuzz harness (state, preset folders) whether anything that goes into the processor's saved state may have
     changed since it last looked: the parameters' state tree (its listener hears every change
     below it, and its replacement), the parameter values (which reach the tree only later),
     the scale, the current preset with its modified flag, and the instance group. Saving the
