@@ -1,11 +1,10 @@
+#include "support/FuzzInputSupport.h"
 #include "support/PresetFolderInputRunner.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 /*  libFuzzer target: arbitrary bytes as a file of the preset folders (a preset, the
     favourites file or a quick-load index, on either side, the first byte choosing), listed,
@@ -24,11 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static Harness harness;
 
-    if (const auto broken = harness.runner.run (data, size); broken.isNotEmpty())
-    {
-        std::fprintf (stderr, "preset folder fuzzer: %s\n", broken.toRawUTF8());
-        std::abort();
-    }
-
+    lumeno::test::abortIfBroken ("preset folder fuzzer", harness.runner.run (data, size));
     return 0;
 }

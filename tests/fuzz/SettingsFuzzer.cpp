@@ -6,8 +6,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 /*  libFuzzer target: arbitrary bytes as the user's settings file, read as the first plug-in
     instance of a host reads it, saved over, and re-read under a running instance. The rules
@@ -34,11 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     static Harness harness;
 
-    if (const auto broken = harness.runner.run (data, size); broken.isNotEmpty())
-    {
-        std::fprintf (stderr, "settings fuzzer: %s\n", broken.toRawUTF8());
-        std::abort();
-    }
+    lumeno::test::abortIfBroken ("settings fuzzer", harness.runner.run (data, size));
 
     // Change messages and the poll's timer messages pile up otherwise.
     if (++harness.inputs % 64 == 0)

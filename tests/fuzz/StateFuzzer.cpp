@@ -1,13 +1,12 @@
-#include "support/SavedStateChangeDetector.h"
 #include "processor/LumenoAudioProcessor.h"
+#include "support/FuzzInputSupport.h"
+#include "support/SavedStateChangeDetector.h"
 #include "support/StateInvariants.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -48,11 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (broken.isEmpty() && (harness.savedStateChanges->hasChanged() || harness.inputs % 1024 == 0))
         broken = lumeno::test::brokenSavedStateInvariant (harness.processor);
 
-    if (broken.isNotEmpty())
-    {
-        std::fprintf (stderr, "state fuzzer: %s\n", broken.toRawUTF8());
-        std::abort();
-    }
+    lumeno::test::abortIfBroken ("state fuzzer", broken);
 
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -10,6 +11,16 @@
     harnesses and the tests that run their seed corpora. Message thread. */
 namespace lumeno::test
 {
+/** Ends a fuzzer's run on a broken rule, saying which: libFuzzer then keeps the input. */
+inline void abortIfBroken (const char* fuzzer, const juce::String& broken)
+{
+    if (broken.isEmpty())
+        return;
+
+    std::fprintf (stderr, "%s: %s\n", fuzzer, broken.toRawUTF8());
+    std::abort();
+}
+
 /** Handles every message posted before the call (snapshots posted by scans on other
     threads, changes posted by parameters), without waiting once they are done. */
 inline void dispatchPostedMessages()
