@@ -1,9 +1,9 @@
 #pragma once
 
+#include "presets/SettingsFileReader.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
-
-#include "presets/SettingsFileReader.h"
 
 /*  The user's settings, shared by every plug-in instance of every host process: "uiScale"
     (percent, 100 when missing; 0 or less means a freely resizable editor) and "FirstRun"
@@ -21,8 +21,9 @@
     bounded in size, checked throughout). A file that cannot be read is set aside as
     "Lumeno.settings.damaged" beside it, with one line on standard error, and read as no
     file: the defaults at first, the values held at a later reload; the next save writes a
-    new file. Should setting it aside fail, the settings live in memory only for this
-    process rather than let anything read or overwrite that file. A value of a known key
+    new file. Should setting it aside fail when the first instance starts, the settings live
+    in memory only, until the last instance goes, rather than let anything read or overwrite
+    that file. A value of a known key
     that is not of its type ("uiScale" an integer, "FirstRun" "1" or "0") reads as missing.
 
     Created with the first plug-in instance (getInstance, under JUCE's singleton lock; a call

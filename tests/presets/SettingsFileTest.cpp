@@ -229,6 +229,33 @@ INSTANTIATE_TEST_SUITE_P (AtTheSettingsPath, HostileSettingsFiles, ::testing::Va
     } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST (SettingsFile, ADamagedFileThatCannotBeSetAsideIsNeitherReadNorOverwritten)
+{
+    TemporaryPresetFolders folders;
+    const auto file = SettingsFile::getDefaultFile();
+    const auto content = settingsEntries ({ { "FirstRun", "0" }, { "uiScale", "120" } });
+    const auto damagedBytes = compressedSettings (cutTo (content, content.getSize() - 4));
+    writeBytes (folders, file, damagedBytes);
+
+    // A folder with something in it where the damaged file would go: the rename fails.
+    ASSERT_TRUE (damagedFileOf (file).createDirectory());
+    ASSERT_TRUE (damagedFileOf (file).getChildFile ("kept").replaceWithText ("x"));
+
+    ::testing::internal::CaptureStderr();
+    auto& settings = *SettingsFile::getInstance();
+    const auto errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ (countLines (errors), 1) << errors;
+    EXPECT_EQ (settings.getIntValue ("uiScale", 100), 100);
+
+    // Held in memory; the file stays as it was.
+    settings.setValue ("uiScale", 80);
+    EXPECT_EQ (settings.getIntValue ("uiScale", 100), 80);
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (file.loadFileAsData (onDisk));
+    EXPECT_EQ (onDisk, damagedBytes);
+}
+
 TEST (SettingsFile, ValuesOfKnownKeysThatAreNotOfTheirTypeReadAsMissing)
 {
     const struct
