@@ -4,6 +4,11 @@ namespace kelp
 {
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document, int maximumTags)
 {
+    // JUCE's decoding of a file keeps bytes that are not UTF-8 as they are: names and values
+    // made of them are written back so, and the writer's own reader then refuses the whole.
+    if (! isCompleteUtf8WithoutZeros (reinterpret_cast<const juce::uint8*> (document.toRawUTF8()), (int) document.getNumBytesAsUTF8()))
+        return nullptr;
+
     int tags = 0;
 
     for (auto p = document.getCharPointer(); ! p.isEmpty(); ++p)
