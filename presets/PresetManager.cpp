@@ -5,7 +5,6 @@
 #include "graph/UntrustedXml.h"
 #include "presets/PlatformFolders.h"
 #include "presets/SettingsFile.h"
-#include "processor/OrvoAudioProcessor.h"
 
 #include <cmath>
 #include <iostream>
@@ -263,9 +262,9 @@ bool PresetManager::isUsablePresetName (const juce::String& name)
 }
 
 //==============================================================================
-PresetManager::PresetManager (OrvoAudioProcessor& owner)
+PresetManager::PresetManager (PluginInstance& owner)
     : processor (owner),
-      parameterBaseline ((size_t) owner.getParameters().size())
+      parameterBaseline ((size_t) owner.getAudioProcessor().getParameters().size())
 {
     for (const auto& folder : processor.getIgnoredPresetFolders())
         ignoredFolders.add (juce::File (folder));
@@ -286,7 +285,7 @@ PresetManager::PresetManager (OrvoAudioProcessor& owner)
     presetIsModified = false;
     retakeBaseline();
 
-    processor.addListener (this);
+    processor.getAudioProcessor().addListener (this);
 
     if (auto* settings = SettingsFile::getInstance())
         settings->addChangeListener (this);
@@ -294,7 +293,7 @@ PresetManager::PresetManager (OrvoAudioProcessor& owner)
 
 PresetManager::~PresetManager()
 {
-    processor.removeListener (this);
+    processor.getAudioProcessor().removeListener (this);
 
     if (auto* watcher = PresetDirectoryWatcher::getInstanceWithoutCreating())
         watcher->removeListener (this);
@@ -802,7 +801,7 @@ void PresetManager::audioProcessorParameterChanged (juce::AudioProcessor*, int p
 
 void PresetManager::retakeBaseline()
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getAudioProcessor().getParameters();
 
     for (size_t i = 0; i < parameterBaseline.size(); ++i)
         parameterBaseline[i] = (int) i < parameters.size() ? parameters.getUnchecked ((int) i)->getValue() : 0.0f;
@@ -810,7 +809,7 @@ void PresetManager::retakeBaseline()
 
 void PresetManager::takeDefaultsAsBaseline()
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getAudioProcessor().getParameters();
 
     for (size_t i = 0; i < parameterBaseline.size() && (int) i < parameters.size(); ++i)
         if (processor.isParameterLoadedFromPreset ((int) i))

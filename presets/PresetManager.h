@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PluginInstance.h"
 #include "presets/PresetDirectoryWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,8 +8,6 @@
 #include <atomic>
 #include <map>
 #include <vector>
-
-class OrvoAudioProcessor;
 
 /*  One preset known to a PresetManager. Ids are valid only within the manager that gave
     them: 1 is the built-in "Default", files get 1000 upward, 0 means no entry. Between
@@ -128,7 +127,7 @@ public:
     static bool isUsablePresetName (const juce::String& name);
 
     //==============================================================================
-    explicit PresetManager (OrvoAudioProcessor& owner);
+    explicit PresetManager (PluginInstance& owner);
     ~PresetManager() override;
 
     const juce::Array<PresetEntry>& getPresets() const noexcept { return presets; }
@@ -217,7 +216,7 @@ private:
     /** Re-reads the quick-load index; returns whether the table was replaced. */
     bool readQuickLoadIndex();
 
-    OrvoAudioProcessor& processor;
+    PluginInstance& processor;
     juce::Array<PresetEntry> presets;
     juce::StringArray groupNames;
     std::atomic<int> currentPresetId { defaultPresetId };

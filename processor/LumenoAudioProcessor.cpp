@@ -152,7 +152,7 @@ void LumenoAudioProcessor::createParameterLayout (juce::AudioProcessorValueTreeS
 void LumenoAudioProcessor::buildGraph()
 {
     // init() has parked the message thread already, when called off it.
-    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedLock sl (getStateLock());
 
     graph.setName ("graph");
 
@@ -279,12 +279,12 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
 
     if (is (paramPitchCorrectionOn))
     {
-        const juce::ScopedLock sl (stateLock);
+        const juce::ScopedLock sl (getStateLock());
         setNodeSwitch (*pitchCorrectionBypasser->getBypassParameter(), ! isOn (*paramPitchCorrectionOn));
     }
     else if (is (paramPitchShiftOn))
     {
-        const juce::ScopedLock sl (stateLock);
+        const juce::ScopedLock sl (getStateLock());
         setNodeSwitch (*pitchShiftBypasser->getBypassParameter(),
                        isOn (*paramPitchShiftOn) ? getPitchShiftMode() == 2 : true);
     }
@@ -292,7 +292,7 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     {
         // Only High Quality shifts the pitch; the other modes keep the shifter at 0, as a
         // mode change sets it.
-        const juce::ScopedLock sl (stateLock);
+        const juce::ScopedLock sl (getStateLock());
         setNodeNumber (*psolaShifter->getPitchShiftParameter(), getPitchShiftMode() == 1 ? paramPitchShift->get() : 0.0f);
 
         if (linked)
@@ -302,18 +302,18 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     {
         if (! linked)
         {
-            const juce::ScopedLock sl (stateLock);
+            const juce::ScopedLock sl (getStateLock());
             setNodeNumber (*psolaShifter->getFormantShiftParameter(), paramFormantShift->get());
         }
     }
     else if (is (paramLinkPitchAndFormant))
     {
-        const juce::ScopedLock sl (stateLock);
+        const juce::ScopedLock sl (getStateLock());
         setNodeNumber (*psolaShifter->getFormantShiftParameter(), linked ? paramPitchShift->get() : paramFormantShift->get());
     }
     else if (is (paramPitchReference))
     {
-        const juce::ScopedLock sl (stateLock);
+        const juce::ScopedLock sl (getStateLock());
         const auto hz = (double) paramPitchReference->get();
         pitchCorrector->setReferencePitch (hz);
         vantrelKey->setReferencePitch (hz);
@@ -540,7 +540,7 @@ void LumenoAudioProcessor::setKeyDetectionActive (bool active)
     setScale (scale.load());
 }
 
-void LumenoAudioProcessor::copyGroupStateFrom (OrvoAudioProcessor& other)
+void LumenoAudioProcessor::copyGroupStateFrom (PluginInstance& other)
 {
     if (auto* lumeno = dynamic_cast<LumenoAudioProcessor*> (&other))
         setScale (lumeno->scale.load());
@@ -552,7 +552,7 @@ void LumenoAudioProcessor::applyPitchShiftMode (int mode)
     // Held for the whole change, as the audio thread holds it before it touches a node
     // parameter: the nodes' reactions take it inside their parameters' listener locks.
     // The audio thread is silent and away from the graph while a faded change runs.
-    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedLock sl (getStateLock());
 
     switch (mode)
     {

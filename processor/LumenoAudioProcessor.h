@@ -120,7 +120,7 @@ public:
     void parameterValueChanged (int parameterIndex, float newValue) override;
 
     /** Copies the other processor's scale when it is a LumenoAudioProcessor. */
-    void copyGroupStateFrom (OrvoAudioProcessor& other) override;
+    void copyGroupStateFrom (PluginInstance& other) override;
 
     /** Adds the "Scale" element in the host's form. */
     std::unique_ptr<juce::XmlElement> createStateXml (StateXmlMode mode) override;

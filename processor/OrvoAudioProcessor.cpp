@@ -144,6 +144,7 @@ void OrvoAudioProcessor::shutDown()
             groups->leaveGroup (this);
     }
 
+    detachWeakReferences();
     masterReference.clear();
 }
 

@@ -1,22 +1,17 @@
 #pragma once
 
 #include "graph/KelpGraph.h"
+#include "graph/NodeParent.h"
+#include "presets/PluginInstance.h"
 #include "presets/PresetManager.h"
+#include "presets/ProcessWideServices.h"
 #include "processor/HostQuirks.h"
-#include "processor/ProcessWideServices.h"
 #include "ui/UIPropertiesSource.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <unordered_map>
-
-/** Which form of the state document createStateXml writes and loadStateXml reads. */
-enum class StateXmlMode : int
-{
-    hostState = 0,   // the host's saved state: with "PRESET", "INSTANCEGROUP" and the product's own elements
-    preset = 1       // preset file bodies, preset loads and the undo snapshots of preset loads
-};
 
 /*  The framework processor that a host instantiates: the main graph, the host parameters,
     the instance's preset manager, faded state changes, latency reporting and a 25 ms timer.
@@ -70,7 +65,9 @@ class OrvoAudioProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorParameter::Listener,
                            public juce::AudioProcessorListener,
                            public UIPropertiesSource,
-                           public juce::Timer
+                           public juce::Timer,
+                           public PluginInstance,
+                           public kelp::NodeParent
 {
 public:
     enum StateChangeFadeState : int
@@ -119,12 +116,12 @@ public:
 
     /** The parameter state as a document of the given form. Message thread (or the host's
         state thread). */
-    virtual std::unique_ptr<juce::XmlElement> createStateXml (StateXmlMode mode);
+    std::unique_ptr<juce::XmlElement> createStateXml (StateXmlMode mode) override;
 
     /** Applies a document of the given form. In preset form, parameters that presets do
         not load keep their current values; in host form the preset selection and the
         instance group follow the document as well. */
-    virtual void loadStateXml (const juce::XmlElement& xml, StateXmlMode mode);
+    void loadStateXml (const juce::XmlElement& xml, StateXmlMode mode) override;
 
     /** Applied to every PARAM value while writing: a choice's index becomes its name. */
     virtual juce::String valueToStateText (juce::AudioProcessorParameter& parameter, const juce::String& text,
@@ -136,7 +133,7 @@ public:
                                            StateXmlMode mode, int version);
 
     /** Sets every parameter that presets load back to its default, notifying listeners. */
-    virtual void resetParametersToDefaults();
+    void resetParametersToDefaults() override;
 
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool) override {}
@@ -149,16 +146,16 @@ public:
     virtual void updatePositionInfo (const juce::AudioPlayHead::PositionInfo&) {}
 
     /** Whether presets store the parameter with that index. Any thread; reads no values. */
-    virtual bool isParameterSavedInPreset (int) const { return true; }
+    bool isParameterSavedInPreset (int) const override { return true; }
     /** Whether a preset load applies the parameter; by default, what presets store. */
-    virtual bool isParameterLoadedFromPreset (int parameterIndex) const { return isParameterSavedInPreset (parameterIndex); }
-    virtual bool shouldFadeOnPresetLoad() const { return false; }
+    bool isParameterLoadedFromPreset (int parameterIndex) const override { return isParameterSavedInPreset (parameterIndex); }
+    bool shouldFadeOnPresetLoad() const override { return false; }
     /** Folders whose preset files the preset manager ignores. */
-    virtual juce::StringArray getIgnoredPresetFolders() const { return {}; }
+    juce::StringArray getIgnoredPresetFolders() const override { return {}; }
     /** Whether the parameter stays equal across the processor's instance group. */
-    virtual bool isParameterLinkedInGroup (int parameterIndex) const = 0;
+    bool isParameterLinkedInGroup (int parameterIndex) const override = 0;
     /** Takes the group state (beyond parameters) of the group member being joined. */
-    virtual void copyGroupStateFrom (OrvoAudioProcessor&) {}
+    void copyGroupStateFrom (PluginInstance&) override {}
 
     /** Appends the product's parameters after "globalEnable". Called once by init. */
     virtual void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout) = 0;
@@ -175,7 +172,7 @@ public:
     //==============================================================================
     /** Queues a change of the processing state to run on the message thread while the
         output is faded out, or posts it there at once when no audio runs. Any thread. */
-    void enqueueStateChangeWithFade (std::function<void()> change);
+    void enqueueStateChangeWithFade (std::function<void()> change) override;
 
     /** Runs the queued changes, resets, updates the latency and starts the hold. Posted to
         the message thread when a fade-out has finished. */
@@ -217,6 +214,21 @@ public:
     const HostQuirks& getHostQuirks() const noexcept   { return hostQuirks; }
     kelp::Graph& getGraph() noexcept                   { return graph; }
 
+    /** Guards every node's state against the other threads; recursive. Nodes take it
+        through their parent pointer. */
+    const juce::CriticalSection& getStateLock() const noexcept override { return stateLock; }
+
+    /** Host parameter 0, the power switch; set by init. */
+    juce::AudioParameterBool* getGlobalEnableParameter() const noexcept { return globalEnableParameter; }
+
+    /** The host parameters' value tree; set by init. */
+    juce::AudioProcessorValueTreeState* getParameterState() const noexcept { return parameterState.get(); }
+
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+
+    /** The instance's preset manager; set by init. */
+    PresetManager* getPresetManager() noexcept override { return presetManager.get(); }
+
     /** Replaces the quirks detected from the host; for tests, before init. */
     void setHostQuirks (const HostQuirks& quirks) noexcept { hostQuirks = quirks; }
 
@@ -228,18 +240,15 @@ private:
     // released once everything below it is gone: see shutDown.
     std::unique_ptr<juce::MessageManagerLock> teardownLock;
 
-public:
-    /** Guards every node's state against the other threads; recursive. Nodes take it
-        through their parent pointer. */
     juce::CriticalSection stateLock;
 
-    /** Host parameter 0, the power switch; owned by the parameter list. Set by init. */
+    /** Owned by the parameter list. */
     juce::AudioParameterBool* globalEnableParameter = nullptr;
 
 protected:
     kelp::Graph graph { 1, 1 };
 
-public:
+private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterState;
 
 protected:
@@ -286,7 +295,7 @@ protected:
     int extraLatency = 0;
     std::atomic<int> pendingLatency { -1 };
 
-public:
+private:
     std::unique_ptr<PresetManager> presetManager;
 
 protected:

@@ -65,7 +65,7 @@ TEST (LumenoAudioProcessor, ListsTwentyEightParametersInLayoutOrderWithTheirPoin
     }
 
     const std::vector<std::pair<juce::AudioProcessorParameter*, int>> pointers {
-        { p.globalEnableParameter, 0 }, { p.paramScaleDisplayFlats, 1 }, { p.paramPitchCorrectionOn, 2 },
+        { p.getGlobalEnableParameter(), 0 }, { p.paramScaleDisplayFlats, 1 }, { p.paramPitchCorrectionOn, 2 },
         { p.paramSpeed, 3 }, { p.paramStrength, 4 }, { p.paramHumanize, 5 }, { p.paramPitchShiftOn, 6 },
         { p.paramPitchShiftMode, 7 }, { p.paramPitchShift, 8 }, { p.paramFormantShift, 9 },
         { p.paramLinkPitchAndFormant, 10 }, { p.paramMix, 11 }, { p.paramPitchReference, 12 },
@@ -281,7 +281,7 @@ TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)
 
     std::atomic<bool> inside { false }, go { false }, sawWholeMember { false };
 
-    joiner.onCopyGroupStateFrom = [&] (OrvoAudioProcessor& other)
+    joiner.onCopyGroupStateFrom = [&] (PluginInstance& other)
     {
         inside = true;
 

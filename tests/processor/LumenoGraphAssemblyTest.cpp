@@ -205,7 +205,7 @@ TEST_F (PathFixture, TheKeyDetectorCountsTheSungNotesFromTheCorrectionTrack)
 TEST_F (PathFixture, TheNotePlayerSoundsAtTheOutputOverSilence)
 {
     {
-        const juce::ScopedLock sl (rig.processor->stateLock);
+        const juce::ScopedLock sl (rig.processor->getStateLock());
         rig.processor->notePlayer->startNote (9);   // A in the preset's octave 5: 440 Hz
     }
 

@@ -194,7 +194,7 @@ TEST (Scale, KeyDetectionCorrectsChromaticallyWhileTheHostKeepsTheScale)
     p.setScale (cMajor);
     LumenoRig::set (p.paramVantrelAmount, 0.5f);
     {
-        const juce::ScopedLock sl (p.stateLock);
+        const juce::ScopedLock sl (p.getStateLock());
         juce::AudioBuffer<float> periods (2, 4096);
         juce::MidiBuffer midi;
         p.vantrelKey->prepareToPlay (44100.0, 4096);

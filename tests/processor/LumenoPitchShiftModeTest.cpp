@@ -158,7 +158,7 @@ TEST (ModePresets, LeaveWhatTheyDoNotListAndUnknownNamesDoNothing)
     auto* lookahead = findParameter (*p.pitchLookahead, "paramLookahead");
     {
         // Node parameters are written under the state lock, as the processor writes them.
-        const juce::ScopedLock sl (p.stateLock);
+        const juce::ScopedLock sl (p.getStateLock());
 
         // A mapper re-maps its target when the document sets its range, unless it is off.
         p.mapperMix->enableParameter->setValueNotifyingHost (0.0f);

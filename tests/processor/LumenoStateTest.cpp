@@ -149,7 +149,7 @@ TEST (StateDocument, TheHostFormRoundTripsIntoAFreshInstance)
     EXPECT_EQ (copy.p.paramPitchShiftMode->getIndex(), 2);
     EXPECT_EQ (copy.p.scale.load(), P::packScale (0x0F3, 5, P::custom));
     EXPECT_EQ (copy.group(), 2);
-    EXPECT_TRUE (copy.p.presetManager->isPresetModified());
+    EXPECT_TRUE (copy.p.getPresetManager()->isPresetModified());
     EXPECT_EQ (copy.p.getLatencySamples(), 0);
     EXPECT_TRUE (copy.p.pitchShiftBypasser->getBypassParameter()->get());
 }
@@ -319,9 +319,9 @@ INSTANTIATE_TEST_SUITE_P (Table, HostStateRestore, ::testing::Values (
                   R"(<PARAM id="paramScaleType" value="Custom"/><PARAM id="paramNoteEnable_0" value="0"/><PARAM id="paramNoteEnable_7" value="0"/>)",
                   [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0xF7E, 0, P::custom)); } },
     RestoreCase { "AnUnknownPresetLeavesTheSelection", R"(<PRESET group="User Presets" name="Gone" modified="1"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.presetManager->getCurrentPresetId(), 1); EXPECT_FALSE (i.p.presetManager->isPresetModified()); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getPresetManager()->getCurrentPresetId(), 1); EXPECT_FALSE (i.p.getPresetManager()->isPresetModified()); } },
     RestoreCase { "AKnownPresetIsSelectedModifiedUnlessItSaysNot", R"(<preset group="Factory Presets" name="Default"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.presetManager->getCurrentPresetId(), 1); EXPECT_TRUE (i.p.presetManager->isPresetModified()); } }),
+                  [] (Instance& i) { EXPECT_EQ (i.p.getPresetManager()->getCurrentPresetId(), 1); EXPECT_TRUE (i.p.getPresetManager()->isPresetModified()); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (HostStateRestore, RejoiningAGroupKeepsTheInstancesOwnValues)

@@ -44,7 +44,7 @@ void ProbeNode::setNonRealtime (bool offline) noexcept
 }
 
 //==============================================================================
-void TestProcessor::copyGroupStateFrom (OrvoAudioProcessor& other)
+void TestProcessor::copyGroupStateFrom (PluginInstance& other)
 {
     if (onCopyGroupStateFrom)
         onCopyGroupStateFrom (other);

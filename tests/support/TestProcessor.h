@@ -40,7 +40,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool isParameterSavedInPreset (int index) const override { return index != 2; }
     bool isParameterLinkedInGroup (int index) const override { return index != 2; }
-    void copyGroupStateFrom (OrvoAudioProcessor& other) override;
+    void copyGroupStateFrom (PluginInstance& other) override;
     void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
     void buildGraph() override;
     void schedulePreparationStep() override;
@@ -60,7 +60,7 @@ public:
     juce::RangedAudioParameter* parameter (int index) const;
 
     ProbeNode* probe = nullptr;
-    std::function<void (OrvoAudioProcessor&)> onCopyGroupStateFrom;
+    std::function<void (PluginInstance&)> onCopyGroupStateFrom;
 
 private:
     const int initialLatency;
