@@ -1,6 +1,6 @@
 #include "graph/IIRCoefficientDesign.h"
 #include "graph/IIRFilter.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -247,7 +247,7 @@ TEST_P (NearNyquist, EveryTypeAndSlopeStaysFiniteAndBoundedOverTenSecondsOfNoise
     const auto [name, sampleRate, cutoffOverNyquist] = GetParam();
     const auto cutoff = (float) (0.5 * sampleRate * cutoffOverNyquist);
     const auto numSamples = (int) (10.0 * sampleRate);
-    const auto input = lumeno::test::noise (sampleRate, numSamples, 0.1f, 11);
+    const auto input = lumeno::signals::noise (sampleRate, numSamples, 0.1f, 11);
     const auto second = (int) sampleRate;
 
     int checked = 0;
@@ -284,14 +284,14 @@ TEST_P (NearNyquist, EveryTypeAndSlopeStaysFiniteAndBoundedOverTenSecondsOfNoise
                             f.process (juce::dsp::ProcessContextReplacing<float> (audio));
                     }
 
-                    ASSERT_TRUE (lumeno::test::allFinite (output.data(), numSamples)) << what;
+                    ASSERT_TRUE (lumeno::signals::allFinite (output.data(), numSamples)) << what;
 
                     // Bounded: white noise through a stable filter comes out no louder than
                     // the design's largest gain allows, and does not grow over time.
                     const auto bound = 2.0 * maximumMagnitude (sections, sampleRate) * 0.1 + 1.0e-6;
-                    const auto rms = lumeno::test::rmsOf (output.data() + second, numSamples - second);
-                    const auto earlyPeak = lumeno::test::peakOf (output.data() + second, 2 * second);
-                    const auto latePeak = lumeno::test::peakOf (output.data() + numSamples - 2 * second, 2 * second);
+                    const auto rms = lumeno::signals::rmsOf (output.data() + second, numSamples - second);
+                    const auto earlyPeak = lumeno::signals::peakOf (output.data() + second, 2 * second);
+                    const auto latePeak = lumeno::signals::peakOf (output.data() + numSamples - 2 * second, 2 * second);
 
                     EXPECT_LE (rms, bound) << what;
                     EXPECT_LE (latePeak, 4.0f * earlyPeak + 1.0e-6f) << what;

@@ -2,7 +2,7 @@
 #include "graph/IIRFilter.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace
 {
 using kelp::IIRFilter;
-using lumeno::test::Signal;
+using lumeno::signals::Signal;
 
 void set (juce::RangedAudioParameter* p, float value)
 {
@@ -55,7 +55,7 @@ StereoSignal run (IIRFilter& filter, const StereoSignal& input, int blockSize,
 
 StereoSignal stereoNoise (double sampleRate, int numSamples)
 {
-    return { lumeno::test::noise (sampleRate, numSamples, 0.2f, 3), lumeno::test::noise (sampleRate, numSamples, 0.2f, 4) };
+    return { lumeno::signals::noise (sampleRate, numSamples, 0.2f, 3), lumeno::signals::noise (sampleRate, numSamples, 0.2f, 4) };
 }
 
 StereoSignal tail (const StereoSignal& s, int from)
@@ -134,7 +134,7 @@ TEST_P (ResponseAtCutoff, MeasuredGainMatchesTheDesign)
                                         : 20.0 * std::log10 ((double) c.q) * (order / 2) + (order % 2 == 1 ? -3.0103 : 0.0);
 
     const auto numSamples = (int) c.sampleRate;
-    const auto sine = lumeno::test::sine (c.cutoff, c.sampleRate, numSamples, 0.25f);
+    const auto sine = lumeno::signals::sine (c.cutoff, c.sampleRate, numSamples, 0.25f);
     const auto output = run (*filter, { sine, sine }, 512);
 
     const auto window = numSamples / 4;
@@ -422,7 +422,7 @@ TEST (IIRFilter, SecondConstructorOffersButterworthLowPassOnly)
     set (filter.getCutoffParameter(), 2000.0f);
     set (filter.getSlopeParameter(), 48.0f);
     filter.prepareToPlay (48000.0, 512);
-    const auto sine = lumeno::test::sine (2000.0, 48000.0, 48000, 0.25f);
+    const auto sine = lumeno::signals::sine (2000.0, 48000.0, 48000, 0.25f);
     const auto out = run (filter, { sine, sine }, 512);
     EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (out.left.data() + 36000, 12000, 2000.0, 48000.0, 36000) / 0.25), -3.01, 0.1);
 }
@@ -623,7 +623,7 @@ TEST (IIRFilter, NodeAtAndAboveNyquistStaysBoundedForEveryTypeAndSlope)
     // Through the node itself: its cutoff range reaches half the rate at 32 kHz and below.
     for (auto [rate, cutoff] : { std::pair { 32000.0, 16000.0f }, std::pair { 22050.0, 20000.0f } })
     {
-        const auto input = lumeno::test::noise (rate, (int) (10 * rate), 0.1f, 5);
+        const auto input = lumeno::signals::noise (rate, (int) (10 * rate), 0.1f, 5);
 
         for (int type = 0; type < 8; ++type)
         {
@@ -634,10 +634,10 @@ TEST (IIRFilter, NodeAtAndAboveNyquistStaysBoundedForEveryTypeAndSlope)
                 const auto n = (int) out.left.size();
                 const auto second = (int) rate;
 
-                ASSERT_TRUE (lumeno::test::allFinite (out.left.data(), n)) << type << " " << slope;
-                EXPECT_LT (lumeno::test::peakOf (out.left.data(), n), 100.0f) << type << " " << slope;
-                EXPECT_LE (lumeno::test::peakOf (out.left.data() + n - 2 * second, 2 * second),
-                           4.0f * lumeno::test::peakOf (out.left.data() + second, 2 * second) + 1.0e-6f);
+                ASSERT_TRUE (lumeno::signals::allFinite (out.left.data(), n)) << type << " " << slope;
+                EXPECT_LT (lumeno::signals::peakOf (out.left.data(), n), 100.0f) << type << " " << slope;
+                EXPECT_LE (lumeno::signals::peakOf (out.left.data() + n - 2 * second, 2 * second),
+                           4.0f * lumeno::signals::peakOf (out.left.data() + second, 2 * second) + 1.0e-6f);
             }
         }
     }

@@ -22,6 +22,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 juce::StringArray namesOf (kelp::Processor& graph)
 {

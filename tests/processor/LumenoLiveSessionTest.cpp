@@ -18,6 +18,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 TEST (LiveSession, AudioAutomationAndEditsOnTheirOwnThreadsLeaveTheProcessorWhole)
 {

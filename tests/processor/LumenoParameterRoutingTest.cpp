@@ -19,6 +19,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 using P = LumenoAudioProcessor;
 
 /** A processor whose start-up mode change has run. */

@@ -20,6 +20,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 struct ModeCase
 {

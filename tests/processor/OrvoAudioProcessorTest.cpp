@@ -2,7 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorRig.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestProcessor.h"
 #include "support/Watchdog.h"
 
@@ -16,6 +16,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 using State = OrvoAudioProcessor::StateChangeFadeState;
 
 int fadeLength (double sampleRate) { return (int) std::floor (0.1 * sampleRate); }

@@ -35,7 +35,7 @@ PitchEstimate estimatePitch (const float* x, int n, double sampleRate, double mi
     const auto maxLag = std::min ((int) std::ceil (sampleRate / minHz), n / 2 - 2);
     const auto minLag = std::max (2, (int) std::floor (sampleRate / maxHz));
 
-    if (maxLag <= minLag + 2 || rmsOf (x, n) < silenceRms)
+    if (maxLag <= minLag + 2 || signals::rmsOf (x, n) < silenceRms)
         return result;
 
     const auto window = n - maxLag - 2;
