@@ -3,6 +3,7 @@
 #include "graph/AsyncSafe.h"
 #include "graph/IIRCoefficientDesign.h"
 #include "graph/ParameterText.h"
+#include "graph/PlayableSamples.h"
 
 namespace kelp
 {
@@ -13,19 +14,6 @@ juce::Array<int> allEightTypes()
     return { IIRFilter::Peak, IIRFilter::LowPass, IIRFilter::HighPass, IIRFilter::BandPass,
              IIRFilter::LowPassButterworth, IIRFilter::HighPassButterworth, IIRFilter::LowShelf,
              IIRFilter::HighShelf };
-}
-
-/** Non-finite or huge samples become silence. */
-void sanitise (float* samples, int numSamples)
-{
-    for (int i = 0; i < numSamples; ++i)
-        if (! (std::abs (samples[i]) <= 1.0e6f))
-            samples[i] = 0.0f;
-}
-
-juce::String threeDecimalText (float value, int)
-{
-    return juce::String (value, 3);
 }
 
 juce::String signedGainText (float value, int)
@@ -519,7 +507,7 @@ void IIRFilter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         return;
 
     for (int ch = 0; ch < numChannels; ++ch)
-        sanitise (buffer.getWritePointer (ch), numSamples);
+        silenceUnplayableSamples (buffer.getWritePointer (ch), numSamples);
 
     const auto ramping = bypassGain.isSmoothing();
 

@@ -3,6 +3,7 @@
 #include "graph/AsyncSafe.h"
 #include "graph/ParameterText.h"
 #include "graph/UntrustedXml.h"
+#include "graph/XmlChildren.h"
 #include "presets/PlatformFolders.h"
 #include "presets/SettingsFile.h"
 
@@ -47,16 +48,6 @@ struct PresetOrder
         return a.name.compareNatural (b.name);
     }
 };
-
-/** The first direct child whose tag equals the name ignoring case, or null. */
-const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
-{
-    for (auto* child : xml.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-
-    return nullptr;
-}
 
 /** The document of a preset or index file, or null when there is none or it cannot be
     trusted: files from other people's hands land in these folders, and every listed one
@@ -217,7 +208,7 @@ PresetMetadata PresetManager::readPresetMetadata (const juce::File& file)
     if (xml == nullptr)
         return metadata;
 
-    const auto* element = findChildIgnoringCase (*xml, "METADATA");
+    const auto* element = kelp::findChildIgnoringCase (*xml, "METADATA");
 
     if (element == nullptr)
         return metadata;
@@ -450,15 +441,8 @@ juce::Result PresetManager::savePresetFile (const juce::String& presetName)
 
     auto xml = processor.createStateXml (StateXmlMode::preset);
 
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (child->getTagName().equalsIgnoreCase ("PRESET") || child->getTagName().equalsIgnoreCase ("METADATA"))
-            xml->removeChildElement (child, true);
-
-        child = next;
-    }
+    kelp::removeChildrenIgnoringCase (*xml, "PRESET");
+    kelp::removeChildrenIgnoringCase (*xml, "METADATA");
 
     auto metadata = std::make_unique<juce::XmlElement> ("METADATA");
     metadata->setAttribute ("author", juce::String());

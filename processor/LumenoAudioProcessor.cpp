@@ -4,7 +4,9 @@
 #include "graph/IIRFilter.h"
 #include "graph/ParamMapper.h"
 #include "graph/ParameterText.h"
+#include "graph/XmlChildren.h"
 #include "pitch/CycleAdjustPitchShifter.h"
+#include "pitch/MusicalNotes.h"
 #include "pitch/NotePlayer.h"
 #include "pitch/PitchCorrectionSignalCombiner.h"
 #include "pitch/PitchCorrector.h"
@@ -18,12 +20,6 @@
 
 namespace
 {
-const juce::StringArray& noteNamesSharp()
-{
-    static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return names;
-}
-
 bool hasIndex (const juce::AudioProcessorParameter* parameter, int parameterIndex)
 {
     return parameter != nullptr && parameter->getParameterIndex() == parameterIndex;
@@ -135,7 +131,7 @@ void LumenoAudioProcessor::createParameterLayout (juce::AudioProcessorValueTreeS
 
     for (int n = 0; n < numNotes; ++n)
         paramNoteEnable[(size_t) n] = appendParameter<Bool> (layout, ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
-                                                          "Enable note " + noteNamesSharp()[n % numNotes], true);
+                                                          "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true);
 
     const auto meta = juce::AudioParameterChoiceAttributes().withMeta (true);
 
@@ -593,7 +589,7 @@ std::unique_ptr<juce::XmlElement> LumenoAudioProcessor::createStateXml (StateXml
     if (mode == StateXmlMode::hostState)
     {
         const auto current = scale.load();
-        removeChildrenIgnoringCase (*xml, "Scale");
+        kelp::removeChildrenIgnoringCase (*xml, "Scale");
 
         auto* element = xml->createNewChildElement ("Scale");
         element->setAttribute ("root", getRoot (current));
@@ -619,7 +615,7 @@ void LumenoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMo
     if (mode == StateXmlMode::preset)
         return;
 
-    const auto* element = findChildIgnoringCase (xml, "Scale");
+    const auto* element = kelp::findChildIgnoringCase (xml, "Scale");
 
     if (element == nullptr)
     {

@@ -2,7 +2,9 @@
 
 #include "graph/AsyncSafe.h"
 #include "graph/ParameterText.h"
+#include "graph/PlayableSamples.h"
 #include "graph/UntrustedXml.h"
+#include "graph/XmlChildren.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/BackgroundPresetLoadContext.h"
 
@@ -16,21 +18,6 @@
 
 namespace
 {
-/** Samples that are not finite or too large to be audio become 0. */
-void sanitise (juce::AudioBuffer<float>& buffer)
-{
-    constexpr float limit = 1.0e6f;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-
-        for (int s = 0; s < buffer.getNumSamples(); ++s)
-            if (! (std::abs (samples[s]) <= limit))   // false for NaN as well
-                samples[s] = 0.0f;
-    }
-}
-
 bool isOn (const juce::AudioProcessorParameter& parameter)
 {
     return parameter.getValue() >= 0.5f;
@@ -149,29 +136,6 @@ void OrvoAudioProcessor::shutDown()
 }
 
 //==============================================================================
-juce::XmlElement* OrvoAudioProcessor::findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
-{
-    for (auto* child : xml.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-
-    return nullptr;
-}
-
-void OrvoAudioProcessor::removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag)
-{
-    for (auto* child = xml.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (child->getTagName().equalsIgnoreCase (tag))
-            xml.removeChildElement (child, true);
-
-        child = next;
-    }
-}
-
-//==============================================================================
 void OrvoAudioProcessor::init()
 {
     const ScopedMessageThreadParking parking;
@@ -285,7 +249,7 @@ void OrvoAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer,
     const juce::ScopedLock sl (stateLock);
     const juce::ScopedNoDenormals noDenormals;
 
-    sanitise (buffer);
+    kelp::silenceUnplayableSamples (buffer);
 
     const auto numSamples = buffer.getNumSamples();
     const auto inCh = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
@@ -342,7 +306,7 @@ void OrvoAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer,
     if (afterStop && inputPeak < 1.0e-5f)
         buffer.clear();
 
-    sanitise (buffer);
+    kelp::silenceUnplayableSamples (buffer);
 }
 
 void OrvoAudioProcessor::processStateChangeFade (juce::AudioBuffer<float>& buffer)
@@ -704,7 +668,7 @@ std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::createStateXml (StateXmlMo
             element->setAttribute ("value", result);
     }
 
-    removeChildrenIgnoringCase (*xml, "PRESET");
+    kelp::removeChildrenIgnoringCase (*xml, "PRESET");
 
     if (mode == StateXmlMode::hostState)
     {
@@ -718,7 +682,7 @@ std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::createStateXml (StateXmlMo
             presetElement->setAttribute ("modified", presetManager->isPresetModified() ? 1 : 0);
         }
 
-        removeChildrenIgnoringCase (*xml, "INSTANCEGROUP");
+        kelp::removeChildrenIgnoringCase (*xml, "INSTANCEGROUP");
         xml->createNewChildElement ("INSTANCEGROUP")
             ->setAttribute ("group", InstanceGroupManager::getInstance()->getGroupIndex (this));
     }
@@ -791,7 +755,7 @@ void OrvoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMode
     if (mode == StateXmlMode::preset)
         return;
 
-    if (const auto* presetElement = findChildIgnoringCase (document, "PRESET"); presetElement != nullptr && presetManager != nullptr)
+    if (const auto* presetElement = kelp::findChildIgnoringCase (document, "PRESET"); presetElement != nullptr && presetManager != nullptr)
     {
         const auto entry = presetManager->findPreset (presetElement->getStringAttribute ("group"),
                                                       presetElement->getStringAttribute ("name"));
@@ -802,7 +766,7 @@ void OrvoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMode
 
     auto* groups = InstanceGroupManager::getInstance();
 
-    if (const auto* groupElement = findChildIgnoringCase (document, "INSTANCEGROUP");
+    if (const auto* groupElement = kelp::findChildIgnoringCase (document, "INSTANCEGROUP");
         groupElement != nullptr && groupElement->hasAttribute ("group"))
     {
         const auto group = kelp::atoiSaturating (groupElement->getStringAttribute ("group"));

@@ -252,11 +252,6 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> parameterState;
 
 protected:
-    /** The first child whose tag equals the name ignoring case, or null. */
-    static juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag);
-    /** Removes every child whose tag equals the name ignoring case. */
-    static void removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag);
-
     /** Stops the timer and leaves the instance group under the state lock, then detaches
         every weak reference. Off the message thread it first takes the message manager's
         lock and keeps it until the processor is destroyed, so that no graph update, timer

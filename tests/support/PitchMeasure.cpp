@@ -1,5 +1,7 @@
 #include "support/PitchMeasure.h"
 
+#include "pitch/MusicalNotes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -127,7 +129,7 @@ double centsBetween (double hz, double referenceHz)
 
 double noteToHz (double midiNote, double referenceHz)
 {
-    return referenceHz * std::pow (2.0, (midiNote - 69.0) / 12.0);
+    return MusicalNotes::hzFromNoteNumber (midiNote, referenceHz);
 }
 
 double percentile (std::vector<double> values, double p)

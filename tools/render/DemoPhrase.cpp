@@ -1,5 +1,6 @@
 #include "DemoPhrase.h"
 
+#include "pitch/MusicalNotes.h"
 #include "signals/Signals.h"
 
 #include <array>
@@ -74,7 +75,7 @@ double sungHz (double t)
     }
 
     semitones += vibratoCents / 100.0 * std::sin (2.0 * juce::MathConstants<double>::pi * vibratoHz * t);
-    return 440.0 * std::exp2 ((semitones - 69.0) / 12.0);
+    return MusicalNotes::hzFromNoteNumber (semitones, 440.0);
 }
 
 /** How much of a vowel sounds at time t: fades between the notes' vowels. */
