@@ -23,4 +23,32 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& documen
 
     return juce::parseXML (document);
 }
+
+bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept
+{
+    for (int i = 0; i < numBytes;)
+    {
+        const auto lead = bytes[i++];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+            continue;
+
+        const int extra = lead >= 0xc2 && lead <= 0xdf ? 1
+                        : lead >= 0xe0 && lead <= 0xef ? 2
+                        : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                                        : -1;
+
+        if (extra < 0 || numBytes - i < extra)
+            return false;
+
+        for (int k = 0; k < extra; ++k)
+            if ((bytes[i++] & 0xc0) != 0x80)
+                return false;
+    }
+
+    return true;
+}
 } // namespace kelp

@@ -18,4 +18,8 @@ constexpr int maximumUntrustedXmlTags = 4096;
     after the leading declaration, or text that does not end with a tag's end, give null. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document,
                                                     int maximumTags = maximumUntrustedXmlTags);
+
+/** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
+    that JUCE's decoder, which trusts its input, never reads beyond them. */
+bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept;
 } // namespace kelp

@@ -556,17 +556,17 @@ void LumenoAudioProcessor::applyPitchShiftMode (int mode)
         case 1:
             applyBackgroundPreset (mode == 0 ? "Lumeno-LowLatency" : "Lumeno-HQ");
 
-            if (! reportLatency)
+            if (! getLatencyReporter().isReportingGraphLatency())
             {
-                reportLatency = true;
+                getLatencyReporter().setReportingGraphLatency (true);
                 updateLatency (false);
             }
             break;
 
         case 2:
-            if (reportLatency)
+            if (getLatencyReporter().isReportingGraphLatency())
             {
-                reportLatency = false;
+                getLatencyReporter().setReportingGraphLatency (false);
                 updateLatency (false);
             }
 

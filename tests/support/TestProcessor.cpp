@@ -74,12 +74,6 @@ void TestProcessor::schedulePreparationStep()
         OrvoAudioProcessor::schedulePreparationStep();
 }
 
-int TestProcessor::getNumPendingStateChanges() const
-{
-    const juce::ScopedLock ql (pendingStateChangesLock);
-    return pendingStateChanges.size();
-}
-
 juce::RangedAudioParameter* TestProcessor::parameter (int index) const
 {
     return dynamic_cast<juce::RangedAudioParameter*> (getParameters()[index]);

@@ -52,10 +52,10 @@ public:
     bool holdPreparationStep = false;
     int preparationStepsScheduled = 0;
     void runPreparationStep() { preparationStep(); }
-    void setReportLatency (bool shouldReport) { reportLatency = shouldReport; }
-    void setExtraLatency (int samples) { extraLatency = samples; }
-    int getHoldSamples() const { return holdSamples.load(); }
-    int getNumPendingStateChanges() const;
+    void setReportLatency (bool shouldReport) { getLatencyReporter().setReportingGraphLatency (shouldReport); }
+    void setExtraLatency (int samples) { getLatencyReporter().setExtraLatency (samples); }
+    int getHoldSamples() const { return getStateChangeFade().getHoldSamples(); }
+    int getNumPendingStateChanges() const { return getStateChangeFade().getNumPendingChanges(); }
 
     juce::RangedAudioParameter* parameter (int index) const;
 
