@@ -176,9 +176,9 @@ TEST (InstanceGroupManager, TheProductsLinkedParametersAreTakenOverAndTheOthersK
     groups.joinGroup (&joiner, 3, true);
 
     // The scale travels apart from the linked parameters: the joiner takes it over whole.
-    std::set<juce::AudioProcessorParameter*> scaleParameters { joiner.paramScaleRoot, joiner.paramScaleType };
-    scaleParameters.insert (joiner.paramNoteEnable.begin(), joiner.paramNoteEnable.end());
-    EXPECT_EQ (joiner.scale.load(), first.scale.load());
+    std::set<juce::AudioProcessorParameter*> scaleParameters { joiner.getHostParameters().paramScaleRoot, joiner.getHostParameters().paramScaleType };
+    scaleParameters.insert (joiner.getHostParameters().paramNoteEnable.begin(), joiner.getHostParameters().paramNoteEnable.end());
+    EXPECT_EQ (joiner.getScale(), first.getScale());
 
     for (int i = 0; i < joinerParameters.size(); ++i)
     {
