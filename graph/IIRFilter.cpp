@@ -5,6 +5,8 @@
 #include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
 
+#include <utility>
+
 namespace kelp
 {
 namespace
@@ -90,18 +92,30 @@ void IIRFilter::CascadeCrossfader::updateIncrement()
         crossFadeIncrement = (float) (1.0 / (crossFadeSeconds * spec.sampleRate));
 }
 
+void IIRFilter::CascadeCrossfader::retire (std::unique_ptr<Cascade> cascade)
+{
+    // Full only when the message thread has not run for a long while: the cascade is then
+    // freed here, as the lesser harm against growing the storage on this thread.
+    const auto slot = retiredQueue.write (1);
+
+    if (slot.blockSize1 == 1)
+        retired[(size_t) slot.startIndex1] = std::move (cascade);
+}
+
 void IIRFilter::CascadeCrossfader::reset()
 {
     const juce::ScopedLock sl (lock);
 
-    if (cascades.size() > 1)
-        cascades.erase (cascades.begin() + 1, cascades.end());
+    while (cascades.size() > 1)
+    {
+        retire (std::move (cascades.back()));
+        cascades.pop_back();
+    }
 
     if (! cascades.empty())
         cascades.front()->reset();
 
     fadeGains.clear();
-    fadeGains.shrink_to_fit();
     processedSinceUpdate = false;
 }
 
@@ -144,6 +158,7 @@ void IIRFilter::CascadeCrossfader::process (juce::AudioBuffer<float>& buffer, in
                 for (int ch = 0; ch < numChannels; ++ch)
                     juce::FloatVectorOperations::copy (io[ch] + j, scratch[ch] + j, numSamples - j);
 
+                retire (std::move (cascades[(size_t) i + 1]));
                 cascades.erase (cascades.begin() + i + 1);
                 fadeGains.erase (fadeGains.begin() + i);
                 break;
@@ -184,10 +199,12 @@ IIRFilter::IIRFilter (const juce::Array<int>& typesToOffer)
 
     updateEnabledParameters();
     updateCoefficients();
+    startTimer (retiredReleaseMilliseconds);
 }
 
 IIRFilter::~IIRFilter()
 {
+    stopTimer();
     masterReference.clear();
 
     for (auto* p : getParameters())
@@ -326,6 +343,27 @@ int IIRFilter::getNumCascades() const
     return (int) crossfader.cascades.size();
 }
 
+int IIRFilter::getNumRetiredCascades() const
+{
+    return crossfader.retiredQueue.getNumReady();
+}
+
+void IIRFilter::releaseRetiredCascades()
+{
+    const auto ready = crossfader.retiredQueue.read (crossfader.retiredQueue.getNumReady());
+
+    for (int i = 0; i < ready.blockSize1; ++i)
+        crossfader.retired[(size_t) (ready.startIndex1 + i)].reset();
+
+    for (int i = 0; i < ready.blockSize2; ++i)
+        crossfader.retired[(size_t) (ready.startIndex2 + i)].reset();
+}
+
+void IIRFilter::timerCallback()
+{
+    releaseRetiredCascades();
+}
+
 double IIRFilter::getCrossFadeSeconds() const
 {
     const juce::ScopedLock sl (crossfader.lock);
@@ -403,7 +441,7 @@ void IIRFilter::updateCoefficients()
         {
             // The previous design was never heard: replace it, and let a fade already under
             // way continue towards the new one.
-            cascades.front() = std::move (cascade);
+            crossfader.retire (std::exchange (cascades.front(), std::move (cascade)));
         }
 
         crossfader.processedSinceUpdate = false;

@@ -594,6 +594,57 @@ TEST (IIRFilter, AudioPathDoesNotAllocateThroughFadesAndBypassRamps)
     EXPECT_EQ (processBlocks (20), 0u);
 }
 
+TEST (IIRFilter, RetiredCascadesAreFreedOnlyByTheMessageThread)
+{
+    // The thread that automates a filter may be the audio thread: a design it installs may
+    // allocate, but the cascade it replaces, the fades that end and a reset must free
+    // nothing there. The message thread frees what they retired.
+    auto filter = preparedFilter (48000.0, 256, IIRFilter::LowPassButterworth, 1000.0f, 24.0f);
+    const auto input = stereoNoise (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    const auto processBlock = [&]
+    {
+        buffer.copyFrom (0, 0, input.left.data(), 256);
+        buffer.copyFrom (1, 0, input.right.data(), 256);
+        filter->processBlock (buffer, midi);
+    };
+
+    const auto freesWhileSetting = [&] (float cutoff)
+    {
+        const lumeno::test::ScopedAllocationCounter counter;
+        set (filter->getCutoffParameter(), cutoff);
+        return counter.getFrees (lumeno::test::AllocationKind::unattributed);
+    };
+
+    processBlock();
+    filter->releaseRetiredCascades();
+
+    // A design heard at once, then one replacing it unheard: both free only the design's
+    // own scratch, the same for both, never the cascade replaced.
+    const auto designOnly = freesWhileSetting (2000.0f);
+    const auto designReplacingAnother = freesWhileSetting (3000.0f);
+    EXPECT_EQ (designReplacingAnother, designOnly);
+    EXPECT_EQ (filter->getNumRetiredCascades(), 1);
+
+    processBlock();
+    set (filter->getCutoffParameter(), 500.0f);   // a second fade on top of the first
+    ASSERT_EQ (filter->getNumCascades(), 3);
+
+    {
+        const lumeno::test::ScopedAllocationCounter counter;
+        filter->reset();
+        EXPECT_EQ (counter.getCount(), 0u) << "the reset retires the fading cascades";
+    }
+
+    EXPECT_EQ (filter->getNumCascades(), 1);
+    EXPECT_EQ (filter->getNumRetiredCascades(), 3);
+
+    // The filter's timer frees them on the message thread.
+    EXPECT_TRUE (lumeno::test::pumpMessagesUntil ([&] { return filter->getNumRetiredCascades() == 0; }, 2000));
+}
+
 TEST (IIRFilter, NonFiniteAndHugeInputIsFilteredAsSilence)
 {
     auto filter = preparedFilter (48000.0, 64, IIRFilter::LowPass, 2000.0f, 24.0f, 4.0f);
