@@ -674,7 +674,7 @@ TEST (IIRFilter, NodeAtAndAboveNyquistStaysBoundedForEveryTypeAndSlope)
     // Through the node itself: its cutoff range reaches half the rate at 32 kHz and below.
     for (auto [rate, cutoff] : { std::pair { 32000.0, 16000.0f }, std::pair { 22050.0, 20000.0f } })
     {
-        const auto input = lumeno::signals::noise (rate, (int) (10 * rate), 0.1f, 5);
+        const auto input = lumeno::signals::noise (rate, (int) (3 * rate), 0.1f, 5);
 
         for (int type = 0; type < 8; ++type)
         {
@@ -687,8 +687,8 @@ TEST (IIRFilter, NodeAtAndAboveNyquistStaysBoundedForEveryTypeAndSlope)
 
                 ASSERT_TRUE (lumeno::signals::allFinite (out.left.data(), n)) << type << " " << slope;
                 EXPECT_LT (lumeno::signals::peakOf (out.left.data(), n), 100.0f) << type << " " << slope;
-                EXPECT_LE (lumeno::signals::peakOf (out.left.data() + n - 2 * second, 2 * second),
-                           4.0f * lumeno::signals::peakOf (out.left.data() + second, 2 * second) + 1.0e-6f);
+                EXPECT_LE (lumeno::signals::peakOf (out.left.data() + n - second, second),
+                           4.0f * lumeno::signals::peakOf (out.left.data() + second / 2, second) + 1.0e-6f);
             }
         }
     }

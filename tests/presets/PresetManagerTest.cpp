@@ -464,13 +464,7 @@ TEST (PresetManager, DeletingAPresetDropsItsEntryAtOnceAndKeepsItInTheTrash)
 TEST (PresetManager, HostileFilesAreListedWithoutHangingOrCrashing)
 {
     FolderFixture t;
-    juce::String deep;
-
-    for (int i = 0; i < 50000; ++i)
-        deep << "<a>";
-
-    for (int i = 0; i < 50000; ++i)
-        deep << "</a>";
+    const auto deep = juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000);
 
     // JUCE's parser recurses per level (this depth overflows the stack), and loops forever
     // on a processing instruction followed by text.
@@ -839,15 +833,8 @@ TEST_P (MalformedPresetFile, LoadingItChangesNothingAndRecordsNoStep)
 
     if (text == "deep")
     {
-        text = "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>";
-
-        for (int i = 0; i < 5000; ++i)
-            text << "<a>";
-
-        for (int i = 0; i < 5000; ++i)
-            text << "</a>";
-
-        text << "</Orvo>";
+        text = "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>" + juce::String::repeatedString ("<a>", 5000)
+               + juce::String::repeatedString ("</a>", 5000) + "</Orvo>";
     }
 
     const auto bad = t.add (true, "Bad.veskpr", text);
