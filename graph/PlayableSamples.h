@@ -17,7 +17,7 @@ inline constexpr float maximumSampleMagnitude = 1.0e6f;
 /** Finite and at most maximumSampleMagnitude in magnitude. */
 inline bool isPlayableSample (float sample) noexcept
 {
-    return std::abs (sample) <= maximumSampleMagnitude;   // false for NaN as well
+    return std::abs (sample) <= maximumSampleMagnitude; // false for NaN as well
 }
 
 /** Replaces every sample that cannot be played by 0. */

@@ -14,9 +14,8 @@ inline constexpr int numPitchClasses = 12;
 inline constexpr int referenceNoteNumber = 69;
 
 /** The twelve pitch classes spelt with sharps, C = 0: "C", "C#", ... "B". */
-inline constexpr std::array<const char*, numPitchClasses> sharpNames {
-    "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"
-};
+inline constexpr std::array<const char*, numPitchClasses> sharpNames { "C",  "C#", "D",  "D#", "E",  "F",
+                                                                       "F#", "G",  "G#", "A",  "A#", "B" };
 
 /** The note number of a frequency, fractional; both frequencies in Hz and positive. */
 inline double noteNumberFromHz (double hz, double referenceHz) noexcept

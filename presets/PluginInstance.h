@@ -10,8 +10,8 @@ class PresetManager;
 /** Which form of the state document createStateXml writes and loadStateXml reads. */
 enum class StateXmlMode : int
 {
-    hostState = 0,   // the host's saved state: with "PRESET", "INSTANCEGROUP" and the product's own elements
-    preset = 1       // preset file bodies, preset loads and the undo snapshots of preset loads
+    hostState = 0, // the host's saved state: with "PRESET", "INSTANCEGROUP" and the product's own elements
+    preset = 1     // preset file bodies, preset loads and the undo snapshots of preset loads
 };
 
 /*  One plug-in instance as the preset manager, the instance groups and the undoable

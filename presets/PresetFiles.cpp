@@ -40,8 +40,8 @@ std::optional<PresetFiles::FavoriteSet> PresetFiles::readFavorites (const juce::
     return favorites;
 }
 
-std::optional<std::vector<PresetFiles::QuickLoadEntry>> PresetFiles::readQuickLoadIndex (const juce::File& file,
-                                                                                         const juce::String& defaultGroup)
+std::optional<std::vector<PresetFiles::QuickLoadEntry>> PresetFiles::readQuickLoadIndex (
+    const juce::File& file, const juce::String& defaultGroup)
 {
     std::vector<QuickLoadEntry> entries;
 
@@ -105,8 +105,9 @@ bool PresetFiles::replaceFileWithText (const juce::File& target, const juce::Str
 
     // A random part, so that instances in other processes saving at once never share one;
     // not a preset file's name, so that no scan lists it meanwhile.
-    const auto temporary = folder.getNonexistentChildFile (".saving-" + juce::String::toHexString (juce::Random().nextInt64()),
-                                                           ".tmp", false);
+    const auto temporary =
+        folder.getNonexistentChildFile (".saving-" + juce::String::toHexString (juce::Random().nextInt64()), ".tmp",
+                                        false);
     const auto size = text.getNumBytesAsUTF8();
     auto written = false;
 
@@ -128,5 +129,5 @@ bool PresetFiles::replaceFileWithText (const juce::File& target, const juce::Str
 
 void PresetFiles::writeLine (const juce::String& text)
 {
-    std::cout << text << std::endl;   // endl flushes
+    std::cout << text << std::endl; // endl flushes
 }

@@ -37,20 +37,20 @@ std::optional<PresetEntry> entryForFile (const juce::File& file, const PresetLis
     entry.isBuiltIn = false;
 
     const auto groupOfFolder = [&] (const juce::File& folder)
-    {
-        return PresetFolderUpdate::groupNameForFolder (folder, folders.user, folders.factory);
-    };
+    { return PresetFolderUpdate::groupNameForFolder (folder, folders.user, folders.factory); };
 
     if (file.isAChildOf (folders.factory))
     {
         entry.isQuickLoad = file.isAChildOf (folders.factoryQuickLoad);
-        entry.group = entry.isQuickLoad ? PresetFolderUpdate::factoryQuickLoadGroup : groupOfFolder (file.getParentDirectory());
+        entry.group =
+            entry.isQuickLoad ? PresetFolderUpdate::factoryQuickLoadGroup : groupOfFolder (file.getParentDirectory());
     }
     else if (file.isAChildOf (folders.user))
     {
         entry.isUser = true;
         entry.isQuickLoad = file.isAChildOf (folders.userQuickLoad);
-        entry.group = entry.isQuickLoad ? PresetFolderUpdate::userQuickLoadGroup : groupOfFolder (file.getParentDirectory());
+        entry.group =
+            entry.isQuickLoad ? PresetFolderUpdate::userQuickLoadGroup : groupOfFolder (file.getParentDirectory());
     }
     else
     {
@@ -117,14 +117,15 @@ PresetFolderUpdate PresetFolderUpdate::apply (const PresetFolderSnapshot& snapsh
         const juce::File file (path);
 
         if (list.listsFile (file))
-            update.listChanged = list.updateMetadata (file, PresetManager::readPresetMetadata (file)) || update.listChanged;
+            update.listChanged =
+                list.updateMetadata (file, PresetManager::readPresetMetadata (file)) || update.listChanged;
     }
 
     auto groupsChanged = false;
 
     for (const auto& path : snapshot.removedFolders)
-        groupsChanged = list.removeGroup (groupNameForFolder (juce::File (path), folders.user, folders.factory))
-                        || groupsChanged;
+        groupsChanged =
+            list.removeGroup (groupNameForFolder (juce::File (path), folders.user, folders.factory)) || groupsChanged;
 
     for (const auto& path : snapshot.addedFolders)
     {
@@ -150,8 +151,8 @@ PresetFolderUpdate PresetFolderUpdate::apply (const PresetFolderSnapshot& snapsh
     const auto userIndex = folders.userQuickLoad.getChildFile ("index.xml");
     const auto factoryIndex = folders.factoryQuickLoad.getChildFile ("index.xml");
 
-    update.quickLoadIndexChanged = mentions (snapshot.addedFiles, userIndex) || mentions (snapshot.modifiedFiles, userIndex)
-                                   || mentions (snapshot.addedFiles, factoryIndex)
-                                   || mentions (snapshot.modifiedFiles, factoryIndex);
+    update.quickLoadIndexChanged =
+        mentions (snapshot.addedFiles, userIndex) || mentions (snapshot.modifiedFiles, userIndex)
+        || mentions (snapshot.addedFiles, factoryIndex) || mentions (snapshot.modifiedFiles, factoryIndex);
     return update;
 }

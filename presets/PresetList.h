@@ -50,7 +50,7 @@ public:
     PresetList();
 
     const juce::Array<PresetEntry>& getEntries() const noexcept { return presets; }
-    const juce::StringArray& getGroupNames() const noexcept    { return groupNames; }
+    const juce::StringArray& getGroupNames() const noexcept { return groupNames; }
 
     /** A copy of the entry with that id, or the empty entry (id 0). */
     PresetEntry getEntry (int id) const;

@@ -3,7 +3,7 @@
 #include "processor/BackgroundPresetLoadContext.h"
 
 #if LUMENO_HAS_RESOURCES
- #include "LumenoBinaryData.h"
+#include "LumenoBinaryData.h"
 #endif
 
 void BackgroundPresets::collectEmbedded()

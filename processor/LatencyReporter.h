@@ -17,7 +17,8 @@ class LatencyReporter
 {
 public:
     LatencyReporter (juce::AudioProcessor& processorToReportFor, kelp::Graph& graphToMeasure)
-        : processor (processorToReportFor), graph (graphToMeasure)
+        : processor (processorToReportFor),
+          graph (graphToMeasure)
     {
     }
 

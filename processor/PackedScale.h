@@ -13,7 +13,7 @@ using PackedScale = juce::uint32;
     Pure functions; any thread. */
 struct PackedScales
 {
-    static constexpr PackedScale initialScale = 0x05000FFF;   // Chromatic, root C, all notes
+    static constexpr PackedScale initialScale = 0x05000FFF; // Chromatic, root C, all notes
     static constexpr int numNotes = 12;
 
     enum ScaleType
@@ -33,11 +33,12 @@ struct PackedScales
 
     static constexpr PackedScale packScale (int noteMask, int root, int scaleType) noexcept
     {
-        return ((PackedScale) noteMask & 0xFFFu) | (((PackedScale) root & 0xFFu) << 16) | (((PackedScale) scaleType & 0xFFu) << 24);
+        return ((PackedScale) noteMask & 0xFFFu) | (((PackedScale) root & 0xFFu) << 16)
+               | (((PackedScale) scaleType & 0xFFu) << 24);
     }
 
-    static constexpr int getNoteMask (PackedScale s) noexcept  { return (int) (s & 0xFFFu); }
-    static constexpr int getRoot (PackedScale s) noexcept      { return (int) ((s >> 16) & 0xFFu); }
+    static constexpr int getNoteMask (PackedScale s) noexcept { return (int) (s & 0xFFFu); }
+    static constexpr int getRoot (PackedScale s) noexcept { return (int) ((s >> 16) & 0xFFu); }
     static constexpr int getScaleType (PackedScale s) noexcept { return (int) ((s >> 24) & 0xFFu); }
 
     /** The mask of a scale type at a root: the template rotated left by the root for the

@@ -9,13 +9,15 @@ using Scales = PackedScales;
 
 ScaleSynchroniser::ScaleSynchroniser (const LumenoParameters& hostParameters,
                                       juce::ChangeBroadcaster& scaleChangeBroadcaster)
-    : parameters (hostParameters), changeBroadcaster (scaleChangeBroadcaster)
+    : parameters (hostParameters),
+      changeBroadcaster (scaleChangeBroadcaster)
 {
     scaleSyncSuppressors.reserve (8);
 }
 
 //==============================================================================
-ScaleSynchroniser::ScopedSuppression::ScopedSuppression (ScaleSynchroniser& owner) : synchroniser (owner)
+ScaleSynchroniser::ScopedSuppression::ScopedSuppression (ScaleSynchroniser& owner)
+    : synchroniser (owner)
 {
     const juce::ScopedLock sl (synchroniser.scaleLock);
     synchroniser.beginScaleSyncSuppression();
@@ -34,7 +36,8 @@ void ScaleSynchroniser::beginScaleSyncSuppression()
 
 void ScaleSynchroniser::endScaleSyncSuppression()
 {
-    const auto found = std::find (scaleSyncSuppressors.begin(), scaleSyncSuppressors.end(), juce::Thread::getCurrentThreadId());
+    const auto found =
+        std::find (scaleSyncSuppressors.begin(), scaleSyncSuppressors.end(), juce::Thread::getCurrentThreadId());
 
     if (found != scaleSyncSuppressors.end())
         scaleSyncSuppressors.erase (found);
@@ -55,7 +58,7 @@ void ScaleSynchroniser::setScale (PackedScale newScale)
 
 void ScaleSynchroniser::rootOrTypeChanged()
 {
-    changeScale (deferredPushOffTheMessageThread(), [this] (PackedScale current) -> std::optional<PackedScale>
+    const auto fromSwitches = [this] (PackedScale current) -> std::optional<PackedScale>
     {
         if (! isScaleSyncOnForThisThread())
             return std::nullopt;
@@ -63,14 +66,16 @@ void ScaleSynchroniser::rootOrTypeChanged()
         const auto root = parameters.paramScaleRoot->getIndex();
         const auto type = parameters.paramScaleType->getIndex();
         return Scales::packScale (Scales::maskForScale (type, root, Scales::getNoteMask (current)), root, type);
-    });
+    };
+
+    changeScale (deferredPushOffTheMessageThread(), fromSwitches);
 }
 
 void ScaleSynchroniser::noteSwitchChanged (int note)
 {
     const auto on = lumeno::isOn (*parameters.paramNoteEnable[(size_t) note]);
 
-    changeScale (deferredPushOffTheMessageThread(), [this, note, on] (PackedScale current) -> std::optional<PackedScale>
+    const auto withTheNoteSwitched = [this, note, on] (PackedScale current) -> std::optional<PackedScale>
     {
         const auto mask = Scales::getNoteMask (current);
 
@@ -78,7 +83,9 @@ void ScaleSynchroniser::noteSwitchChanged (int note)
             return std::nullopt;
 
         return Scales::packScale (mask ^ (1 << note), Scales::getRoot (current), Scales::custom);
-    });
+    };
+
+    changeScale (deferredPushOffTheMessageThread(), withTheNoteSwitched);
 }
 
 PackedScale ScaleSynchroniser::scaleFromParameters() const
@@ -171,7 +178,7 @@ void ScaleSynchroniser::pushScaleToCorrector (PackedScale target)
 
 void ScaleSynchroniser::pushScaleToParameters()
 {
-    if (parameters.paramScaleRoot == nullptr || pitchCorrector == nullptr)   // before init
+    if (parameters.paramScaleRoot == nullptr || pitchCorrector == nullptr) // before init
         return;
 
     for (;;)
@@ -190,7 +197,8 @@ void ScaleSynchroniser::pushScaleToParameters()
         pushScaleToCorrector (target);
 
         for (int n = 0; n < Scales::numNotes; ++n)
-            lumeno::setHostIndex (*parameters.paramNoteEnable[(size_t) n], ((Scales::getNoteMask (target) >> n) & 1) != 0 ? 1 : 0);
+            lumeno::setHostIndex (*parameters.paramNoteEnable[(size_t) n],
+                                  ((Scales::getNoteMask (target) >> n) & 1) != 0 ? 1 : 0);
 
         // Another thread that changed the scale meanwhile may have had its writes
         // overtaken by these: write the newest scale again.

@@ -71,7 +71,11 @@ public:
     };
 
 private:
-    enum class ScalePush { now, deferred };
+    enum class ScalePush
+    {
+        now,
+        deferred
+    };
 
     /** `deferred` when called off the message thread: see changeScale. */
     static ScalePush deferredPushOffTheMessageThread();
@@ -103,12 +107,15 @@ private:
     std::atomic<bool> keyDetectionActive { false };
 
     juce::CriticalSection scaleLock;
-    std::vector<juce::Thread::ThreadID> scaleSyncSuppressors;   // under scaleLock; a thread per hold
-    juce::uint32 scaleGeneration = 0;                           // under scaleLock
+    std::vector<juce::Thread::ThreadID> scaleSyncSuppressors; // under scaleLock; a thread per hold
+    juce::uint32 scaleGeneration = 0;                         // under scaleLock
 
     struct DeferredScalePush : juce::AsyncUpdater
     {
-        explicit DeferredScalePush (ScaleSynchroniser& s) : synchroniser (s) {}
+        explicit DeferredScalePush (ScaleSynchroniser& s)
+            : synchroniser (s)
+        {
+        }
         ~DeferredScalePush() override { cancelPendingUpdate(); }
         void handleAsyncUpdate() override { synchroniser.pushDeferredScale(); }
         ScaleSynchroniser& synchroniser;

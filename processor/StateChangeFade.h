@@ -76,7 +76,7 @@ public:
 
 private:
     std::atomic<int> fadeState { idle };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;   // under the state lock
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain; // under the state lock
     std::atomic<int> holdSamples { 0 };
     juce::CriticalSection pendingStateChangesLock;
     juce::Array<std::function<void()>> pendingStateChanges;

@@ -156,7 +156,8 @@ void StateXml::readParameters (OrvoAudioProcessor& processor, juce::XmlElement& 
 
         for (int index = 0; index < parameters.size(); ++index)
         {
-            const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters.getUnchecked (index));
+            const auto* withId =
+                dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters.getUnchecked (index));
 
             if (withId == nullptr || processor.isParameterLoadedFromPreset (index))
                 continue;
@@ -177,13 +178,15 @@ void StateXml::readPresetAndGroup (OrvoAudioProcessor& processor, const juce::Xm
 {
     auto* presets = processor.getPresetManager();
 
-    if (const auto* presetElement = kelp::findChildIgnoringCase (document, "PRESET"); presetElement != nullptr && presets != nullptr)
+    if (const auto* presetElement = kelp::findChildIgnoringCase (document, "PRESET");
+        presetElement != nullptr && presets != nullptr)
     {
         const auto entry = presets->findPreset (presetElement->getStringAttribute ("group"),
                                                 presetElement->getStringAttribute ("name"));
 
         if (entry.id != 0)
-            presets->setCurrentPresetWithoutChangingParameters (entry.id, presetElement->getBoolAttribute ("modified", true));
+            presets->setCurrentPresetWithoutChangingParameters (entry.id,
+                                                                presetElement->getBoolAttribute ("modified", true));
     }
 
     auto* groups = InstanceGroupManager::getInstance();
@@ -206,7 +209,7 @@ void StateXml::readPresetAndGroup (OrvoAudioProcessor& processor, const juce::Xm
 //==============================================================================
 std::unique_ptr<juce::XmlElement> StateXml::parseStateBytes (const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
 
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
         return nullptr;

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 /*  No node's output, nor the whole processor's, depends on how the host cuts the audio
     into blocks: the same input gives the same output whole (one block), sample by sample
@@ -31,7 +30,7 @@ using lumeno::signals::Signal;
 namespace signals = lumeno::signals;
 
 constexpr double rate = 44100.0;
-constexpr int numSamples = 22050;   // half a second
+constexpr int numSamples = 22050; // half a second
 
 /** A voice gliding across a fifth with vibrato, and the exact period of its pitch. */
 const signals::FrequencyCurve& sungHz()
@@ -40,7 +39,10 @@ const signals::FrequencyCurve& sungHz()
     return curve;
 }
 
-Signal voice() { return signals::voice (sungHz(), rate, numSamples, signals::Vowel::a, 0.5f); }
+Signal voice()
+{
+    return signals::voice (sungHz(), rate, numSamples, signals::Vowel::a, 0.5f);
+}
 
 /** The voice's period in samples, unvoiced (-1) for a stretch in the middle. */
 Signal period()
@@ -69,24 +71,30 @@ void set (juce::RangedAudioParameter* parameter, float plainValue)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
 }
 
+using Inputs = std::vector<Signal>;
+
 struct SplitCase
 {
     const char* name;
     /** A fresh node (or processor), prepared for blocks of up to numSamples. */
-    std::function<std::shared_ptr<juce::AudioProcessor>()> make;
+    std::shared_ptr<juce::AudioProcessor> (*make)();
     /** The input channels, in order. */
-    std::function<std::vector<Signal>()> inputs;
+    Inputs (*inputs)();
     /** The largest difference allowed between the ways of cutting, with the reason. */
     float tolerance = 0.0f;
 };
 
-void PrintTo (const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo (const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 /** Every channel of the node's buffer after running the inputs through in blocks whose
     lengths cycle through `lengths`. */
 std::vector<Signal> run (juce::AudioProcessor& node, const std::vector<Signal>& inputs, const std::vector<int>& lengths)
 {
-    const auto numChannels = juce::jmax ((int) inputs.size(), node.getTotalNumInputChannels(), node.getTotalNumOutputChannels());
+    const auto numChannels =
+        juce::jmax ((int) inputs.size(), node.getTotalNumInputChannels(), node.getTotalNumOutputChannels());
     std::vector<Signal> outputs ((size_t) numChannels, Signal ((size_t) numSamples));
     juce::AudioBuffer<float> buffer (numChannels, numSamples);
     juce::MidiBuffer midi;
@@ -103,7 +111,8 @@ std::vector<Signal> run (juce::AudioProcessor& node, const std::vector<Signal>& 
         node.processBlock (buffer, midi);
 
         for (int ch = 0; ch < numChannels; ++ch)
-            std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, outputs[(size_t) ch].begin() + start);
+            std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n,
+                       outputs[(size_t) ch].begin() + start);
 
         start += n;
     }
@@ -127,8 +136,8 @@ std::shared_ptr<juce::AudioProcessor> preparedProduct()
     const auto& parameters = rig->processor->getHostParameters();
     lumeno::test::LumenoRig::set (parameters.paramPitchShift, 3.0f);
     lumeno::test::LumenoRig::set (parameters.paramFormantShift, -2.0f);
-    rig->processor->setScale (PackedScales::packScale (PackedScales::maskForScale (PackedScales::major, 2, 0), 2,
-                                                       PackedScales::major));
+    rig->processor->setScale (
+        PackedScales::packScale (PackedScales::maskForScale (PackedScales::major, 2, 0), 2, PackedScales::major));
     rig->prepare (rate, numSamples);
     rig->run (Signal ((size_t) rate, 0.0f));
 
@@ -136,7 +145,8 @@ std::shared_ptr<juce::AudioProcessor> preparedProduct()
     return std::shared_ptr<juce::AudioProcessor> (rig, rig->processor.get());
 }
 
-class BlockSplitInvariance : public ::testing::TestWithParam<SplitCase> {};
+class BlockSplitInvariance : public ::testing::TestWithParam<SplitCase>
+{};
 
 TEST_P (BlockSplitInvariance, OutputDoesNotDependOnHowTheBlocksAreCut)
 {
@@ -158,7 +168,8 @@ TEST_P (BlockSplitInvariance, OutputDoesNotDependOnHowTheBlocksAreCut)
             for (size_t i = 0; i < whole[ch].size(); ++i)
                 largest = std::max (largest, std::abs ((*other)[ch][i] - whole[ch][i]));
 
-            EXPECT_LE (largest, c.tolerance) << "channel " << ch << (other == &uneven ? ", uneven" : ", sample by sample");
+            EXPECT_LE (largest, c.tolerance)
+                << "channel " << ch << (other == &uneven ? ", uneven" : ", sample by sample");
         }
 
         anySignal = anySignal || signals::peakOf (whole[ch].data(), numSamples) > 1.0e-3f;
@@ -167,86 +178,134 @@ TEST_P (BlockSplitInvariance, OutputDoesNotDependOnHowTheBlocksAreCut)
     EXPECT_TRUE (anySignal) << "nothing came out: the comparison proves nothing";
 }
 
+//==============================================================================
+// The nodes, each with settings under which it does real work, and their inputs.
+
+std::shared_ptr<juce::AudioProcessor> lowPassFilter()
+{
+    auto f = std::make_shared<kelp::IIRFilter>();
+    set (f->getTypeParameter(), (float) kelp::IIRFilter::LowPass);
+    set (f->getCutoffParameter(), 1200.0f);
+    set (f->getSlopeParameter(), 24.0f);
+    return prepared (f);
+}
+
+std::shared_ptr<juce::AudioProcessor> mixerRampingToAThird()
+{
+    auto m = prepared (std::make_shared<kelp::DryWetMixer>());
+    set (m->getWetMixParameter(), 0.35f); // ramps across the first blocks
+    return m;
+}
+
+std::shared_ptr<juce::AudioProcessor> graphAroundAFilter()
+{
+    auto g = std::make_shared<kelp::Graph> (1, 1);
+    auto* filter = new kelp::IIRFilter();
+    g->addProcessor (filter);
+    set (filter->getCutoffParameter(), 800.0f);
+    g->connectSeries ({ g->getInputNodeId(), filter->nodeId, g->getOutputNodeId() });
+    return prepared (g);
+}
+
+std::shared_ptr<juce::AudioProcessor> highQualityDetector()
+{
+    auto d = std::make_shared<PitchDetector2>();
+    lumeno::test::applyTexts (*d, lumeno::test::detectorPresetTexts (lumeno::test::DetectorMode::highQuality));
+    return prepared (d);
+}
+
+std::shared_ptr<juce::AudioProcessor> corrector()
+{
+    return prepared (std::make_shared<PitchCorrector>());
+}
+std::shared_ptr<juce::AudioProcessor> cycleAdjustShifter()
+{
+    return prepared (std::make_shared<CycleAdjustPitchShifter>());
+}
+std::shared_ptr<juce::AudioProcessor> combiner()
+{
+    return prepared (std::make_shared<PitchCorrectionSignalCombiner>());
+}
+std::shared_ptr<juce::AudioProcessor> lookahead()
+{
+    return prepared (std::make_shared<PitchLookahead>());
+}
+std::shared_ptr<juce::AudioProcessor> keyDetector()
+{
+    return prepared (std::make_shared<VantrelKey>());
+}
+
+std::shared_ptr<juce::AudioProcessor> psolaShiftingPitchAndFormants()
+{
+    lumeno::test::ShifterSettings settings;
+    settings.pitchShift = 4.0f;
+    settings.formantShift = -3.0f;
+    return lumeno::test::makeShifter (settings, rate, numSamples);
+}
+
+std::shared_ptr<juce::AudioProcessor> notePlayerSoundingA()
+{
+    auto p = prepared (std::make_shared<NotePlayer>());
+    p->startNote (9);
+    return p;
+}
+
+Inputs noiseAndVoice()
+{
+    return { signals::noise (rate, numSamples, 0.2f, 3), voice() };
+}
+Inputs dryVoiceAndWetNoise()
+{
+    return { voice(), voice(), signals::noise (rate, numSamples, 0.2f, 4), signals::noise (rate, numSamples, 0.2f, 5) };
+}
+Inputs voiceAlone()
+{
+    return { voice() };
+}
+Inputs voiceInStereo()
+{
+    return { voice(), voice() };
+}
+Inputs periodAlone()
+{
+    return { period() };
+}
+Inputs periodAndRatio()
+{
+    return { period(), ratio() };
+}
+Inputs voicePeriodAndRatio()
+{
+    return { voice(), voice(), period(), ratio() };
+}
+Inputs voiceAndPeriod()
+{
+    return { voice(), voice(), period() };
+}
+Inputs nothing()
+{
+    return {};
+}
+
+// JUCE's IIR filter snaps state values below 1e-8 to zero at the end of each block, which
+// moves a filter's output by a few parts in ten million: every case with a filter in it.
+constexpr float snappedFilterState = 1.0e-6f;
+
 INSTANTIATE_TEST_SUITE_P (
     EveryNode, BlockSplitInvariance,
-    ::testing::Values (
-        SplitCase { "IIRFilter",
-                    [] {
-                        auto f = std::make_shared<kelp::IIRFilter>();
-                        set (f->getTypeParameter(), (float) kelp::IIRFilter::LowPass);
-                        set (f->getCutoffParameter(), 1200.0f);
-                        set (f->getSlopeParameter(), 24.0f);
-                        return prepared (f);
-                    },
-                    [] { return std::vector<Signal> { signals::noise (rate, numSamples, 0.2f, 3), voice() }; },
-                    // JUCE's IIR filter snaps state values below 1e-8 to zero at the end of
-                    // each block, which moves the output by a few parts in ten million.
-                    1.0e-6f },
-        SplitCase { "DryWetMixer",
-                    [] {
-                        auto m = prepared (std::make_shared<kelp::DryWetMixer>());
-                        set (m->getWetMixParameter(), 0.35f);   // ramps across the first blocks
-                        return m;
-                    },
-                    [] {
-                        return std::vector<Signal> { voice(), voice(), signals::noise (rate, numSamples, 0.2f, 4),
-                                                     signals::noise (rate, numSamples, 0.2f, 5) };
-                    } },
-        SplitCase { "Graph",
-                    [] {
-                        auto g = std::make_shared<kelp::Graph> (1, 1);
-                        auto* filter = new kelp::IIRFilter();
-                        g->addProcessor (filter);
-                        set (filter->getCutoffParameter(), 800.0f);
-                        g->connectSeries ({ g->getInputNodeId(), filter->nodeId, g->getOutputNodeId() });
-                        return prepared (g);
-                    },
-                    [] { return std::vector<Signal> { voice(), signals::noise (rate, numSamples, 0.2f, 6) }; },
-                    1.0e-6f },   // its filter, as above
-        SplitCase { "PitchDetector2",
-                    [] {
-                        auto d = std::make_shared<PitchDetector2>();
-                        lumeno::test::applyTexts (*d, lumeno::test::detectorPresetTexts (lumeno::test::DetectorMode::highQuality));
-                        return prepared (d);
-                    },
-                    [] { return std::vector<Signal> { voice() }; } },
-        SplitCase { "PitchCorrector",
-                    [] { return prepared (std::make_shared<PitchCorrector>()); },
-                    [] { return std::vector<Signal> { period() }; } },
-        SplitCase { "CycleAdjustPitchShifter",
-                    [] { return prepared (std::make_shared<CycleAdjustPitchShifter>()); },
-                    [] { return std::vector<Signal> { voice(), voice(), period(), ratio() }; } },
-        SplitCase { "PitchCorrectionSignalCombiner",
-                    [] { return prepared (std::make_shared<PitchCorrectionSignalCombiner>()); },
-                    [] { return std::vector<Signal> { period(), ratio() }; } },
-        SplitCase { "PitchLookahead",
-                    [] { return prepared (std::make_shared<PitchLookahead>()); },
-                    [] { return std::vector<Signal> { period() }; } },
-        SplitCase { "PsolaShifter",
-                    [] {
-                        lumeno::test::ShifterSettings settings;
-                        settings.pitchShift = 4.0f;
-                        settings.formantShift = -3.0f;
-                        return std::shared_ptr<PsolaShifter> (lumeno::test::makeShifter (settings, rate, numSamples));
-                    },
-                    [] { return std::vector<Signal> { voice(), voice(), period() }; },
-                    // Grains are placed in chunks of its own whatever the blocks; its formant
-                    // filters snap their state at block ends like any JUCE IIR filter.
-                    1.0e-6f },
-        SplitCase { "VantrelKey",
-                    [] { return prepared (std::make_shared<VantrelKey>()); },
-                    [] { return std::vector<Signal> { period() }; } },
-        SplitCase { "NotePlayer",
-                    [] {
-                        auto p = prepared (std::make_shared<NotePlayer>());
-                        p->startNote (9);
-                        return p;
-                    },
-                    [] { return std::vector<Signal> {}; } },
-        SplitCase { "LumenoAudioProcessor",
-                    [] { return preparedProduct(); },
-                    [] { return std::vector<Signal> { voice(), voice() }; },
-                    // Its analysis and formant filters, as above.
-                    1.0e-6f }),
+    ::testing::Values (SplitCase { "IIRFilter", &lowPassFilter, &noiseAndVoice, snappedFilterState },
+                       SplitCase { "DryWetMixer", &mixerRampingToAThird, &dryVoiceAndWetNoise },
+                       SplitCase { "Graph", &graphAroundAFilter, &noiseAndVoice, snappedFilterState },
+                       SplitCase { "PitchDetector2", &highQualityDetector, &voiceAlone },
+                       SplitCase { "PitchCorrector", &corrector, &periodAlone },
+                       SplitCase { "CycleAdjustPitchShifter", &cycleAdjustShifter, &voicePeriodAndRatio },
+                       SplitCase { "PitchCorrectionSignalCombiner", &combiner, &periodAndRatio },
+                       SplitCase { "PitchLookahead", &lookahead, &periodAlone },
+                       // Grains are placed in chunks of its own whatever the blocks.
+                       SplitCase { "PsolaShifter", &psolaShiftingPitchAndFormants, &voiceAndPeriod,
+                                   snappedFilterState },
+                       SplitCase { "VantrelKey", &keyDetector, &periodAlone },
+                       SplitCase { "NotePlayer", &notePlayerSoundingA, &nothing },
+                       SplitCase { "LumenoAudioProcessor", &preparedProduct, &voiceInStereo, snappedFilterState }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
