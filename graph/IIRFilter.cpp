@@ -187,7 +187,7 @@ IIRFilter::IIRFilter (const juce::Array<int>& typesToOffer)
 
     {
         const juce::ScopedLock sl (crossfader.lock);
-        crossfader.crossFadeSeconds = 0.01;
+        crossfader.crossFadeSeconds = initialCrossFadeSeconds;
         crossfader.cascades.reserve (8);
         crossfader.fadeGains.reserve (8);
     }
@@ -377,7 +377,7 @@ bool IIRFilter::isBypassed() const
 
 int IIRFilter::bypassRampSamples() const
 {
-    return (int) std::floor (0.05 * sampleRate.load());
+    return (int) std::floor (bypassRampSeconds * sampleRate.load());
 }
 
 //==============================================================================

@@ -114,6 +114,12 @@ public:
         neither processes nor automates the filter. */
     void releaseRetiredCascades();
 
+    /** Length of the fade between filtered and unfiltered signal when "bypass" changes. */
+    static constexpr double bypassRampSeconds = 0.05;
+
+    /** The coefficient fade until "crossFadeTime" first reports a change. */
+    static constexpr double initialCrossFadeSeconds = 0.01;
+
     static constexpr int retiredReleaseMilliseconds = 50;
     static constexpr int retiredCapacity = 1024;
 
@@ -160,8 +166,8 @@ private:
         juce::CriticalSection lock;
         bool isPrepared = false;
         juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
-        double crossFadeSeconds = 0.01;
-        float crossFadeIncrement = 1.0f / (0.01f * 44100.0f);
+        double crossFadeSeconds = initialCrossFadeSeconds;
+        float crossFadeIncrement = 1.0f / ((float) initialCrossFadeSeconds * 44100.0f);
         std::vector<std::unique_ptr<Cascade>> cascades;
         std::vector<float> fadeGains;
         // Written under `lock` (one writer at a time), read by the message thread alone.
