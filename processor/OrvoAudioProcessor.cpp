@@ -3,6 +3,7 @@
 #include "graph/AsyncSafe.h"
 #include "graph/PlayableSamples.h"
 #include "presets/InstanceGroupManager.h"
+#include "processor/ParameterEdits.h"
 #include "processor/StateXml.h"
 
 #include <cmath>
@@ -10,10 +11,7 @@
 
 namespace
 {
-bool isOn (const juce::AudioProcessorParameter& parameter)
-{
-    return parameter.getValue() >= 0.5f;
-}
+using lumeno::isOn;
 
 /** True on a thread other than a running message thread's (a message thread that was
     never created cannot be parked). */
