@@ -1,9 +1,9 @@
 #include "graph/IIRFilter.h"
 #include "graph/ParamMapper.h"
-#include "graph/ParameterText.h"
 #include "support/ControlTestProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/TestNodes.h"
+#include "support/ValueParameters.h"
 #include "ui/EditableParamValue.h"
 
 #include <gtest/gtest.h>
@@ -14,20 +14,6 @@ namespace
 {
 using namespace lumeno::test;
 using P = ControlTestProcessor;
-
-/** A parameter the caller keeps alive, bound without an undo reference. */
-std::unique_ptr<juce::AudioParameterFloat> makeFloat (float start, float end, float value,
-                                                      juce::AudioParameterFloatAttributes attributes = {},
-                                                      const juce::String& id = "value")
-{
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, "Value",
-                                                        juce::NormalisableRange<float> (start, end), value, attributes);
-}
-
-std::unique_ptr<juce::AudioParameterFloat> makeReferencePitch()
-{
-    return makeFloat (400.0f, 480.0f, 440.0f, juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (&kelp::integerText));
-}
 
 /** Types the text and presses Return. */
 void type (EditableParamValue& box, const juce::String& text)
@@ -201,14 +187,14 @@ struct ReadCase
 
 std::unique_ptr<juce::RangedAudioParameter> makeCutoff()
 {
-    return makeFloat (20.0f, 20000.0f, 1000.0f, juce::AudioParameterFloatAttributes().withLabel ("Hz")
+    return makeFloatParameter (20.0f, 20000.0f, 1000.0f, juce::AudioParameterFloatAttributes().withLabel ("Hz")
                                                     .withStringFromValueFunction (&kelp::IIRFilter::cutoffToText)
                                                     .withValueFromStringFunction (&kelp::IIRFilter::textToCutoff));
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makePercent()
 {
-    return makeFloat (0.0f, 1.0f, 0.2f, juce::AudioParameterFloatAttributes().withLabel ("%")
+    return makeFloatParameter (0.0f, 1.0f, 0.2f, juce::AudioParameterFloatAttributes().withLabel ("%")
                                             .withStringFromValueFunction (&kelp::percentOneDecimalText)
                                             .withValueFromStringFunction (&kelp::percentFromText));
 }
@@ -269,7 +255,7 @@ TEST (EditableParamValue, ReadsWhatTheParameterItselfReads)
 
 TEST (EditableParamValue, AnOwnersConversionsReplaceTheParameters)
 {
-    auto p = makeFloat (0.0f, 100.0f, 10.0f);
+    auto p = makeFloatParameter (0.0f, 100.0f, 10.0f);
     EditableParamValue box;
     box.valueToText = [] (float v, int) { return "x" + juce::String (v / 10.0f, 1); };
     box.textToValue = [] (const juce::String& text) { return text.trimCharactersAtStart ("x").getFloatValue() * 10.0f; };
@@ -316,29 +302,6 @@ TEST (EditableParamValue, TheDisabledStateSetsItsAlphaAlsoThroughAParent)
 }
 
 //==============================================================================
-/** A node with one time parameter in milliseconds that a mapper drives from the rig's
-    "amount" (0 to 1), and a second parameter the mapper does not drive. */
-class TimeNode : public kelp::Processor
-{
-public:
-    TimeNode() : kelp::Processor (1, 1)
-    {
-        setName ("pitchCorrector");
-
-        for (auto* p : { time, other })
-            addParameter (p);
-    }
-
-    void prepareToPlay (double, int) override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    void reset() override {}
-
-    juce::AudioParameterFloat* time = makeFloat (0.0f, 500.0f, 100.0f, juce::AudioParameterFloatAttributes().withLabel ("ms")
-                                                                            .withStringFromValueFunction (&kelp::twoDecimalText),
-                                                  "paramSpeed").release();
-    juce::AudioParameterFloat* other = makeFloat (0.0f, 1.0f, 0.0f, {}, "other").release();
-};
-
 struct MapperShape
 {
     float min, max, targetSkew, globalSkew;
@@ -462,7 +425,7 @@ TEST (EditableParamValue, ANodeParameterTheMapperDoesNotDriveSetsThePlainValueZe
 
 TEST (EditableParamValue, DeletingTheProcessorOfTheDisplayTargetFirstIsSafe)
 {
-    auto source = makeFloat (0.0f, 1.0f, 0.5f);
+    auto source = makeFloatParameter (0.0f, 1.0f, 0.5f);
     auto parent = std::make_unique<TestParent>();
     auto node = std::make_unique<TimeNode>();
     auto mapper = std::make_unique<kelp::ParamMapper> (source.get(), juce::Array<kelp::ParamMapper::TargetParam> { { node.get(), node->time, 0 } });
