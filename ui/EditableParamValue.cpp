@@ -8,7 +8,8 @@ namespace
 {
 bool beginsWithNumber (const juce::String& text)
 {
-    auto c = text.trimStart().getCharPointer();
+    const auto trimmed = text.trimStart();
+    auto c = trimmed.getCharPointer();
 
     if (*c == '+' || *c == '-')
         ++c;

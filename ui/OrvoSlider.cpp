@@ -52,7 +52,7 @@ void OrvoSlider::setParameter (juce::RangedAudioParameter* newParameter, Targete
 void OrvoSlider::createValueEditor (int x, int y, const juce::String& backgroundImageName)
 {
     auto newEditor = std::make_unique<ValueEditor>();
-    newEditor->editor.setFont (FontCache::getFont (EditableParamValue::fontStyle, EditableParamValue::fontHeight));
+    newEditor->editor.applyFontToAllText (FontCache::getFont (EditableParamValue::fontStyle, EditableParamValue::fontHeight));
     newEditor->backgroundImageName = backgroundImageName;
 
     const auto size = GraphicsResource::getInstance()->getImageSize (backgroundImageName);

@@ -9,7 +9,7 @@
     can drive, for the tests of value boxes and labels. */
 namespace lumeno::test
 {
-/** A float parameter outside any processor: the caller keeps it alive. */
+/** A float parameter, to be owned by a ParameterHolder. */
 inline std::unique_ptr<juce::AudioParameterFloat> makeFloatParameter (float start, float end, float value,
                                                                        juce::AudioParameterFloatAttributes attributes = {},
                                                                        const juce::String& id = "value")
@@ -25,26 +25,37 @@ inline std::unique_ptr<juce::AudioParameterFloat> makeReferencePitch()
                                juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (&kelp::integerText));
 }
 
-/** A node named "pitchCorrector" with "paramSpeed" (0 to 500 ms, at 100, two decimals) and
-    "other" (0 to 1), for a kelp::ParamMapper to drive. */
-class TimeNode : public kelp::Processor
+/** Owns parameters that no plug-in processor holds: a control may begin a change gesture
+    only on a parameter that belongs to a processor. */
+class ParameterHolder : public kelp::Processor
 {
 public:
-    TimeNode() : kelp::Processor (1, 1)
+    ParameterHolder() : kelp::Processor (1, 1) {}
+
+    template <typename Parameter>
+    Parameter* add (std::unique_ptr<Parameter> parameter)
     {
-        setName ("pitchCorrector");
-        addParameter (time);
-        addParameter (other);
+        auto* raw = parameter.get();
+        addParameter (parameter.release());
+        return raw;
     }
 
     void prepareToPlay (double, int) override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     void reset() override {}
+};
 
-    juce::AudioParameterFloat* time = makeFloatParameter (0.0f, 500.0f, 100.0f,
-                                                          juce::AudioParameterFloatAttributes().withLabel ("ms")
-                                                              .withStringFromValueFunction (&kelp::twoDecimalText),
-                                                          "paramSpeed").release();
-    juce::AudioParameterFloat* other = makeFloatParameter (0.0f, 1.0f, 0.0f, {}, "other").release();
+/** A node named "pitchCorrector" with "paramSpeed" (0 to 500 ms, at 100, two decimals) and
+    "other" (0 to 1), for a kelp::ParamMapper to drive. */
+class TimeNode : public ParameterHolder
+{
+public:
+    TimeNode() { setName ("pitchCorrector"); }
+
+    juce::AudioParameterFloat* time = add (makeFloatParameter (0.0f, 500.0f, 100.0f,
+                                                               juce::AudioParameterFloatAttributes().withLabel ("ms")
+                                                                   .withStringFromValueFunction (&kelp::twoDecimalText),
+                                                               "paramSpeed"));
+    juce::AudioParameterFloat* other = add (makeFloatParameter (0.0f, 1.0f, 0.0f, {}, "other"));
 };
 } // namespace lumeno::test

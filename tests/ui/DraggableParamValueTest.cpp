@@ -175,13 +175,14 @@ TEST (DraggableParamValue, TheTextAreaIsWhereTheTextGoesAndItsInsetsThePadding)
 
 TEST (DraggableParamValue, TheFormatterAndTheDisplayTargetReachLabelAndBoxAlike)
 {
-    auto source = makeFloatParameter (0.0f, 1.0f, 0.5f);
+    ParameterHolder holder;
+    auto* source = holder.add (makeFloatParameter (0.0f, 1.0f, 0.5f));
     TimeNode node;
-    kelp::ParamMapper mapper (source.get(), { { &node, node.time, 0 } });
+    kelp::ParamMapper mapper (source, { { &node, node.time, 0 } });
 
     DraggableParamValue label;
     label.setBounds (0, 0, 80, 20);
-    label.setParameter (source.get(), nullptr);
+    label.setParameter (source, nullptr);
     label.setTextFromValueFunction ([] (float v, int) { return juce::String (v, 1); });
     EXPECT_EQ (textOf (label), "0.5");
     EXPECT_EQ (label.editor.getText(), "0.5");
@@ -245,14 +246,6 @@ protected:
 
         elsewhere.setBounds (20, 200, 100, 24);
         show (elsewhere);
-    }
-
-    void TearDown() override
-    {
-        if (window != nullptr)
-            window->removeAllChildren();
-
-        OnScreenTest::TearDown();
     }
 
     void bind (int index, float value)

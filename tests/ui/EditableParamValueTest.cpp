@@ -238,12 +238,13 @@ TEST (EditableParamValue, ReadsWhatTheParameterItselfReads)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.name) + ": \"" + juce::String (juce::CharPointer_UTF8 (c.typed)) + "\"");
-        auto p = c.make();
+        ParameterHolder holder;
+        auto* p = holder.add (c.make());
         p->setValueNotifyingHost (c.startNormalised);
         const auto before = p->getValue();
 
         EditableParamValue box;
-        box.setParameter (p.get(), nullptr);
+        box.setParameter (p, nullptr);
         type (box, juce::CharPointer_UTF8 (c.typed));
 
         if (c.expectedPlain.has_value())
@@ -255,12 +256,13 @@ TEST (EditableParamValue, ReadsWhatTheParameterItselfReads)
 
 TEST (EditableParamValue, AnOwnersConversionsReplaceTheParameters)
 {
-    auto p = makeFloatParameter (0.0f, 100.0f, 10.0f);
+    ParameterHolder holder;
+    auto* p = holder.add (makeFloatParameter (0.0f, 100.0f, 10.0f));
     EditableParamValue box;
     box.valueToText = [] (float v, int) { return "x" + juce::String (v / 10.0f, 1); };
     box.textToValue = [] (const juce::String& text) { return text.trimCharactersAtStart ("x").getFloatValue() * 10.0f; };
     box.showLabel = false;
-    box.setParameter (p.get(), nullptr);
+    box.setParameter (p, nullptr);
     EXPECT_EQ (box.getText(), "x1.0");
 
     type (box, "x4.5");
@@ -276,9 +278,10 @@ TEST (EditableParamValue, AnOwnersConversionsReplaceTheParameters)
 
 TEST (EditableParamValue, WithoutAnUndoReferenceTheValueIsSetDirectly)
 {
-    auto p = makeReferencePitch();
+    ParameterHolder holder;
+    auto* p = holder.add (makeReferencePitch());
     EditableParamValue box;
-    box.setParameter (p.get(), nullptr);
+    box.setParameter (p, nullptr);
 
     type (box, "445");
     EXPECT_FLOAT_EQ (plainOf (*p), 445.0f);
@@ -425,15 +428,16 @@ TEST (EditableParamValue, ANodeParameterTheMapperDoesNotDriveSetsThePlainValueZe
 
 TEST (EditableParamValue, DeletingTheProcessorOfTheDisplayTargetFirstIsSafe)
 {
-    auto source = makeFloatParameter (0.0f, 1.0f, 0.5f);
+    ParameterHolder holder;
+    auto* source = holder.add (makeFloatParameter (0.0f, 1.0f, 0.5f));
     auto parent = std::make_unique<TestParent>();
     auto node = std::make_unique<TimeNode>();
-    auto mapper = std::make_unique<kelp::ParamMapper> (source.get(), juce::Array<kelp::ParamMapper::TargetParam> { { node.get(), node->time, 0 } });
+    auto mapper = std::make_unique<kelp::ParamMapper> (source, juce::Array<kelp::ParamMapper::TargetParam> { { node.get(), node->time, 0 } });
     mapper->setParent (parent.get(), false);
 
     EditableParamValue box;
     box.showLabel = false;
-    box.setParameter (source.get(), nullptr);
+    box.setParameter (source, nullptr);
     box.setDisplayTarget (mapper.get(), node->time);
     EXPECT_EQ (box.getText(), "250.00");
 

@@ -169,14 +169,6 @@ protected:
         show (elsewhere);
     }
 
-    void TearDown() override
-    {
-        if (window != nullptr)
-            window->removeAllChildren();
-
-        OnScreenTest::TearDown();
-    }
-
     ValueEditor& editor() { return *knob.getValueEditor(); }
 
     void pressKnob()
