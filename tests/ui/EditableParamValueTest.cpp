@@ -297,7 +297,7 @@ TEST (EditableParamValue, TheDisabledStateSetsItsAlphaAlsoThroughAParent)
 
     parent.setEnabled (false);
     EXPECT_EQ (box.getInteractionState(), 3);
-    EXPECT_FLOAT_EQ (box.getAlpha(), 0.4f);
+    EXPECT_NEAR (box.getAlpha(), 0.4f, 1.0f / 255.0f);   // kept in eight bits
 
     parent.setEnabled (true);
     EXPECT_EQ (box.getInteractionState(), 0);

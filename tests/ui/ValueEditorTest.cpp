@@ -211,11 +211,17 @@ TEST_F (ValueEditorOnScreen, PressingShowsItAndTheReleaseStartsTheCountdownToAFa
 
 TEST_F (ValueEditorOnScreen, TheFocusInItsBoxHoldsItUntilReturn)
 {
+    editor().editor.stateAlphas = { 1.0f, 0.9f, 0.8f, 0.4f };
     pressKnob();
     mouse->release();
+    mouse->moveTo (editor().editor, { 15, 9 });
+    EXPECT_EQ (editor().editor.getInteractionState(), 1);
+    EXPECT_NEAR (editor().editor.getAlpha(), 0.9f, 1.0f / 255.0f);   // kept in eight bits
 
     clickIntoTheBox();
     ASSERT_TRUE (editor().editor.hasKeyboardFocus (false));
+    EXPECT_EQ (editor().editor.getInteractionState(), 2);
+    EXPECT_NEAR (editor().editor.getAlpha(), 0.8f, 1.0f / 255.0f);
     EXPECT_FALSE (editor().isTimerRunning());
     editor().timerCallback();   // however long the user types
     EXPECT_TRUE (editor().isVisible());
