@@ -15,7 +15,13 @@ constexpr int maximumUntrustedXmlTags = 4096;
     nesting level (a deep enough document overflows the stack), loops forever on a processing
     instruction followed by text inside an element, and takes a document cut inside its last
     tag ("<Orvo ") as complete. So more than `maximumTags` tags, a processing instruction
-    after the leading declaration, or text that does not end with a tag's end, give null. */
+    after the leading declaration, or text that does not end with a tag's end, give null;
+    and so does text that is not UTF-8 (as JUCE keeps a file's stray bytes when it decodes
+    it): what is read from it could not be written and read back. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document,
                                                     int maximumTags = maximumUntrustedXmlTags);
+
+/** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
+    that JUCE's decoder, which trusts its input, never reads beyond them. */
+bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept;
 } // namespace kelp

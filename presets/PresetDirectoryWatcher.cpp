@@ -183,10 +183,68 @@ void PresetDirectoryWatcher::update()
     kelp::callAsyncSafe (this, [snapshot] (PresetDirectoryWatcher* watcher) { watcher->deliver (snapshot); });
 }
 
-void PresetDirectoryWatcher::deliver (const PresetFolderSnapshot& snapshot)
+void PresetDirectoryWatcher::deliver (const PresetFolderSnapshot& posted)
 {
     const juce::ScopedLock sl (lock);
-    listeners.call ([&snapshot] (Listener& l) { l.presetFolderChanged (snapshot); });
+    const auto snapshot = reconcileWithDisk (posted);
+
+    if (! snapshot.isEmpty())
+        listeners.call ([&snapshot] (Listener& l) { l.presetFolderChanged (snapshot); });
+}
+
+PresetFolderSnapshot PresetDirectoryWatcher::reconcileWithDisk (const PresetFolderSnapshot& posted)
+{
+    PresetFolderSnapshot now;
+    now.modifiedFiles = posted.modifiedFiles;
+
+    for (const auto folders : { false, true })
+    {
+        const auto isThere = [folders] (const juce::File& item) { return folders ? item.isDirectory() : item.existsAsFile(); };
+        auto& removedNow = folders ? now.removedFolders : now.removedFiles;
+        auto& addedNow = folders ? now.addedFolders : now.addedFiles;
+
+        for (const auto& path : folders ? posted.removedFolders : posted.removedFiles)
+        {
+            const juce::File item (path);
+
+            if (! isThere (item))
+            {
+                removedNow.add (path);
+                continue;
+            }
+
+            // Back since the scan (another program rewrote it, say), and perhaps listed again
+            // by a scan delivered meanwhile: whoever still lists it keeps its entry and reads
+            // it anew, whoever does not lists it, and the record knows it again, or no later
+            // scan would ever report it.
+            addedNow.add (path);
+
+            if (! folders)
+                now.modifiedFiles.add (path);
+
+            knownFiles.emplace (item, FileInfo { folders, PlatformFolders::getModificationTimeMilliseconds (item) });
+        }
+
+        for (const auto& path : folders ? posted.addedFolders : posted.addedFiles)
+        {
+            const juce::File item (path);
+
+            if (isThere (item))
+            {
+                addedNow.add (path);
+                continue;
+            }
+
+            // Gone again: whoever listed it meanwhile drops it, and the record forgets it.
+            removedNow.add (path);
+            knownFiles.erase (item);
+        }
+    }
+
+    for (auto* paths : { &now.addedFiles, &now.modifiedFiles, &now.removedFiles, &now.addedFolders, &now.removedFolders })
+        std::sort (paths->begin(), paths->end(), [] (const juce::String& a, const juce::String& b) { return juce::File (a) < juce::File (b); });
+
+    return now;
 }
 
 void PresetDirectoryWatcher::addListener (Listener* listener)

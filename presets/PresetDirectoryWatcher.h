@@ -43,6 +43,13 @@ struct PresetFolderSnapshot
     arrives, or nobody once the watcher is gone. addListener calls the new listener at once,
     on the registering thread, with everything known as added.
 
+    A posted snapshot can arrive after newer news: a scan on the message thread delivered
+    meanwhile, or the disk moved on. So it is checked against the disk when it arrives: a
+    path it reports removed that is there again is delivered as added (and, for a file, as
+    modified: listeners that still list it read it anew and keep its entry), one it reports
+    added that is gone again is delivered as removed, and the record of known paths follows
+    both, so that it and the listeners never disagree for good.
+
     Created with the first plug-in instance (getInstance, under JUCE's singleton lock; a call
     from inside the construction gets null), deleted with the other process-wide services
     when the last instance goes: the thread is stopped (1000 ms timeout) and posted
@@ -101,7 +108,10 @@ private:
     PresetDirectoryWatcher();
     ~PresetDirectoryWatcher() override;
 
-    void deliver (const PresetFolderSnapshot& snapshot);
+    void deliver (const PresetFolderSnapshot& posted);
+    /** A posted snapshot as it holds when it arrives, with `knownFiles` brought into line.
+        Under lock. */
+    PresetFolderSnapshot reconcileWithDisk (const PresetFolderSnapshot& posted);
 
     juce::CriticalSection lock;
     juce::ListenerList<Listener> listeners;   // under lock

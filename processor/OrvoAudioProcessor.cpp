@@ -63,6 +63,13 @@ private:
 /** A value that a parameter can take without becoming NaN or infinite. */
 bool isFiniteNumberText (const juce::String& text)
 {
+    // JUCE's reader adds up an exponent's digits in an int, which more than nine of them
+    // overflow; no finite float needs them.
+    const auto exponent = text.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
+
+    if (exponent.initialSectionContainingOnly ("0123456789").length() > 9)
+        return false;
+
     const auto value = text.getDoubleValue();
     return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
 }
@@ -74,36 +81,6 @@ void removeTextElements (juce::XmlElement& xml)
 
     for (auto* child : xml.getChildIterator())
         removeTextElements (*child);
-}
-
-/** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
-    that JUCE's decoder never reads beyond them. */
-bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes)
-{
-    for (int i = 0; i < numBytes;)
-    {
-        const auto lead = bytes[i++];
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-            continue;
-
-        const int extra = lead >= 0xc2 && lead <= 0xdf ? 1
-                        : lead >= 0xe0 && lead <= 0xef ? 2
-                        : lead >= 0xf0 && lead <= 0xf4 ? 3
-                                                        : -1;
-
-        if (extra < 0 || numBytes - i < extra)
-            return false;
-
-        for (int k = 0; k < extra; ++k)
-            if ((bytes[i++] & 0xc0) != 0x80)
-                return false;
-    }
-
-    return true;
 }
 } // namespace
 
@@ -892,7 +869,7 @@ std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::parseStateBytes (const voi
 
     const auto* text = bytes + 8;
 
-    if (! isCompleteUtf8WithoutZeros (text, (int) length))
+    if (! kelp::isCompleteUtf8WithoutZeros (text, (int) length))
         return nullptr;
 
     return kelp::parseUntrustedXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length));

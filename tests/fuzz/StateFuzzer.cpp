@@ -1,13 +1,14 @@
 #include "processor/LumenoAudioProcessor.h"
+#include "support/FuzzInputSupport.h"
+#include "support/SavedStateChangeDetector.h"
 #include "support/StateInvariants.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 
 /*  libFuzzer target: arbitrary bytes as the host's saved state of one long-lived processor.
     Beyond "no crash, no sanitizer report", after every input the processor must hold finite
@@ -21,10 +22,12 @@ struct Harness
     {
         processor.init();
         processor.stopTimer();
+        savedStateChanges.emplace (processor);
     }
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     LumenoAudioProcessor processor;
+    std::optional<SavedStateChangeDetector> savedStateChanges;   // once the parameters exist
     juce::uint64 inputs = 0;
 };
 } // namespace
@@ -39,11 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (++harness.inputs % 64 == 0)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 
-    if (const auto broken = lumeno::test::brokenStateInvariant (harness.processor); broken.isNotEmpty())
-    {
-        std::fprintf (stderr, "state fuzzer: %s\n", broken.toRawUTF8());
-        std::abort();
-    }
+    auto broken = lumeno::test::brokenLiveStateInvariant (harness.processor);
+
+    if (broken.isEmpty() && (harness.savedStateChanges->hasChanged() || harness.inputs % 1024 == 0))
+        broken = lumeno::test::brokenSavedStateInvariant (harness.processor);
+
+    lumeno::test::abortIfBroken ("state fuzzer", broken);
 
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFolders.h"
+#include "support/TestProcessor.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace
@@ -28,6 +30,29 @@ struct SnapshotRecorder : PresetDirectoryWatcher::Listener
     std::vector<PresetFolderSnapshot> snapshots;
     std::vector<bool> onMessageThread;
 };
+
+/** Records like SnapshotRecorder, and runs an action after the first snapshot it gets. */
+struct ActingRecorder : SnapshotRecorder
+{
+    void presetFolderChanged (const PresetFolderSnapshot& snapshot) override
+    {
+        SnapshotRecorder::presetFolderChanged (snapshot);
+
+        if (auto act = std::exchange (afterFirst, nullptr))
+            act();
+    }
+
+    std::function<void()> afterFirst;
+};
+
+/** Returns once every message posted before the call has been handled: the snapshots that
+    scans on other threads posted have been delivered. */
+void deliverPostedSnapshots()
+{
+    bool reached = false;
+    juce::MessageManager::callAsync ([&reached] { reached = true; });
+    ASSERT_TRUE (pumpMessagesUntil ([&reached] { return reached; }));
+}
 
 /** Paths as the test names them: relative to the temporary root, "/" separated. */
 juce::StringArray relative (const juce::StringArray& paths, const juce::File& root)
@@ -274,4 +299,112 @@ TEST (PresetDirectoryWatcher, KeepsScanningWhenItsFoldersVanishAndComeBack)
     EXPECT_EQ (t.rel (reportedSince (mark).addedFiles), (juce::StringArray { u + "back.veskpr" }));
     EXPECT_TRUE (watcher.isThreadRunning());
 }
+//==============================================================================
+/*  A snapshot posted by a scan off the message thread arrives after whatever happened
+    meanwhile: a scan on the message thread that delivered at once, a file that came back or
+    went again. Each case drives the interleaving step by step (a scan on another thread,
+    the disk, a scan on the message thread, the delivery), inside the quiet period after
+    the watcher's own thread has scanned, with a preset manager listening. */
+struct PostedSnapshotFixture : WatcherFixture
+{
+    PostedSnapshotFixture()
+    {
+        processor.init();
+        processor.stopTimer();
+        start();
+        watcher().addListener (&acting);
+    }
+
+    ~PostedSnapshotFixture() { watcher().removeListener (&acting); }
+
+    PresetDirectoryWatcher& watcher() { return *PresetDirectoryWatcher::getInstance(); }
+    PresetManager& manager() { return *processor.presetManager; }
+    int idOf (const juce::String& name) { return manager().findPreset ("User Presets", name).id; }
+    void scanOnAnotherThread() { std::thread ([this] { watcher().update(); }).join(); }
+
+    /** After everything settled: a scan finds nothing the listeners were not told. */
+    void expectTheRecordAndTheListsAgree()
+    {
+        recorder.snapshots.clear();
+        watcher().update();
+        EXPECT_TRUE (recorder.snapshots.empty());
+    }
+
+    TestProcessor processor;
+    ActingRecorder acting;
+};
+
+TEST (PresetDirectoryWatcher, APostedRemovalOfAFileThatIsBackKeepsItsEntryAndReadsItAnew)
+{
+    PostedSnapshotFixture t;
+    const auto file = t.folders.write (t.user.getChildFile ("Lead.veskpr"), TemporaryPresetFolders::presetText ({}, "Before"));
+    t.watcher().update();
+    const auto id = t.idOf ("Lead");
+    ASSERT_NE (id, 0);
+    t.waitForThreadScan();
+
+    // Another program rewrites the file: a scan on another thread finds it missing and
+    // posts its removal; it is back, and a scan on the message thread sees it first.
+    ASSERT_TRUE (file.moveFileTo (t.folders.root.getChildFile ("aside")));
+    t.scanOnAnotherThread();
+    t.folders.write (file, TemporaryPresetFolders::presetText ({}, "After"));
+    t.watcher().update();
+    deliverPostedSnapshots();
+
+    EXPECT_EQ (t.idOf ("Lead"), id);
+    EXPECT_EQ (t.manager().getPresetEntry (id).author, "After");
+    EXPECT_EQ (t.rel (t.acting.snapshots.back().modifiedFiles), (juce::StringArray { u + "Lead.veskpr" }));
+    EXPECT_TRUE (t.acting.snapshots.back().removedFiles.isEmpty());
+    t.expectTheRecordAndTheListsAgree();
+
+    // Gone for real: its removal is applied.
+    file.deleteFile();
+    t.watcher().update();
+    EXPECT_EQ (t.idOf ("Lead"), 0);
+}
+
+TEST (PresetDirectoryWatcher, APostedAdditionOfAFileGoneAgainIsDeliveredAsItsRemoval)
+{
+    PostedSnapshotFixture t;
+    t.waitForThreadScan();
+
+    const auto file = t.folders.write (t.user.getChildFile ("Brief.veskpr"), TemporaryPresetFolders::presetText ({}));
+    const auto folder = t.user.getChildFile ("Brief Group");
+    ASSERT_TRUE (folder.createDirectory());
+    t.scanOnAnotherThread();
+    ASSERT_TRUE (file.deleteFile() && folder.deleteRecursively());
+    deliverPostedSnapshots();
+
+    ASSERT_FALSE (t.acting.snapshots.empty());
+    const auto& delivered = t.acting.snapshots.back();
+    EXPECT_TRUE (delivered.addedFiles.isEmpty() && delivered.addedFolders.isEmpty());
+    EXPECT_EQ (t.rel (delivered.removedFiles), (juce::StringArray { u + "Brief.veskpr" }));
+    EXPECT_EQ (t.rel (delivered.removedFolders), (juce::StringArray { u + "Brief Group" }));
+    EXPECT_EQ (t.idOf ("Brief"), 0);
+    EXPECT_FALSE (t.manager().getGroupNames().contains ("User Presets/Brief Group"));
+    t.expectTheRecordAndTheListsAgree();
+}
+
+TEST (PresetDirectoryWatcher, AFileBackForARemovalAndGoneForTheNextAdditionEndsUnlisted)
+{
+    PostedSnapshotFixture t;
+    const auto file = t.folders.write (t.user.getChildFile ("Flicker.veskpr"), TemporaryPresetFolders::presetText ({}));
+    t.watcher().update();
+    ASSERT_NE (t.idOf ("Flicker"), 0);
+    t.waitForThreadScan();
+
+    // Removal posted, the file back, its addition posted; it goes for good while the
+    // removal is being delivered, before the addition is.
+    const auto aside = t.folders.root.getChildFile ("aside");
+    ASSERT_TRUE (file.moveFileTo (aside));
+    t.scanOnAnotherThread();
+    ASSERT_TRUE (aside.moveFileTo (file));
+    t.scanOnAnotherThread();
+    t.acting.afterFirst = [file] { file.deleteFile(); };
+    deliverPostedSnapshots();
+
+    EXPECT_EQ (t.idOf ("Flicker"), 0);
+    t.expectTheRecordAndTheListsAgree();
+}
+
 } // namespace

@@ -849,6 +849,14 @@ TEST_P (MalformedPresetFile, LoadingItChangesNothingAndRecordsNoStep)
     }
 
     const auto bad = t.add (true, "Bad.veskpr", text);
+
+    if (text == "not utf-8")
+    {
+        // A tag name holding an overlong "2": read leniently, it would be written back so.
+        const char bytes[] = "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/><PAR\xc0\xb2 id=\"beta\"/></Orvo>";
+        ASSERT_TRUE (bad.replaceWithData (bytes, sizeof (bytes) - 1));
+    }
+
     t.start();
 
     if (c.text == nullptr)
@@ -887,6 +895,7 @@ INSTANTIATE_TEST_SUITE_P (Table, MalformedPresetFile, ::testing::Values (
     MalformedCase { "UnclosedRoot", "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>" },
     MalformedCase { "ProcessingInstructionInside", "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/><?pi x?>text</Orvo>" },
     MalformedCase { "NestedTooDeep", "deep" },
+    MalformedCase { "NotUtf8", "not utf-8" },
     MalformedCase { "GoneSinceListed", nullptr }),
     [] (const auto& info) { return std::string (info.param.label); });
 

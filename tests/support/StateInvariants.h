@@ -10,8 +10,8 @@
     seed-corpus test and the state fuzzer. */
 namespace lumeno::test
 {
-/** The first broken rule, or an empty string. */
-inline juce::String brokenStateInvariant (LumenoAudioProcessor& p)
+/** The first broken rule of the live state (parameters and scale), or an empty string. */
+inline juce::String brokenLiveStateInvariant (LumenoAudioProcessor& p)
 {
     using P = LumenoAudioProcessor;
 
@@ -34,6 +34,12 @@ inline juce::String brokenStateInvariant (LumenoAudioProcessor& p)
         if (p.paramNoteEnable[(size_t) n]->get() != (((P::getNoteMask (scale) >> n) & 1) != 0))
             return "note switch " + juce::String (n) + " out of step with the scale";
 
+    return {};
+}
+
+/** "" when the processor's own saved state is accepted back. */
+inline juce::String brokenSavedStateInvariant (LumenoAudioProcessor& p)
+{
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
 
@@ -41,5 +47,12 @@ inline juce::String brokenStateInvariant (LumenoAudioProcessor& p)
         return "the processor's own saved state is refused";
 
     return {};
+}
+
+/** The first broken rule, or an empty string. */
+inline juce::String brokenStateInvariant (LumenoAudioProcessor& p)
+{
+    const auto broken = brokenLiveStateInvariant (p);
+    return broken.isNotEmpty() ? broken : brokenSavedStateInvariant (p);
 }
 } // namespace lumeno::test

@@ -46,7 +46,9 @@ class RenderToolTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumeno-render-test", "", false);
+        // A random name: test processes run side by side and would race for the same one.
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("lumeno-render-test-" + juce::String::toHexString (juce::Random().nextInt64()), "", false);
         ASSERT_TRUE (folder.createDirectory());
 
         input = folder.getChildFile ("in.wav");
