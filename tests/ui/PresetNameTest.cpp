@@ -1,4 +1,5 @@
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/PresetEditorRig.h"
 #include "support/TestDisplay.h"
 #include "ui/PresetNameForPresetManager.h"
@@ -122,13 +123,11 @@ TEST (PresetName, APressCallsTheCallbackOnlyWhenOneIsSet)
 {
     PresetName name;
     name.setSize (100, 20);
-    const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f, &name, &name, juce::Time(), {}, juce::Time(), 1, false);
-    name.mouseDown (press);
+    name.mouseDown (pressOn (name));
 
     int presses = 0;
     name.onMouseDown = [&] (const juce::MouseEvent& e) { presses += e.eventComponent == &name ? 1 : 100; };
-    name.mouseDown (press);
+    name.mouseDown (pressOn (name));
     EXPECT_EQ (presses, 1);
 }
 
