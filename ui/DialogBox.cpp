@@ -1,6 +1,7 @@
 #include "ui/DialogBox.h"
 
 #include "ui/FontCache.h"
+#include "ui/TextFieldColours.h"
 
 DialogBox::DialogBox()
 {
@@ -15,14 +16,7 @@ DialogBox::DialogBox()
 
     const juce::Colour text (0xffa3a6b5), clear (0x00000000);
     messageText.setFont (FontCache::getFont (FontCache::regular, 11.0f));
-    messageText.setColour (juce::TextEditor::textColourId, text);
-    messageText.setColour (juce::TextEditor::backgroundColourId, clear);
-    messageText.setColour (juce::TextEditor::highlightColourId, text);
-    messageText.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
-    messageText.setColour (juce::TextEditor::outlineColourId, clear);
-    messageText.setColour (juce::TextEditor::focusedOutlineColourId, clear);
-    messageText.setColour (juce::TextEditor::shadowColourId, clear);
-    messageText.setColour (juce::CaretComponent::caretColourId, clear);
+    TextFieldColours { text, clear, text, juce::Colours::black, clear, clear }.applyTo (messageText);
     messageText.setMultiLine (true, true);
     messageText.setBounds (19, 38, textWidth, juce::jmax (0, panel.getHeight() - 76));
     messageText.setReadOnly (true);

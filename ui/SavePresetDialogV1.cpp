@@ -3,6 +3,7 @@
 #include "graph/AsyncSafe.h"
 #include "presets/PresetManager.h"
 #include "ui/FontCache.h"
+#include "ui/TextFieldColours.h"
 
 namespace
 {
@@ -29,14 +30,7 @@ SavePresetDialogV1::SavePresetDialogV1()
     const juce::Colour text (0xffa3a6b5), outline (0xff4a4d61);
     nameEditor.setBounds (19, 69, 377, 35);
     nameEditor.setFont (FontCache::getFont (FontCache::regular, 14.0f));
-    nameEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::black);
-    nameEditor.setColour (juce::TextEditor::outlineColourId, outline);
-    nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, outline);
-    nameEditor.setColour (juce::TextEditor::shadowColourId, juce::Colours::transparentBlack);
-    nameEditor.setColour (juce::TextEditor::textColourId, text);
-    nameEditor.setColour (juce::TextEditor::highlightColourId, outline);
-    nameEditor.setColour (juce::TextEditor::highlightedTextColourId, text);
-    nameEditor.setColour (juce::CaretComponent::caretColourId, outline);
+    TextFieldColours { text, juce::Colours::black, outline, text, outline, outline }.applyTo (nameEditor);
     nameEditor.setBorder ({ 3, 7, 3, 15 });
     nameEditor.onTextChange = [this] { onNameTextChanged(); };
     nameEditor.onReturnKey = [this] { pressDefaultButton(); };
