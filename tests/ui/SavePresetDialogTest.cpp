@@ -390,6 +390,12 @@ TEST (SavePresetDialogForPresetManager, TheButtonsFollowPresetsThatComeOrGoWhile
     later.deleteFile();
     PresetEditorRig::rescan();
     EXPECT_EQ (Offer (dialog), saveNew);
+
+    // Closed with its editor: later changes no longer reach it.
+    rig.dialog.reset();
+    rig.writeUserPreset ("After.veskpr");
+    PresetEditorRig::rescan();
+    EXPECT_NE (rig.idOf ("After"), 0);
 }
 
 TEST (SavePresetDialogForPresetManager, AManagerGoneFirstLeavesADialogThatSavesNothing)
