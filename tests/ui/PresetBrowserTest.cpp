@@ -340,10 +340,10 @@ TEST (LegacyPresetBrowser, APresetManagerOrEditorGoneFirstIsSafe)
     PresetEditorRig::rescan();
 
     // The processor (and its manager) gone while the browser is open: a press does nothing.
+    // (The editor's undo reference outlives the browser, as the editor holds both.)
     browser = std::make_unique<LegacyPresetBrowser> (rig.manager(), rig.reference());
     auto* bright = browser->findItem (rig.idOf ("Bright"));
     browser->setVisible (true);
-    rig.references.clear();
     rig.processors.clear();
     bright->mouseDown (pressOn (*bright));
     EXPECT_FALSE (browser->isVisible());

@@ -401,7 +401,6 @@ TEST (SavePresetDialogForPresetManager, TheButtonsFollowPresetsThatComeOrGoWhile
 TEST (SavePresetDialogForPresetManager, AManagerGoneFirstLeavesADialogThatSavesNothing)
 {
     SaveRig rig;
-    rig.references.clear();
     rig.processors.clear();
     PresetEditorRig::rescan();   // nothing may reach the dialog now
 
