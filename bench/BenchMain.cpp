@@ -75,6 +75,12 @@ int main (int argc, char** argv)
         else remaining.push_back (argv[i]);
     }
 
+    if (! onlyReport.empty() && lumeno::bench::reports().count (onlyReport) == 0)
+    {
+        std::fprintf (stderr, "No report named '%s'\n", onlyReport.c_str());
+        return 2;
+    }
+
     if (runReports)
     {
         for (auto& [name, report] : lumeno::bench::reports())

@@ -1,5 +1,5 @@
 #include "graph/DryWetMixer.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,7 @@ juce::AudioBuffer<float> noiseBlock (int numSamples)
     juce::AudioBuffer<float> buffer (4, numSamples);
     for (int channel = 0; channel < 4; ++channel)
     {
-        const auto signal = lumeno::test::noise (sampleRate, numSamples, 0.2f, channel + 1);
+        const auto signal = lumeno::signals::noise (sampleRate, numSamples, 0.2f, channel + 1);
         buffer.copyFrom (channel, 0, signal.data(), numSamples);
     }
     return buffer;

@@ -366,7 +366,7 @@ LUMENO_BENCH_REPORT (DemoCorrection)
     const auto phrase = lumeno::render::makeOffKeyPhrase (rate);
     const auto centsOff = [&] (const juce::AudioBuffer<float>& audio)
     {
-        const lumeno::test::Signal samples (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+        const lumeno::signals::Signal samples (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
         return lumeno::test::heldCentsFromScale (samples, rate, dMajor, 150.0, 800.0);
     };
 

@@ -7,7 +7,7 @@
 #include "support/PeriodTrack.h"
 #include "support/PitchDetectorSettings.h"
 #include "support/PitchMeasure.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +26,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;

@@ -12,6 +12,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr int blockSize = 512;
 

@@ -3,7 +3,7 @@
 #include "pitch/PsolaShifter.h"
 #include "support/PitchMeasure.h"
 #include "support/ShifterRun.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/SpectralEnvelope.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr double rate = 44100.0;
 

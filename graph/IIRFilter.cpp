@@ -3,6 +3,9 @@
 #include "graph/AsyncSafe.h"
 #include "graph/IIRCoefficientDesign.h"
 #include "graph/ParameterText.h"
+#include "graph/PlayableSamples.h"
+
+#include <utility>
 
 namespace kelp
 {
@@ -13,19 +16,6 @@ juce::Array<int> allEightTypes()
     return { IIRFilter::Peak, IIRFilter::LowPass, IIRFilter::HighPass, IIRFilter::BandPass,
              IIRFilter::LowPassButterworth, IIRFilter::HighPassButterworth, IIRFilter::LowShelf,
              IIRFilter::HighShelf };
-}
-
-/** Non-finite or huge samples become silence. */
-void sanitise (float* samples, int numSamples)
-{
-    for (int i = 0; i < numSamples; ++i)
-        if (! (std::abs (samples[i]) <= 1.0e6f))
-            samples[i] = 0.0f;
-}
-
-juce::String threeDecimalText (float value, int)
-{
-    return juce::String (value, 3);
 }
 
 juce::String signedGainText (float value, int)
@@ -102,18 +92,30 @@ void IIRFilter::CascadeCrossfader::updateIncrement()
         crossFadeIncrement = (float) (1.0 / (crossFadeSeconds * spec.sampleRate));
 }
 
+void IIRFilter::CascadeCrossfader::retire (std::unique_ptr<Cascade> cascade)
+{
+    // Full only when the message thread has not run for a long while: the cascade is then
+    // freed here, as the lesser harm against growing the storage on this thread.
+    const auto slot = retiredQueue.write (1);
+
+    if (slot.blockSize1 == 1)
+        retired[(size_t) slot.startIndex1] = std::move (cascade);
+}
+
 void IIRFilter::CascadeCrossfader::reset()
 {
     const juce::ScopedLock sl (lock);
 
-    if (cascades.size() > 1)
-        cascades.erase (cascades.begin() + 1, cascades.end());
+    while (cascades.size() > 1)
+    {
+        retire (std::move (cascades.back()));
+        cascades.pop_back();
+    }
 
     if (! cascades.empty())
         cascades.front()->reset();
 
     fadeGains.clear();
-    fadeGains.shrink_to_fit();
     processedSinceUpdate = false;
 }
 
@@ -156,6 +158,7 @@ void IIRFilter::CascadeCrossfader::process (juce::AudioBuffer<float>& buffer, in
                 for (int ch = 0; ch < numChannels; ++ch)
                     juce::FloatVectorOperations::copy (io[ch] + j, scratch[ch] + j, numSamples - j);
 
+                retire (std::move (cascades[(size_t) i + 1]));
                 cascades.erase (cascades.begin() + i + 1);
                 fadeGains.erase (fadeGains.begin() + i);
                 break;
@@ -184,7 +187,7 @@ IIRFilter::IIRFilter (const juce::Array<int>& typesToOffer)
 
     {
         const juce::ScopedLock sl (crossfader.lock);
-        crossfader.crossFadeSeconds = 0.01;
+        crossfader.crossFadeSeconds = initialCrossFadeSeconds;
         crossfader.cascades.reserve (8);
         crossfader.fadeGains.reserve (8);
     }
@@ -196,10 +199,12 @@ IIRFilter::IIRFilter (const juce::Array<int>& typesToOffer)
 
     updateEnabledParameters();
     updateCoefficients();
+    startTimer (retiredReleaseMilliseconds);
 }
 
 IIRFilter::~IIRFilter()
 {
+    stopTimer();
     masterReference.clear();
 
     for (auto* p : getParameters())
@@ -338,6 +343,27 @@ int IIRFilter::getNumCascades() const
     return (int) crossfader.cascades.size();
 }
 
+int IIRFilter::getNumRetiredCascades() const
+{
+    return crossfader.retiredQueue.getNumReady();
+}
+
+void IIRFilter::releaseRetiredCascades()
+{
+    const auto ready = crossfader.retiredQueue.read (crossfader.retiredQueue.getNumReady());
+
+    for (int i = 0; i < ready.blockSize1; ++i)
+        crossfader.retired[(size_t) (ready.startIndex1 + i)].reset();
+
+    for (int i = 0; i < ready.blockSize2; ++i)
+        crossfader.retired[(size_t) (ready.startIndex2 + i)].reset();
+}
+
+void IIRFilter::timerCallback()
+{
+    releaseRetiredCascades();
+}
+
 double IIRFilter::getCrossFadeSeconds() const
 {
     const juce::ScopedLock sl (crossfader.lock);
@@ -351,7 +377,7 @@ bool IIRFilter::isBypassed() const
 
 int IIRFilter::bypassRampSamples() const
 {
-    return (int) std::floor (0.05 * sampleRate.load());
+    return (int) std::floor (bypassRampSeconds * sampleRate.load());
 }
 
 //==============================================================================
@@ -415,7 +441,7 @@ void IIRFilter::updateCoefficients()
         {
             // The previous design was never heard: replace it, and let a fade already under
             // way continue towards the new one.
-            cascades.front() = std::move (cascade);
+            crossfader.retire (std::exchange (cascades.front(), std::move (cascade)));
         }
 
         crossfader.processedSinceUpdate = false;
@@ -519,7 +545,7 @@ void IIRFilter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         return;
 
     for (int ch = 0; ch < numChannels; ++ch)
-        sanitise (buffer.getWritePointer (ch), numSamples);
+        silenceUnplayableSamples (buffer.getWritePointer (ch), numSamples);
 
     const auto ramping = bypassGain.isSmoothing();
 

@@ -31,7 +31,13 @@ namespace kelp
     Threads: prepareToPlay, processBlock and reset come from the audio graph; parameter
     reactions run on whichever thread changed the parameter (the enabled-flag update is
     posted to the message thread when that is another thread); coefficient design and the
-    allocation of new sections happen on the changing thread, never in processBlock. The
+    allocation of new sections happen on the changing thread, never in processBlock. A
+    cascade that is done with (its fade-out ended, it was replaced unheard, or a reset
+    dropped it) is retired, not freed: it goes into a lock-free queue that a timer on the
+    message thread empties every retiredReleaseMilliseconds, freeing them there, so no
+    thread that processes or automates the filter (the audio thread among them) ever frees
+    one. Only when the message thread has not run for retiredCapacity retirements is a
+    cascade freed where it retires. The
     parent's state lock is taken by prepareToPlay, processBlock, reset, the bypass and
     cross-fade-time reactions and the installation of a new design; the node's own lock
     for its running cascades is always taken inside it.
@@ -41,7 +47,8 @@ namespace kelp
 */
 class IIRFilter : public Processor,
                   public juce::AudioProcessorParameter::Listener,
-                  public juce::ChangeBroadcaster
+                  public juce::ChangeBroadcaster,
+                  private juce::Timer
 {
 public:
     enum FilterType
@@ -100,6 +107,22 @@ public:
     /** Number of cascades running (1 when no fade is under way). */
     int getNumCascades() const;
 
+    /** Number of cascades retired and not yet freed. */
+    int getNumRetiredCascades() const;
+
+    /** Frees the retired cascades. Message thread (the timer calls it), or any thread that
+        neither processes nor automates the filter. */
+    void releaseRetiredCascades();
+
+    /** Length of the fade between filtered and unfiltered signal when "bypass" changes. */
+    static constexpr double bypassRampSeconds = 0.05;
+
+    /** The coefficient fade until "crossFadeTime" first reports a change. */
+    static constexpr double initialCrossFadeSeconds = 0.01;
+
+    static constexpr int retiredReleaseMilliseconds = 50;
+    static constexpr int retiredCapacity = 1024;
+
     /** Coefficient fade length in seconds. */
     double getCrossFadeSeconds() const;
 
@@ -135,27 +158,33 @@ private:
         void reset();
     };
 
-    /** The running cascades, newest first, and the fades between them. Vectors rather than
-        JUCE arrays: JUCE shrinks an owned array's storage on removal, which would allocate
-        on the audio thread whenever a fade completes. */
+    /** The running cascades, newest first, and the fades between them; the retired ones.
+        Vectors rather than JUCE arrays: JUCE shrinks an owned array's storage on removal,
+        which would allocate on the audio thread whenever a fade completes. */
     struct CascadeCrossfader
     {
         juce::CriticalSection lock;
         bool isPrepared = false;
         juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
-        double crossFadeSeconds = 0.01;
-        float crossFadeIncrement = 1.0f / (0.01f * 44100.0f);
+        double crossFadeSeconds = initialCrossFadeSeconds;
+        float crossFadeIncrement = 1.0f / ((float) initialCrossFadeSeconds * 44100.0f);
         std::vector<std::unique_ptr<Cascade>> cascades;
         std::vector<float> fadeGains;
+        // Written under `lock` (one writer at a time), read by the message thread alone.
+        std::vector<std::unique_ptr<Cascade>> retired = std::vector<std::unique_ptr<Cascade>> ((size_t) retiredCapacity);
+        juce::AbstractFifo retiredQueue { retiredCapacity };
         bool processedSinceUpdate = false;
         juce::AudioBuffer<float> inputCopy;
         juce::AudioBuffer<float> fadeScratch;
 
         void updateIncrement();
+        /** Keeps a cascade that is done with for the message thread to free. */
+        void retire (std::unique_ptr<Cascade> cascade);
         void reset();
         void process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
     };
 
+    void timerCallback() override;
     void createParameters();
     bool isBypassed() const;
     int bypassRampSamples() const;

@@ -73,9 +73,6 @@ public:
     juce::AudioParameterBool* getBypassParameter() const noexcept override { return bypassParameter; }
     juce::AudioParameterFloat* getFadeTimeParameter() const noexcept { return fadeTimeParameter; }
 
-    /** The inner graph's latency as taken by the last updateLatency. */
-    int getInnerLatency() const noexcept { return innerLatency; }
-
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;

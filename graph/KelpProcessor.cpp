@@ -1,7 +1,6 @@
 #include "graph/KelpProcessor.h"
 
 #include "graph/ParameterText.h"
-#include "processor/OrvoAudioProcessor.h"
 
 namespace kelp
 {
@@ -44,7 +43,7 @@ Processor::~Processor() = default;
 
 const juce::CriticalSection* Processor::getParentLock() const noexcept
 {
-    return parent != nullptr ? &parent->stateLock : nullptr;
+    return parent != nullptr ? &parent->getStateLock() : nullptr;
 }
 
 bool Processor::acceptsMidi() const
@@ -93,7 +92,7 @@ void Processor::setPositionInfo (const juce::AudioPlayHead::PositionInfo& positi
         child->setPositionInfo (position);
 }
 
-void Processor::setParent (OrvoAudioProcessor* newParent, bool recursive)
+void Processor::setParent (NodeParent* newParent, bool recursive)
 {
     parent = newParent;
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "graph/NodeParent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
-
-class OrvoAudioProcessor;
 
 namespace kelp
 {
@@ -104,8 +104,8 @@ public:
 
     /** Sets the processor whose state lock guards this node, and with recursive, every node
         below it. */
-    virtual void setParent (OrvoAudioProcessor* newParent, bool recursive);
-    OrvoAudioProcessor* getParent() const noexcept { return parent; }
+    virtual void setParent (NodeParent* newParent, bool recursive);
+    NodeParent* getParent() const noexcept { return parent; }
 
     //==============================================================================
     // Control ports: inputs 0..255, parameter inputs 256 + parameter index, outputs from 0.
@@ -157,7 +157,7 @@ protected:
 private:
     static BusesProperties makeBuses (int numInputBuses, int numOutputBuses);
 
-    OrvoAudioProcessor* parent = nullptr;
+    NodeParent* parent = nullptr;
     juce::String name { "KELP processor" };
     juce::String presetTag;
     const int numInputBuses, numOutputBuses;

@@ -1,5 +1,7 @@
 #include "graph/ParamMapper.h"
 
+#include "graph/ParameterText.h"
+
 #include <cmath>
 
 namespace kelp
@@ -10,11 +12,6 @@ constexpr int maximumIdPrefixLength = 26;
 
 // Puts a skew of 1 at the middle of the knob's travel over 0.25 .. 4.
 constexpr float skewRangeSkewFactor = 0.43067655f;
-
-juce::String threeDecimalText (float value, int)
-{
-    return juce::String (value, 3);
-}
 
 float clamp0To1 (float value)
 {

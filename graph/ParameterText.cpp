@@ -32,6 +32,11 @@ juce::String twoDecimalText (float value, int)
     return juce::String (value, 2);
 }
 
+juce::String threeDecimalText (float value, int)
+{
+    return juce::String (value, 3);
+}
+
 juce::String percentOneDecimalText (float value, int)
 {
     return juce::String ((double) (value * 100.0f), 1);

@@ -23,6 +23,9 @@ juce::String oneDecimalText (float value, int maximumLength = 0);
 /** The value with exactly two decimals ("-16.00"). */
 juce::String twoDecimalText (float value, int maximumLength = 0);
 
+/** The value with exactly three decimals ("0.669"). */
+juce::String threeDecimalText (float value, int maximumLength = 0);
+
 /** A fraction 0..1 as percent with exactly one decimal ("66.9" for 0.669). */
 juce::String percentOneDecimalText (float value, int maximumLength = 0);
 

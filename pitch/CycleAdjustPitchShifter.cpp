@@ -1,6 +1,7 @@
 #include "pitch/CycleAdjustPitchShifter.h"
 
 #include "graph/ParameterText.h"
+#include "graph/PlayableSamples.h"
 
 #include <cmath>
 
@@ -10,7 +11,7 @@ namespace
     can never come out again. */
 double playableSample (float x) noexcept
 {
-    return std::isfinite (x) && std::abs (x) <= 1.0e6f ? (double) x : 0.0;
+    return kelp::isPlayableSample (x) ? (double) x : 0.0;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "pitch/NotePlayer.h"
 
 #include "graph/ParameterText.h"
+#include "pitch/MusicalNotes.h"
 
 NotePlayer::NotePlayer()
     : kelp::Processor (0, 2)
@@ -66,7 +67,7 @@ void NotePlayer::startNote (int pitchClass)
 
     const auto octave = juce::roundToInt (octaveParameter->convertFrom0to1 (octaveParameter->getValue()));
     const auto note = pitchClass + 12 * octave;
-    const auto hz = referencePitch * std::exp2 ((note - 69) / 12.0);
+    const auto hz = MusicalNotes::hzFromNoteNumber (note, referencePitch);
     const auto attack = millisecondsToSamples (attackParameter->convertFrom0to1 (attackParameter->getValue()));
 
     voices.add (NotePlayerVoice::started (juce::MathConstants<double>::twoPi * hz / sampleRate, attack));

@@ -1,16 +1,12 @@
 #include "pitch/PitchCorrector.h"
 
 #include "graph/ParameterText.h"
+#include "pitch/MusicalNotes.h"
 
 namespace
 {
 // ln 0.5 / ln 0.2: puts 100 ms at the centre of a 0..500 ms knob.
 const float speedSkew = (float) (std::log (0.5) / std::log (0.2));
-
-juce::String threeDecimalText (float value, int)
-{
-    return juce::String (value, 3);
-}
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, const juce::String& name,
                                                       float start, float end, float skew, float defaultValue,
@@ -32,8 +28,8 @@ PitchCorrector::PitchCorrector()
     : kelp::Processor (1, 1)
 {
     auto speed = makeFloat ("paramSpeed", "Speed", 0.0f, 500.0f, speedSkew, 20.0f, "ms", kelp::twoDecimalText);
-    auto strength = makeFloat ("paramStrength", "Strength", 0.0f, 1.0f, 1.0f, 1.0f, {}, threeDecimalText);
-    auto amount = makeFloat ("paramHumanizeAmount", "Humanize Amount", -1.0f, 1.0f, 1.0f, 0.0f, {}, threeDecimalText);
+    auto strength = makeFloat ("paramStrength", "Strength", 0.0f, 1.0f, 1.0f, 1.0f, {}, kelp::threeDecimalText);
+    auto amount = makeFloat ("paramHumanizeAmount", "Humanize Amount", -1.0f, 1.0f, 1.0f, 0.0f, {}, kelp::threeDecimalText);
     auto rate = makeFloat ("paramHumanizeRate", "Humanize Rate", 0.0f, 2000.0f, 0.5f, 500.0f, "ms", kelp::twoDecimalText);
     auto positive = makeFloat ("paramHumanizePositiveSpeedDelta", "Humanize delta for positive amount",
                                0.0f, 500.0f, speedSkew, 20.0f, "ms", kelp::twoDecimalText);
@@ -54,12 +50,10 @@ PitchCorrector::PitchCorrector()
     addParameter (positive.release());
     addParameter (negative.release());
 
-    static const char* const noteNames[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
     for (int n = 0; n < numNotes; ++n)
     {
         auto note = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
-                                                                 "Enable note " + juce::String (noteNames[n]), true);
+                                                                 "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true);
         noteEnableParameters[(size_t) n] = note.get();
         addParameter (note.release());
     }
@@ -160,7 +154,7 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
         if (voiced)
         {
             frequency = sampleRate / period;
-            fractionalNote = 12.0 * std::log2 (frequency / reference) + 69.0;
+            fractionalNote = MusicalNotes::noteNumberFromHz (frequency, reference);
             // Guards the int conversion against a reference pitch that is not a frequency.
             voiced = std::abs (fractionalNote) < 1.0e6;
         }
@@ -192,7 +186,7 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             note = target;
         }
 
-        const auto targetRatio = std::exp2 ((target - 69) / 12.0) * reference / frequency;
+        const auto targetRatio = MusicalNotes::hzFromNoteNumber (target, reference) / frequency;
         const auto e = halfLifeFactor (halfLife, sampleRate);
         currentRatio = (currentRatio - targetRatio) * e + targetRatio;
 

@@ -1,6 +1,7 @@
 #include "pitch/PitchDetector2.h"
 
 #include "graph/ParameterText.h"
+#include "graph/PlayableSamples.h"
 
 #include <cmath>
 #include <limits>
@@ -13,14 +14,9 @@ constexpr int maximumTrackingLags = 21;   // "paramN" at most 21
 constexpr int maximumDetectionLags = 998; // "paramMinL" 2 .. "paramMaxL" 1000
 constexpr float maximumLookaheadMs = 100.0f, maximumNoteLengthMs = 500.0f;
 
-juce::String threeDecimalText (float value, int)
-{
-    return juce::String (value, 3);
-}
-
 juce::AudioParameterFloatAttributes threeDecimals()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (&threeDecimalText);
+    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (&kelp::threeDecimalText);
 }
 
 juce::AudioParameterFloatAttributes milliseconds()
@@ -428,7 +424,7 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
 
         // Below the gate is silence; so are non-finite and absurdly large samples, which
         // would otherwise poison the running sums and the decimation filter for good.
-        float g = (magnitude >= gateThreshold && magnitude <= 1.0e6f) ? x : 0.0f;
+        float g = (magnitude >= gateThreshold && kelp::isPlayableSample (x)) ? x : 0.0f;
 
         trackingWindow.push (g);
         octaveWindow.push (g);

@@ -75,13 +75,10 @@ public:
     //==============================================================================
     // Inspection, for tests and displays; call under the parent's lock or with no audio
     // running.
-    double getAnalysisRate() const noexcept { return analysisRate; }
     bool isResampling() const noexcept { return resampling; }
     bool isDetecting() const noexcept { return detecting; }
     double getCurrentPeriod() const noexcept { return period; }
     juce::int64 getNoteLength() const noexcept { return noteLength; }
-    int getLatencyInAnalysisSamples() const noexcept { return latencySamples; }
-    bool isOctaveUp() const noexcept { return octaveUp; }
     const LagWindow& getDetectionWindow() const noexcept { return detectionWindow; }
     const LagWindow& getTrackingWindow() const noexcept { return trackingWindow; }
     const LagWindow& getOctaveWindow() const noexcept { return octaveWindow; }

@@ -110,7 +110,6 @@ public:
     const GrainList& getGrains() const noexcept         { return grains; }
     int getNumActiveGrains() const noexcept;
     const std::array<float, windowLength>& getWindow() const noexcept { return window; }
-    int getRecentCapacity() const noexcept { return recentCapacity; }
 
 private:
     double nextIncrement (float period, const Settings& settings);

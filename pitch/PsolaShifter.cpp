@@ -1,19 +1,13 @@
 #include "pitch/PsolaShifter.h"
 
 #include "graph/ParameterText.h"
+#include "graph/PlayableSamples.h"
 
 namespace
 {
 juce::String fourDecimalText (float value, int)
 {
     return juce::String (value, 4);
-}
-
-void sanitise (float* samples, int numSamples)
-{
-    for (int i = 0; i < numSamples; ++i)
-        if (! (std::abs (samples[i]) <= 1.0e6f))
-            samples[i] = 0.0f;
 }
 
 void setSwitchIfChanged (juce::AudioParameterBool* parameter, bool on)
@@ -265,8 +259,8 @@ void PsolaShifter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     auto* right = buffer.getWritePointer (1);
     const auto* period = buffer.getNumChannels() > 2 ? buffer.getReadPointer (2) : nullptr;
 
-    sanitise (left, numSamples);
-    sanitise (right, numSamples);
+    kelp::silenceUnplayableSamples (left, numSamples);
+    kelp::silenceUnplayableSamples (right, numSamples);
 
     // A chunk longer than the history would read samples it has just overwritten.
     for (int start = 0; start < numSamples; start += PsolaGrainSynthesis::maxChunkLength)

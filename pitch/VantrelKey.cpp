@@ -1,6 +1,7 @@
 #include "pitch/VantrelKey.h"
 
 #include "graph/ParameterText.h"
+#include "pitch/MusicalNotes.h"
 #include "pitch/VantrelKeyDisplay.h"
 
 #include <cmath>
@@ -196,7 +197,7 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
         if (period > 0.0f)
         {
-            const auto sampleNote = (float) (12.0 * std::log (sampleRate / period / reference) / std::log (2.0) + 69.0);
+            const auto sampleNote = (float) MusicalNotes::noteNumberFromHz (sampleRate / period, reference);
 
             if (averageCount >= windowLength)
                 averageSum -= window[averageWriteIndex];

@@ -1,11 +1,10 @@
 #include "pitch/VantrelKeyDisplay.h"
 
+#include "pitch/MusicalNotes.h"
 #include "pitch/VantrelKey.h"
 
 namespace
 {
-const char* const pitchClassNames[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
 // Position of each class along the octave in sevenths: naturals take a slot each, sharps sit
 // on the boundary between their neighbours.
 constexpr float keyPosition[] { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f, 5.5f, 6.0f };
@@ -69,7 +68,7 @@ void VantrelKeyDisplay::paint (juce::Graphics& g)
         g.fillRect (bounds);
 
         g.setColour (juce::Colours::white);
-        g.drawText (pitchClassNames[n], bounds.withTrimmedBottom (bounds.getHeight() / 2.0f),
+        g.drawText (MusicalNotes::sharpNames[(size_t) n], bounds.withTrimmedBottom (bounds.getHeight() / 2.0f),
                     juce::Justification::centred);
         g.drawText (juce::String (share * 100.0f, 1) + "%", bounds.withTrimmedTop (bounds.getHeight() / 2.0f),
                     juce::Justification::centred);

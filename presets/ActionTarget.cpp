@@ -2,14 +2,14 @@
 
 #include "presets/InstanceGroupManager.h"
 
-ActionTarget::ActionTarget (OrvoAudioProcessor* targetProcessor) : processor (targetProcessor)
+ActionTarget::ActionTarget (PluginInstance* targetProcessor) : processor (targetProcessor)
 {
     if (targetProcessor != nullptr)
         if (auto* groups = InstanceGroupManager::getInstance())
             groupIndex = groups->getGroupIndex (targetProcessor);
 }
 
-juce::Array<OrvoAudioProcessor*> ActionTarget::getProcessors() const
+juce::Array<PluginInstance*> ActionTarget::getProcessors() const
 {
     if (groupIndex == -1)
     {

@@ -2,9 +2,9 @@
 
 namespace
 {
-bool setParameter (OrvoAudioProcessor* processor, int parameterIndex, float value)
+bool setParameter (PluginInstance* processor, int parameterIndex, float value)
 {
-    auto* parameter = processor != nullptr ? processor->getParameters()[parameterIndex] : nullptr;
+    auto* parameter = processor != nullptr ? processor->getAudioProcessor().getParameters()[parameterIndex] : nullptr;
 
     if (parameter == nullptr)
         return false;
@@ -32,12 +32,12 @@ juce::UndoableAction* ChangeParameterAction::createCoalescedAction (juce::Undoab
     return nullptr;
 }
 
-bool ChangeParameterAction::perform (OrvoAudioProcessor* processor)
+bool ChangeParameterAction::perform (PluginInstance* processor)
 {
     return setParameter (processor, parameterIndex, newValue);
 }
 
-bool ChangeParameterAction::undo (OrvoAudioProcessor* processor)
+bool ChangeParameterAction::undo (PluginInstance* processor)
 {
     return setParameter (processor, parameterIndex, oldValue);
 }

@@ -27,8 +27,8 @@ public:
     using TargetedUndoableAction::perform;
     using TargetedUndoableAction::undo;
 
-    bool perform (OrvoAudioProcessor* processor) override;
-    bool undo (OrvoAudioProcessor* processor) override;
+    bool perform (PluginInstance* processor) override;
+    bool undo (PluginInstance* processor) override;
 
     /** The target processor's own rule for the parameter; false once it is gone. */
     bool appliesToInstanceGroup() override;

@@ -1,25 +1,25 @@
 #include "presets/InstanceGroupManager.h"
 
-#include "processor/OrvoAudioProcessor.h"
-#include "processor/ProcessWideServices.h"
+#include "presets/PluginInstance.h"
+#include "presets/ProcessWideServices.h"
 
 #include <algorithm>
 #include <utility>
 
-InstanceGroupMember::InstanceGroupMember (InstanceGroup& owner, OrvoAudioProcessor& memberProcessor)
-    : ownerGroup (owner), processor (&memberProcessor)
+InstanceGroupMember::InstanceGroupMember (InstanceGroup& owner, PluginInstance& memberInstance)
+    : ownerGroup (owner), processor (&memberInstance)
 {
-    const auto& parameters = memberProcessor.getParameters();
+    const auto& parameters = memberInstance.getAudioProcessor().getParameters();
 
     for (int i = 0; i < parameters.size(); ++i)
-        if (memberProcessor.isParameterLinkedInGroup (i))
+        if (memberInstance.isParameterLinkedInGroup (i))
             linkedParameters[i] = parameters.getUnchecked (i);
 }
 
 //==============================================================================
 InstanceGroup::InstanceGroup (int groupIndex) : index (groupIndex) {}
 
-void InstanceGroup::removeProcessor (const OrvoAudioProcessor* processor)
+void InstanceGroup::removeProcessor (const PluginInstance* processor)
 {
     const juce::ScopedLock sl (lock);
 
@@ -31,7 +31,7 @@ void InstanceGroup::removeProcessor (const OrvoAudioProcessor* processor)
         undoManager.clearUndoHistory();
 }
 
-bool InstanceGroup::contains (const OrvoAudioProcessor* processor) const
+bool InstanceGroup::contains (const PluginInstance* processor) const
 {
     const juce::ScopedLock sl (lock);
 
@@ -42,10 +42,10 @@ bool InstanceGroup::contains (const OrvoAudioProcessor* processor) const
     return false;
 }
 
-juce::Array<OrvoAudioProcessor*> InstanceGroup::getProcessors() const
+juce::Array<PluginInstance*> InstanceGroup::getProcessors() const
 {
     const juce::ScopedLock sl (lock);
-    juce::Array<OrvoAudioProcessor*> result;
+    juce::Array<PluginInstance*> result;
 
     for (auto* member : members)
         result.add (member->processor);
@@ -58,7 +58,7 @@ juce::Array<OrvoAudioProcessor*> InstanceGroup::getProcessors() const
 class InstanceGroupManager::ScopedSource
 {
 public:
-    ScopedSource (InstanceGroupManager& m, const OrvoAudioProcessor* p) : manager (m), processor (p)
+    ScopedSource (InstanceGroupManager& m, const PluginInstance* p) : manager (m), processor (p)
     {
         const std::lock_guard<std::mutex> sl (manager.sourcesMutex);
         manager.sourcesInUse.push_back (processor);
@@ -77,7 +77,7 @@ public:
 
 private:
     InstanceGroupManager& manager;
-    const OrvoAudioProcessor* const processor;
+    const PluginInstance* const processor;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedSource)
 };
@@ -103,7 +103,7 @@ InstanceGroup* InstanceGroupManager::getGroup (int groupIndex) const noexcept
     return juce::isPositiveAndBelow (groupIndex, numGroups) ? groups.getUnchecked (groupIndex) : nullptr;
 }
 
-int InstanceGroupManager::getGroupIndex (const OrvoAudioProcessor* processor) const
+int InstanceGroupManager::getGroupIndex (const PluginInstance* processor) const
 {
     if (processor == nullptr)
         return -1;
@@ -115,13 +115,13 @@ int InstanceGroupManager::getGroupIndex (const OrvoAudioProcessor* processor) co
     return -1;
 }
 
-void InstanceGroupManager::removeFromCurrentGroup (const OrvoAudioProcessor* processor)
+void InstanceGroupManager::removeFromCurrentGroup (const PluginInstance* processor)
 {
     if (auto* group = getGroup (getGroupIndex (processor)))
         group->removeProcessor (processor);
 }
 
-void InstanceGroupManager::leaveGroup (OrvoAudioProcessor* processor)
+void InstanceGroupManager::leaveGroup (PluginInstance* processor)
 {
     if (processor == nullptr)
         return;
@@ -136,7 +136,7 @@ void InstanceGroupManager::leaveGroup (OrvoAudioProcessor* processor)
     waitUntilNoLongerASource (processor);
 }
 
-void InstanceGroupManager::waitUntilNoLongerASource (const OrvoAudioProcessor* processor)
+void InstanceGroupManager::waitUntilNoLongerASource (const PluginInstance* processor)
 {
     std::unique_lock<std::mutex> sl (sourcesMutex);
     sourceReleased.wait (sl, [&]
@@ -145,7 +145,7 @@ void InstanceGroupManager::waitUntilNoLongerASource (const OrvoAudioProcessor* p
     });
 }
 
-void InstanceGroupManager::joinGroup (OrvoAudioProcessor* processor, int groupIndex, bool copyStateFromGroup)
+void InstanceGroupManager::joinGroup (PluginInstance* processor, int groupIndex, bool copyStateFromGroup)
 {
     if (processor == nullptr)
         return;
@@ -153,7 +153,7 @@ void InstanceGroupManager::joinGroup (OrvoAudioProcessor* processor, int groupIn
     auto* group = getGroup (groupIndex);
     auto joining = group != nullptr ? std::make_unique<InstanceGroupMember> (*group, *processor) : nullptr;
 
-    OrvoAudioProcessor* source = nullptr;
+    PluginInstance* source = nullptr;
     std::optional<ScopedSource> sourceInUse;
     std::vector<std::pair<juce::AudioProcessorParameter*, float>> linkedValues;
 

@@ -11,19 +11,19 @@
 #include <mutex>
 #include <vector>
 
-class OrvoAudioProcessor;
+class PluginInstance;
 class InstanceGroup;
 
-/*  One processor's membership of an instance group, with the parameters that it keeps
+/*  One instance's membership of an instance group, with the parameters that it keeps
     equal across the group (those its isParameterLinkedInGroup accepts), by parameter index.
-    The processor is not owned: it leaves its group before it is destroyed. */
+    The instance is not owned: it leaves its group before it is destroyed. */
 class InstanceGroupMember
 {
 public:
-    InstanceGroupMember (InstanceGroup& owner, OrvoAudioProcessor& memberProcessor);
+    InstanceGroupMember (InstanceGroup& owner, PluginInstance& memberInstance);
 
     InstanceGroup& ownerGroup;
-    OrvoAudioProcessor* const processor;
+    PluginInstance* const processor;
     std::map<int, juce::AudioProcessorParameter*> linkedParameters;
 
     JUCE_DECLARE_NON_COPYABLE (InstanceGroupMember)
@@ -41,13 +41,13 @@ public:
     /** Removes every membership of the processor; when the group is left empty, clears its
         undo history (whose change message reaches the editors still showing it
         asynchronously). Any thread. */
-    void removeProcessor (const OrvoAudioProcessor* processor);
+    void removeProcessor (const PluginInstance* processor);
 
     /** Whether the processor is a member. Takes the lock. */
-    bool contains (const OrvoAudioProcessor* processor) const;
+    bool contains (const PluginInstance* processor) const;
 
     /** The member processors in joining order, copied under the lock. */
-    juce::Array<OrvoAudioProcessor*> getProcessors() const;
+    juce::Array<PluginInstance*> getProcessors() const;
 
     const int index;
     juce::OwnedArray<InstanceGroupMember> members;
@@ -88,7 +88,7 @@ public:
     static constexpr int numGroups = 4;
 
     /** The index 0..3 of the group holding the processor, or -1 (also for null). */
-    int getGroupIndex (const OrvoAudioProcessor* processor) const;
+    int getGroupIndex (const PluginInstance* processor) const;
 
     /** Moves the processor into the group, leaving its current group first (also when it
         is the same group: it then rejoins at the end, and a group it was alone in loses
@@ -97,11 +97,11 @@ public:
         parameter values, notifying its own parameters' listeners on this thread; the
         members already there are never changed. An index outside 0..3 leaves the current
         group and joins none. */
-    void joinGroup (OrvoAudioProcessor* processor, int groupIndex, bool copyStateFromGroup);
+    void joinGroup (PluginInstance* processor, int groupIndex, bool copyStateFromGroup);
 
     /** Removes the processor from its group (nothing happens when it is in none); returns
         once no newcomer is still taking over the processor's state. */
-    void leaveGroup (OrvoAudioProcessor* processor);
+    void leaveGroup (PluginInstance* processor);
 
     /** The group with that index, or null outside 0..3. */
     InstanceGroup* getGroup (int groupIndex) const noexcept;
@@ -113,17 +113,17 @@ private:
     ~InstanceGroupManager() override;
 
     /** Under membershipLock. */
-    void removeFromCurrentGroup (const OrvoAudioProcessor* processor);
+    void removeFromCurrentGroup (const PluginInstance* processor);
 
     class ScopedSource;
-    void waitUntilNoLongerASource (const OrvoAudioProcessor* processor);
+    void waitUntilNoLongerASource (const PluginInstance* processor);
 
     juce::OwnedArray<InstanceGroup> groups;
     juce::CriticalSection membershipLock;
 
     std::mutex sourcesMutex;
     std::condition_variable sourceReleased;
-    std::vector<const OrvoAudioProcessor*> sourcesInUse;   // one entry per copy under way
+    std::vector<const PluginInstance*> sourcesInUse;   // one entry per copy under way
 
     JUCE_DECLARE_NON_COPYABLE (InstanceGroupManager)
 };

@@ -1,5 +1,7 @@
 #include "presets/LoadPresetAction.h"
 
+#include "presets/PresetManager.h"
+
 namespace
 {
 /** The entry of that id when it names that group and name, else the one found by group
@@ -17,9 +19,9 @@ PresetEntry resolve (const PresetManager& manager, int id, const juce::String& g
 LoadPresetAction::LoadPresetAction (const ActionTarget& actionTarget, int presetIdToLoad)
     : TargetedUndoableAction (actionTarget), presetId (presetIdToLoad)
 {
-    if (auto* acting = target.processor.get(); acting != nullptr && acting->presetManager != nullptr)
+    if (auto* acting = target.processor.get(); acting != nullptr && acting->getPresetManager() != nullptr)
     {
-        const auto& manager = *acting->presetManager;
+        const auto& manager = *acting->getPresetManager();
         const auto previous = manager.getPresetEntry (manager.getCurrentPresetId());
         previousPresetId = previous.id;
         previousPresetGroup = previous.group;
@@ -46,12 +48,12 @@ bool LoadPresetAction::perform()
     return reached;
 }
 
-bool LoadPresetAction::perform (OrvoAudioProcessor* processor)
+bool LoadPresetAction::perform (PluginInstance* processor)
 {
-    if (processor->presetManager == nullptr)
+    if (processor->getPresetManager() == nullptr)
         return true;
 
-    auto& manager = *processor->presetManager;
+    auto& manager = *processor->getPresetManager();
 
     if (const auto entry = resolve (manager, presetId, presetGroup, presetName); entry.id != 0)
         if (manager.setCurrentPreset (entry.id, false))
@@ -60,7 +62,7 @@ bool LoadPresetAction::perform (OrvoAudioProcessor* processor)
     return true;
 }
 
-bool LoadPresetAction::undo (OrvoAudioProcessor* processor)
+bool LoadPresetAction::undo (PluginInstance* processor)
 {
     if (const auto found = stateSnapshots.find (processor); found != stateSnapshots.end() && found->second != nullptr)
     {
@@ -68,7 +70,7 @@ bool LoadPresetAction::undo (OrvoAudioProcessor* processor)
         {
             // The queue may run it after this action is gone: it holds the snapshot itself,
             // and the processor only weakly.
-            processor->enqueueStateChangeWithFade ([weakProcessor = juce::WeakReference<OrvoAudioProcessor> (processor),
+            processor->enqueueStateChangeWithFade ([weakProcessor = juce::WeakReference<PluginInstance> (processor),
                                                     snapshot = found->second]
             {
                 if (auto* p = weakProcessor.get())
@@ -81,9 +83,9 @@ bool LoadPresetAction::undo (OrvoAudioProcessor* processor)
         }
     }
 
-    if (processor->presetManager != nullptr)
+    if (processor->getPresetManager() != nullptr)
     {
-        auto& manager = *processor->presetManager;
+        auto& manager = *processor->getPresetManager();
 
         if (const auto entry = resolve (manager, previousPresetId, previousPresetGroup, previousPresetName); entry.id != 0)
             manager.setCurrentPresetWithoutChangingParameters (entry.id, previousPresetWasModified);

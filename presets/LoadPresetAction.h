@@ -34,14 +34,14 @@ public:
     bool perform() override;
     using TargetedUndoableAction::undo;
 
-    bool perform (OrvoAudioProcessor* processor) override;
-    bool undo (OrvoAudioProcessor* processor) override;
+    bool perform (PluginInstance* processor) override;
+    bool undo (PluginInstance* processor) override;
     bool appliesToInstanceGroup() override { return true; }
 
     int previousPresetId = 0;
     int presetId = 0;
     bool previousPresetWasModified = false;
-    std::map<OrvoAudioProcessor*, std::shared_ptr<juce::XmlElement>> stateSnapshots;
+    std::map<PluginInstance*, std::shared_ptr<juce::XmlElement>> stateSnapshots;
     juce::String presetGroup, presetName;
     juce::String previousPresetGroup, previousPresetName;
 

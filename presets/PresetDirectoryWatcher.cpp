@@ -3,7 +3,7 @@
 #include "graph/AsyncSafe.h"
 #include "presets/PlatformFolders.h"
 #include "presets/PresetManager.h"
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 
 #include <algorithm>
 #include <climits>

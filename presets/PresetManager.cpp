@@ -1,183 +1,15 @@
 #include "presets/PresetManager.h"
 
 #include "graph/AsyncSafe.h"
-#include "graph/ParameterText.h"
-#include "graph/UntrustedXml.h"
+#include "graph/XmlChildren.h"
 #include "presets/PlatformFolders.h"
+#include "presets/PresetFolderUpdate.h"
 #include "presets/SettingsFile.h"
-#include "processor/OrvoAudioProcessor.h"
 
 #include <cmath>
-#include <iostream>
-#include <optional>
-#include <set>
 #include <utility>
 
-namespace
-{
-constexpr const char* factoryGroup = "Factory Presets";
-constexpr const char* userGroup = "User Presets";
-constexpr const char* quickLoadFolderName = "Quick Load";
-constexpr const char* factoryQuickLoadGroup = "Quick Load";
-constexpr const char* userQuickLoadGroup = "User Presets/Quick Load";
-
-PresetEntry makeDefaultEntry()
-{
-    PresetEntry entry;
-    entry.id = PresetManager::defaultPresetId;
-    entry.group = factoryGroup;
-    entry.name = "Default";
-    entry.isBuiltIn = true;
-    entry.author = "Vesk Audio";
-    return entry;
-}
-
-/** Rank, then group, then name; groups and names in natural order ignoring case. */
-struct PresetOrder
-{
-    static int rank (const PresetEntry& e) { return e.isQuickLoad ? 100 : (e.isBuiltIn ? 0 : (e.isUser ? 1 : 2)); }
-
-    static int compareElements (const PresetEntry& a, const PresetEntry& b)
-    {
-        if (const auto ra = rank (a), rb = rank (b); ra != rb)
-            return ra < rb ? -1 : 1;
-
-        if (const auto byGroup = a.group.compareNatural (b.group); byGroup != 0)
-            return byGroup;
-
-        return a.name.compareNatural (b.name);
-    }
-};
-
-/** The first direct child whose tag equals the name ignoring case, or null. */
-const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
-{
-    for (auto* child : xml.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-
-    return nullptr;
-}
-
-/** The document of a preset or index file, or null when there is none or it cannot be
-    trusted: files from other people's hands land in these folders, and every listed one
-    is parsed. */
-std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return nullptr;
-
-    return kelp::parseUntrustedXml (file.loadFileAsString());
-}
-
-void writeLine (const juce::String& text)
-{
-    std::cout << text << std::endl;   // endl flushes
-}
-
-/** The file at that path below the folder. Not getChildFile: that takes a path beginning
-    with "~" for a user's home folder. */
-juce::File childNamed (const juce::File& folder, const juce::String& fileName)
-{
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
-}
-
-/** Where a save of that file name into the folder goes: the preset being saved over when
-    its file has that name ignoring case, else the file of exactly that name, else another
-    one in the folder whose name differs only in case. */
-juce::File fileToSave (const juce::File& folder, const juce::String& fileName, const juce::String& overwrittenPath)
-{
-    if (overwrittenPath.isNotEmpty())
-        if (const juce::File overwritten (overwrittenPath);
-            overwritten.getParentDirectory() == folder && overwritten.getFileName().equalsIgnoreCase (fileName))
-            return overwritten;
-
-    const auto typed = childNamed (folder, fileName);
-
-    if (typed.existsAsFile())
-        return typed;
-
-    for (const auto& child : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        if (child.getFileName().equalsIgnoreCase (fileName))
-            return child;
-
-    return typed;
-}
-
-/** Writes the text into a temporary file beside the target and renames that over the
-    target, so that the target is either the whole new text or what it was before. The
-    temporary name is not a preset file's, so no scan lists it meanwhile. */
-bool replaceFileWithText (const juce::File& target, const juce::String& text)
-{
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
-        return false;
-
-    // A random part, so that instances in other processes saving at once never share one.
-    const auto temporary = folder.getNonexistentChildFile (".saving-" + juce::String::toHexString (juce::Random().nextInt64()),
-                                                           ".tmp", false);
-    const auto size = text.getNumBytesAsUTF8();
-    auto written = false;
-
-    {
-        // A tiny buffer makes the write go straight to the file and report a short write,
-        // which a buffered flush would not.
-        juce::FileOutputStream out (temporary, 16);
-        written = out.openedOk() && out.write (text.toRawUTF8(), size);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-
-    if (written && temporary.getSize() == (juce::int64) size && temporary.replaceFileIn (target))
-        return true;
-
-    temporary.deleteFile();
-    return false;
-}
-
-using FavoriteSet = std::set<std::pair<juce::String, juce::String>>;
-
-/** The (group, name) pairs of the favourites file, in lower case: empty when the file is
-    missing, nothing when it is there but does not parse. */
-std::optional<FavoriteSet> readFavoriteSet (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return FavoriteSet {};
-
-    const auto xml = readDocument (file);
-
-    if (xml == nullptr)
-        return std::nullopt;
-
-    FavoriteSet favorites;
-
-    for (auto* child : xml->getChildIterator())
-    {
-        if (! child->getTagName().equalsIgnoreCase ("Preset"))
-            continue;
-
-        const auto group = child->getStringAttribute ("group");
-        const auto name = child->getStringAttribute ("name");
-
-        if (group.isNotEmpty() && name.isNotEmpty())
-            favorites.insert ({ group.toLowerCase(), name.toLowerCase() });
-    }
-
-    return favorites;
-}
-} // namespace
-
 //==============================================================================
-/** The four folders a snapshot is read against, computed once per snapshot. */
-struct PresetManager::Folders
-{
-    juce::File factory = getPresetBaseFolder();
-    juce::File user = getUserPresetsFolder();
-    juce::File factoryQuickLoad = factory.getChildFile (quickLoadFolderName);
-    juce::File userQuickLoad = user.getChildFile (quickLoadFolderName);
-};
-
 juce::File PresetManager::getPresetBaseFolder()
 {
     return PlatformFolders::getSystemProductDataFolder();
@@ -185,7 +17,7 @@ juce::File PresetManager::getPresetBaseFolder()
 
 juce::File PresetManager::getUserPresetsFolder()
 {
-    auto folder = PlatformFolders::getUserProductDataFolder().getChildFile (userGroup);
+    auto folder = PlatformFolders::getUserProductDataFolder().getChildFile (PresetList::userGroup);
 
     if (! folder.isDirectory())
         folder.createDirectory();
@@ -196,7 +28,7 @@ juce::File PresetManager::getUserPresetsFolder()
 juce::File PresetManager::getQuickLoadIndexFile (bool userSide)
 {
     const auto side = userSide ? getUserPresetsFolder() : getPresetBaseFolder();
-    return side.getChildFile (quickLoadFolderName).getChildFile ("index.xml");
+    return side.getChildFile (PresetFolderUpdate::quickLoadFolderName).getChildFile ("index.xml");
 }
 
 juce::File PresetManager::getFavoritesFile()
@@ -213,12 +45,12 @@ bool PresetManager::isPresetFile (const juce::File& file)
 PresetMetadata PresetManager::readPresetMetadata (const juce::File& file)
 {
     PresetMetadata metadata;
-    const auto xml = readDocument (file);
+    const auto xml = PresetFiles::readDocument (file);
 
     if (xml == nullptr)
         return metadata;
 
-    const auto* element = findChildIgnoringCase (*xml, "METADATA");
+    const auto* element = kelp::findChildIgnoringCase (*xml, "METADATA");
 
     if (element == nullptr)
         return metadata;
@@ -263,16 +95,12 @@ bool PresetManager::isUsablePresetName (const juce::String& name)
 }
 
 //==============================================================================
-PresetManager::PresetManager (OrvoAudioProcessor& owner)
+PresetManager::PresetManager (PluginInstance& owner)
     : processor (owner),
-      parameterBaseline ((size_t) owner.getParameters().size())
+      parameterBaseline ((size_t) owner.getAudioProcessor().getParameters().size())
 {
     for (const auto& folder : processor.getIgnoredPresetFolders())
         ignoredFolders.add (juce::File (folder));
-
-    presets.add (makeDefaultEntry());
-    groupNames.add (factoryGroup);
-    groupNames.add (userGroup);
 
     // The first instance creates the watcher; the scan here makes its record current, and
     // registering delivers that record to this manager as one snapshot of added paths.
@@ -286,7 +114,7 @@ PresetManager::PresetManager (OrvoAudioProcessor& owner)
     presetIsModified = false;
     retakeBaseline();
 
-    processor.addListener (this);
+    processor.getAudioProcessor().addListener (this);
 
     if (auto* settings = SettingsFile::getInstance())
         settings->addChangeListener (this);
@@ -294,7 +122,7 @@ PresetManager::PresetManager (OrvoAudioProcessor& owner)
 
 PresetManager::~PresetManager()
 {
-    processor.removeListener (this);
+    processor.getAudioProcessor().removeListener (this);
 
     if (auto* watcher = PresetDirectoryWatcher::getInstanceWithoutCreating())
         watcher->removeListener (this);
@@ -306,27 +134,6 @@ PresetManager::~PresetManager()
 }
 
 //==============================================================================
-PresetEntry PresetManager::getPresetEntry (int id) const
-{
-    for (const auto& entry : presets)
-        if (entry.id == id)
-            return entry;
-
-    return {};
-}
-
-PresetEntry PresetManager::findPreset (const juce::String& group, const juce::String& name) const
-{
-    for (const auto& entry : presets)
-    {
-        if (group.isEmpty() ? (! entry.isQuickLoad && entry.name.equalsIgnoreCase (name))
-                            : (entry.group.equalsIgnoreCase (group) && entry.name.equalsIgnoreCase (name)))
-            return entry;
-    }
-
-    return {};
-}
-
 void PresetManager::setCurrentPresetWithoutChangingParameters (int id, bool modified)
 {
     if (getPresetEntry (id).id == 0)
@@ -366,11 +173,11 @@ bool PresetManager::setCurrentPreset (int presetId, bool isModified)
 
     if (! entry.isBuiltIn)
     {
-        writeLine ("Loading " + entry.path);
+        PresetFiles::writeLine ("Loading " + entry.path);
 
         // Parsed now, also when the load itself waits for a fade: a file that cannot be
         // read must leave everything as it was, the marker included.
-        document = readDocument (juce::File (entry.path));
+        document = PresetFiles::readDocument (juce::File (entry.path));
 
         if (document == nullptr)
             return false;
@@ -422,76 +229,66 @@ juce::Result PresetManager::savePresetFile (const juce::String& presetName)
     if (! isUsablePresetName (presetName))
         return juce::Result::fail ("Couldn't save a preset named '" + presetName + "'");
 
-    int overwrittenIndex = -1;
+    const PresetEntry* overwritten = nullptr;
 
-    for (int i = 0; i < presets.size() && overwrittenIndex < 0; ++i)
+    for (const auto& entry : presets.getEntries())
     {
-        const auto& entry = presets.getReference (i);
-
         if (entry.isUser && ! entry.isQuickLoad && entry.name.equalsIgnoreCase (presetName))
-            overwrittenIndex = i;
+        {
+            overwritten = &entry;
+            break;
+        }
     }
 
-    const auto* overwritten = overwrittenIndex >= 0 ? &presets.getReference (overwrittenIndex) : nullptr;
-    const auto group = overwritten != nullptr ? overwritten->group : juce::String (userGroup);
+    const auto group = overwritten != nullptr ? overwritten->group : juce::String (PresetList::userGroup);
     const auto userFolder = getUserPresetsFolder();
-    const auto subFolderPrefix = juce::String (userGroup) + "/";
+    const auto subFolderPrefix = juce::String (PresetList::userGroup) + "/";
     auto folder = userFolder;
 
     // Groups of user presets come from their folders, so the rest is a path below the user
     // presets folder that exists (or existed when it was listed); joined as it is, since
     // getChildFile would take a folder named "~name" for that user's home.
     if (group.startsWith (subFolderPrefix))
-        folder = childNamed (userFolder, group.substring (subFolderPrefix.length()));
+        folder = PresetFiles::childNamed (userFolder, group.substring (subFolderPrefix.length()));
 
-    const auto file = fileToSave (folder, presetName + presetFileExtension,
-                                  overwritten != nullptr ? overwritten->path : juce::String());
+    const auto file = PresetFiles::fileToSave (folder, presetName + presetFileExtension,
+                                               overwritten != nullptr ? overwritten->path : juce::String());
+    const auto overwrittenId = overwritten != nullptr ? overwritten->id : 0;
 
-    writeLine ("Saving " + file.getFullPathName());
+    PresetFiles::writeLine ("Saving " + file.getFullPathName());
 
     auto xml = processor.createStateXml (StateXmlMode::preset);
 
-    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (child->getTagName().equalsIgnoreCase ("PRESET") || child->getTagName().equalsIgnoreCase ("METADATA"))
-            xml->removeChildElement (child, true);
-
-        child = next;
-    }
+    kelp::removeChildrenIgnoringCase (*xml, "PRESET");
+    kelp::removeChildrenIgnoringCase (*xml, "METADATA");
 
     auto metadata = std::make_unique<juce::XmlElement> ("METADATA");
     metadata->setAttribute ("author", juce::String());
     xml->insertChildElement (metadata.release(), 0);
 
-    if (file.getParentDirectory() != folder || ! replaceFileWithText (file, xml->toString()))
+    if (file.getParentDirectory() != folder || ! PresetFiles::replaceFileWithText (file, xml->toString()))
         return juce::Result::fail ("Couldn't write to file '" + file.getFullPathName() + "'");
 
     int savedId;
 
-    if (overwritten != nullptr)
+    if (auto* saved = presets.findById (overwrittenId))
     {
-        auto& entry = presets.getReference (overwrittenIndex);
+        if (juce::File (saved->path) != file)   // a legacy file: the entry moves to the new one
+            saved->path = file.getFullPathName();
 
-        if (juce::File (entry.path) != file)   // a legacy file: the entry moves to the new one
-            entry.path = file.getFullPathName();
-
-        entry.author = {};
-        entry.tags.clear();
-        savedId = entry.id;
+        saved->author = {};
+        saved->tags.clear();
+        savedId = saved->id;
     }
     else
     {
         PresetEntry entry;
-        entry.id = nextPresetId++;
         entry.group = group;
         entry.isUser = true;
         entry.name = presetName;
         entry.isBuiltIn = false;
         entry.path = file.getFullPathName();
-        insertPresetEntry (entry);
-        savedId = entry.id;
+        savedId = presets.addFileEntry (entry);
     }
 
     currentPresetId = savedId;
@@ -517,15 +314,18 @@ juce::Result PresetManager::deletePresetFile (int presetId)
     if (path.isEmpty() || ! file.existsAsFile())
         return juce::Result::fail ("Could not delete '" + path + "' as it does not exist");
 
-    writeLine ("Deleting " + path);
+    PresetFiles::writeLine ("Deleting " + path);
 
     if (file.exists() && ! PlatformFolders::moveToTrash (file))
         return juce::Result::fail ("Failed to move '" + path + "' to the trash");
 
     // Dropped here and now: the watcher may never have seen this file, and then no
     // snapshot would ever remove it.
-    if (removeEntriesForFiles ({ path }))
+    if (const auto removed = presets.removeFiles ({ path }); ! removed.isEmpty())
+    {
+        leaveRemovedPresets (removed);
         notifyListChanged();
+    }
 
     if (auto* watcher = PresetDirectoryWatcher::getInstance())
         watcher->update();
@@ -536,119 +336,13 @@ juce::Result PresetManager::deletePresetFile (int presetId)
 //==============================================================================
 juce::String PresetManager::groupNameForFolder (const juce::File& folder) const
 {
-    const auto user = getUserPresetsFolder();
-    const auto factory = getPresetBaseFolder();
-    juce::String group;
-
-    if (folder == user)
-        group = userGroup;
-    else if (folder.isAChildOf (user))
-        group = juce::String (userGroup) + "/" + folder.getRelativePathFrom (user);
-    else if (folder.isAChildOf (factory))
-        group = folder.getRelativePathFrom (factory);
-    else
-        group = "???";
-
-    return group.replace ("\\", "/");
+    return PresetFolderUpdate::groupNameForFolder (folder, getUserPresetsFolder(), getPresetBaseFolder());
 }
 
-void PresetManager::insertPresetEntry (const PresetEntry& entry)
+void PresetManager::leaveRemovedPresets (const juce::Array<int>& removedIds)
 {
-    PresetOrder order;
-    presets.addSorted (order, entry);
-}
-
-bool PresetManager::removeEntriesForFiles (const juce::StringArray& paths)
-{
-    auto changed = false;
-
-    for (int i = presets.size(); --i >= 0;)
-    {
-        const auto& entry = presets.getReference (i);
-
-        if (entry.isBuiltIn || entry.path.isEmpty())
-            continue;
-
-        const juce::File file (entry.path);
-        auto removed = false;
-
-        for (const auto& path : paths)
-            removed = removed || file == juce::File (path);
-
-        if (! removed)
-            continue;
-
-        if (entry.id == currentPresetId.load())
-            setCurrentPresetWithoutChangingParameters (defaultPresetId, true);
-
-        presets.remove (i);
-        changed = true;
-    }
-
-    return changed;
-}
-
-bool PresetManager::addEntryForFile (const juce::File& file, const Folders& folders)
-{
-    for (const auto& ignored : ignoredFolders)
-        if (file == ignored || file.isAChildOf (ignored))
-            return false;
-
-    // A file already gone was saved over or deleted since the scan that saw it; listing
-    // it would leave a phantom entry that no later snapshot removes.
-    if (! isPresetFile (file) || ! file.existsAsFile())
-        return false;
-
-    for (const auto& entry : presets)
-        if (! entry.isBuiltIn && juce::File (entry.path) == file)
-            return false;
-
-    PresetEntry entry;
-    entry.isBuiltIn = false;
-
-    if (file.isAChildOf (folders.factory))
-    {
-        entry.isQuickLoad = file.isAChildOf (folders.factoryQuickLoad);
-        entry.group = entry.isQuickLoad ? factoryQuickLoadGroup : groupNameForFolder (file.getParentDirectory());
-    }
-    else if (file.isAChildOf (folders.user))
-    {
-        entry.isUser = true;
-        entry.isQuickLoad = file.isAChildOf (folders.userQuickLoad);
-        entry.group = entry.isQuickLoad ? userQuickLoadGroup : groupNameForFolder (file.getParentDirectory());
-    }
-    else
-    {
-        return false;
-    }
-
-    const auto metadata = readPresetMetadata (file);
-    entry.id = nextPresetId++;
-    entry.name = file.getFileNameWithoutExtension();
-    entry.path = file.getFullPathName();
-    entry.author = metadata.author;
-    entry.tags = metadata.tags;
-    insertPresetEntry (entry);
-    return true;
-}
-
-bool PresetManager::readFavorites()
-{
-    const auto favorites = readFavoriteSet (getFavoritesFile());
-
-    if (! favorites.has_value())
-        return false;
-
-    auto flipped = false;
-
-    for (auto& entry : presets)
-    {
-        const auto isFavorite = favorites->count ({ entry.group.toLowerCase(), entry.name.toLowerCase() }) > 0;
-        flipped = flipped || isFavorite != entry.isFavorite;
-        entry.isFavorite = isFavorite;
-    }
-
-    return flipped;
+    if (removedIds.contains (currentPresetId.load()))
+        setCurrentPresetWithoutChangingParameters (defaultPresetId, true);
 }
 
 bool PresetManager::readQuickLoadIndex()
@@ -658,32 +352,16 @@ bool PresetManager::readQuickLoadIndex()
     if (! file.existsAsFile())
         file = getQuickLoadIndexFile (false);
 
+    const auto entries = PresetFiles::readQuickLoadIndex (file, PresetFolderUpdate::factoryQuickLoadGroup);
+
+    if (! entries.has_value())
+        return false;
+
     std::map<int, int> slots;
 
-    if (file.existsAsFile())
-    {
-        const auto xml = readDocument (file);
-
-        if (xml == nullptr)
-            return false;
-
-        for (auto* child : xml->getChildIterator())
-        {
-            if (! child->getTagName().equalsIgnoreCase ("QuickLoad"))
-                continue;
-
-            const auto slot = child->hasAttribute ("slot") ? kelp::atoiSaturating (child->getStringAttribute ("slot")) : -1;
-            const auto group = child->hasAttribute ("group") ? child->getStringAttribute ("group")
-                                                             : juce::String (factoryQuickLoadGroup);
-            const auto name = child->getStringAttribute ("name");
-
-            if (slot == -1 || name.isEmpty())
-                continue;
-
-            if (const auto entry = findPreset (group, name); entry.id != 0)
-                slots[slot] = entry.id;
-        }
-    }
+    for (const auto& quickLoad : *entries)
+        if (const auto entry = findPreset (quickLoad.group, quickLoad.name); entry.id != 0)
+            slots[quickLoad.slot] = entry.id;
 
     quickLoadSlots = std::move (slots);
     return true;
@@ -691,94 +369,15 @@ bool PresetManager::readQuickLoadIndex()
 
 void PresetManager::presetFolderChanged (const PresetFolderSnapshot& snapshot)
 {
-    const Folders folders;
-    auto listChanged = false;
-    auto groupsChanged = false;
+    const auto update = PresetFolderUpdate::apply (snapshot, presets, ignoredFolders);
 
-    if (! snapshot.removedFiles.isEmpty())
-        listChanged = removeEntriesForFiles (snapshot.removedFiles);
+    leaveRemovedPresets (update.removedIds);
 
-    for (const auto& path : snapshot.addedFiles)
-        listChanged = addEntryForFile (juce::File (path), folders) || listChanged;
-
-    for (const auto& path : snapshot.modifiedFiles)
-    {
-        const juce::File file (path);
-
-        for (auto& entry : presets)
-        {
-            if (entry.isBuiltIn || juce::File (entry.path) != file)
-                continue;
-
-            const auto metadata = readPresetMetadata (file);
-            entry.author = metadata.author;
-            entry.tags = metadata.tags;
-            listChanged = true;
-        }
-    }
-
-    for (const auto& path : snapshot.removedFolders)
-    {
-        const auto group = groupNameForFolder (juce::File (path));
-
-        if (groupNames.contains (group))
-        {
-            groupNames.removeString (group);
-            groupsChanged = true;
-        }
-    }
-
-    for (const auto& path : snapshot.addedFolders)
-    {
-        const juce::File folder (path);
-        auto ignored = false;
-
-        for (const auto& ignoredFolder : ignoredFolders)
-            ignored = ignored || folder == ignoredFolder || folder.isAChildOf (ignoredFolder);
-
-        if (ignored)
-            continue;
-
-        if (const auto group = groupNameForFolder (folder); ! groupNames.contains (group))
-        {
-            groupNames.add (group);
-            groupsChanged = true;
-        }
-    }
-
-    if (groupsChanged)
-    {
-        groupNames.sortNatural();
-        listChanged = true;
-    }
-
-    const auto mentions = [] (const juce::StringArray& paths, const juce::File& file)
-    {
-        for (const auto& path : paths)
-            if (juce::File (path) == file)
-                return true;
-
-        return false;
-    };
-
-    const auto favoritesFile = folders.user.getChildFile ("favorites.xml");
-
-    if (mentions (snapshot.addedFiles, favoritesFile) || mentions (snapshot.removedFiles, favoritesFile)
-        || mentions (snapshot.modifiedFiles, favoritesFile))
-        listChanged = readFavorites() || listChanged;
-
-    if (listChanged)
+    if (update.listChanged)
         notifyListChanged();
 
-    const auto userIndex = folders.userQuickLoad.getChildFile ("index.xml");
-    const auto factoryIndex = folders.factoryQuickLoad.getChildFile ("index.xml");
-
-    if (mentions (snapshot.addedFiles, userIndex) || mentions (snapshot.modifiedFiles, userIndex)
-        || mentions (snapshot.addedFiles, factoryIndex) || mentions (snapshot.modifiedFiles, factoryIndex))
-    {
-        if (readQuickLoadIndex())
-            listeners.call ([] (PresetChangeListener& l) { l.quickLoadChanged(); });
-    }
+    if (update.quickLoadIndexChanged && readQuickLoadIndex())
+        listeners.call ([] (PresetChangeListener& l) { l.quickLoadChanged(); });
 }
 
 //==============================================================================
@@ -794,7 +393,7 @@ void PresetManager::audioProcessorParameterChanged (juce::AudioProcessor*, int p
                               ? parameterBaseline[(size_t) parameterIndex].load()
                               : 0.0f;
 
-    if (std::abs (newValue - baseline) <= 1.0e-5f)
+    if (std::abs (newValue - baseline) <= modifiedTolerance)
         return;
 
     setPresetIsModified();
@@ -802,7 +401,7 @@ void PresetManager::audioProcessorParameterChanged (juce::AudioProcessor*, int p
 
 void PresetManager::retakeBaseline()
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getAudioProcessor().getParameters();
 
     for (size_t i = 0; i < parameterBaseline.size(); ++i)
         parameterBaseline[i] = (int) i < parameters.size() ? parameters.getUnchecked ((int) i)->getValue() : 0.0f;
@@ -810,7 +409,7 @@ void PresetManager::retakeBaseline()
 
 void PresetManager::takeDefaultsAsBaseline()
 {
-    const auto& parameters = processor.getParameters();
+    const auto& parameters = processor.getAudioProcessor().getParameters();
 
     for (size_t i = 0; i < parameterBaseline.size() && (int) i < parameters.size(); ++i)
         if (processor.isParameterLoadedFromPreset ((int) i))

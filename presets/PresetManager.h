@@ -1,39 +1,14 @@
 #pragma once
 
+#include "presets/PluginInstance.h"
 #include "presets/PresetDirectoryWatcher.h"
+#include "presets/PresetList.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <map>
 #include <vector>
-
-class OrvoAudioProcessor;
-
-/*  One preset known to a PresetManager. Ids are valid only within the manager that gave
-    them: 1 is the built-in "Default", files get 1000 upward, 0 means no entry. Between
-    instances and in stored data a preset is named by its group and name. */
-struct PresetEntry
-{
-    int id = 0;
-    juce::String group;
-    bool isUser = false;
-    juce::String name;
-    bool isBuiltIn = true;
-    bool isQuickLoad = false;
-    bool isFavorite = false;
-    juce::String path;
-    juce::String author;
-    juce::StringArray tags;
-};
-
-/** The "METADATA" element of a preset file: its author and its tags (cleaned: no blank
-    ones, no duplicates ignoring case, in natural order). */
-struct PresetMetadata
-{
-    juce::String author;
-    juce::StringArray tags;
-};
 
 /*  Told when the current preset, its modified flag, the preset list or the quick-load slots
     change; always on the message thread. Within one operation currentPresetChanged comes
@@ -51,19 +26,18 @@ public:
 
 /*  The instance's preset list, its current preset and the preset files on disk.
 
-    The list holds the built-in "Default" (always first) and one entry per preset file
+    The list (PresetList) holds the built-in "Default" and one entry per preset file
     (".veskpr", or ".Orvopr" read only, any case) below the factory folder and the user
-    presets folder, sorted: "Default", user presets, factory presets, then the "Quick Load"
-    presets, each part by group and then by name (natural order, ignoring case). A file's
-    group follows its folder. The manager learns about files from the process-wide
-    PresetDirectoryWatcher's snapshots, applied incrementally, and updates the list itself
-    at once for its own saves and deletes, so a later snapshot finds it already in step
-    (added files that are already listed, or no longer exist, are skipped).
+    presets folder. A file's group follows its folder. The manager learns about files from
+    the process-wide PresetDirectoryWatcher's snapshots, applied incrementally
+    (PresetFolderUpdate), and updates the list itself at once for its own saves and
+    deletes, so a later snapshot finds it already in step (added files that are already
+    listed, or no longer exist, are skipped).
 
     Modified mark: every parameter's normalised value is kept as a baseline (taken at
     construction, after a load and after a save); a change that moves a parameter saved in
-    presets more than 1e-5 from its baseline marks the current preset modified, once, and
-    posts presetModifiedChanged.
+    presets more than modifiedTolerance from its baseline marks the current preset
+    modified, once, and posts presetModifiedChanged.
 
     Preset files: XML with a declaration, "\r\n" line ends, wrapped at 60, holding the
     processor's state in preset form with a "METADATA" first child (empty author, no tags).
@@ -72,13 +46,14 @@ public:
     isUsablePresetName refuses is refused by the save itself. A file that cannot be read or
     parsed is listed (without metadata) but loading it changes nothing at all.
 
-    Index files beside the presets, read and never written: "favorites.xml" in the user
-    presets folder ("Preset" children with "group" and "name", matched ignoring case) and
-    "index.xml" in a "Quick Load" folder ("QuickLoad" children with "slot", "group",
-    "name"; the user's replaces the factory one whole). A missing file means none; a file
-    that does not parse leaves the flags and slots as they were. A file is taken as not
-    parsing when it holds more than kelp::maximumUntrustedXmlTags tags, a processing instruction after
-    its declaration, or does not end with a tag's end, as well as when it is not XML.
+    Index files beside the presets, read and never written (PresetFiles): "favorites.xml"
+    in the user presets folder ("Preset" children with "group" and "name", matched ignoring
+    case) and "index.xml" in a "Quick Load" folder ("QuickLoad" children with "slot",
+    "group", "name"; the user's replaces the factory one whole). A missing file means none;
+    a file that does not parse leaves the flags and slots as they were. A file is taken as
+    not parsing when it holds more than kelp::maximumUntrustedXmlTags tags, a processing
+    instruction after its declaration, or does not end with a tag's end, as well as when it
+    is not XML.
 
     Threads: lists, ids and listeners belong to the message thread (and the constructing
     and destroying thread). audioProcessorParameterChanged runs on whatever thread changed
@@ -92,8 +67,12 @@ class PresetManager : public juce::AudioProcessorListener,
                       public juce::ChangeListener
 {
 public:
-    static constexpr int defaultPresetId = 1;
-    static constexpr int firstFilePresetId = 1000;
+    static constexpr int defaultPresetId = PresetList::defaultPresetId;
+    static constexpr int firstFilePresetId = PresetList::firstFilePresetId;
+
+    /** How far a parameter saved in presets may move from its baseline (normalised) before
+        the preset counts as modified: less is rounding, not an edit. */
+    static constexpr float modifiedTolerance = 1.0e-5f;
 
     static constexpr const char* presetFileExtension = ".veskpr";
     static constexpr const char* legacyPresetFileExtension = ".Orvopr";
@@ -128,11 +107,11 @@ public:
     static bool isUsablePresetName (const juce::String& name);
 
     //==============================================================================
-    explicit PresetManager (OrvoAudioProcessor& owner);
+    explicit PresetManager (PluginInstance& owner);
     ~PresetManager() override;
 
-    const juce::Array<PresetEntry>& getPresets() const noexcept { return presets; }
-    const juce::StringArray& getGroupNames() const noexcept    { return groupNames; }
+    const juce::Array<PresetEntry>& getPresets() const noexcept { return presets.getEntries(); }
+    const juce::StringArray& getGroupNames() const noexcept    { return presets.getGroupNames(); }
     /** Quick-load slot number -> preset id of this manager. */
     const std::map<int, int>& getQuickLoadSlots() const noexcept { return quickLoadSlots; }
 
@@ -140,11 +119,11 @@ public:
     bool isPresetModified() const noexcept  { return presetIsModified.load(); }
 
     /** A copy of the entry with that id, or the empty entry (id 0). */
-    PresetEntry getPresetEntry (int id) const;
+    PresetEntry getPresetEntry (int id) const { return presets.getEntry (id); }
 
     /** The first entry whose group and name equal the given ones, ignoring case; with an
         empty group, the first non-Quick-Load entry of that name. The empty entry if none. */
-    PresetEntry findPreset (const juce::String& group, const juce::String& name) const;
+    PresetEntry findPreset (const juce::String& group, const juce::String& name) const { return presets.find (group, name); }
 
     /** Loads a listed preset and makes it current with the given flag: "Default" resets the
         preset parameters to their defaults, a file is read and applied in preset form (at
@@ -186,7 +165,7 @@ public:
     juce::String groupNameForFolder (const juce::File& folder) const;
 
     /** Inserts the entry at its place in the sort order. */
-    void insertPresetEntry (const PresetEntry& entry);
+    void insertPresetEntry (const PresetEntry& entry) { presets.insert (entry); }
 
     //==============================================================================
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
@@ -197,8 +176,6 @@ public:
     void presetFolderChanged (const PresetFolderSnapshot& snapshot) override;
 
 private:
-    struct Folders;
-
     void retakeBaseline();
     /** The defaults of the parameters that presets load become their baseline. */
     void takeDefaultsAsBaseline();
@@ -208,18 +185,14 @@ private:
     void notifyCurrentPreset();
     void notifyListChanged();
 
-    /** Removes the entries of those files ("Default" becomes current if one was current).
-        Returns whether any was removed. */
-    bool removeEntriesForFiles (const juce::StringArray& paths);
-    bool addEntryForFile (const juce::File& file, const Folders& folders);
-    /** Re-reads favorites.xml; returns whether any flag flipped. */
-    bool readFavorites();
+    /** After entries were removed: "Default" becomes current, modified, if one of them was
+        the current preset. */
+    void leaveRemovedPresets (const juce::Array<int>& removedIds);
     /** Re-reads the quick-load index; returns whether the table was replaced. */
     bool readQuickLoadIndex();
 
-    OrvoAudioProcessor& processor;
-    juce::Array<PresetEntry> presets;
-    juce::StringArray groupNames;
+    PluginInstance& processor;
+    PresetList presets;
     std::atomic<int> currentPresetId { defaultPresetId };
     // One slot per parameter, fixed at construction; read on the thread of each change.
     std::vector<std::atomic<float>> parameterBaseline;
@@ -228,7 +201,6 @@ private:
     juce::Array<juce::File> ignoredFolders;
     juce::ListenerList<PresetChangeListener> listeners;
     std::atomic<bool> isLoadingPreset { false };
-    int nextPresetId = firstFilePresetId;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)

@@ -1,7 +1,7 @@
 #include "presets/SettingsFile.h"
 
 #include "presets/PlatformFolders.h"
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 
 #include <cstdio>
 #include <iostream>

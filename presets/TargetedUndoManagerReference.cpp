@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-TargetedUndoManagerReference::TargetedUndoManagerReference (OrvoAudioProcessor& editorProcessor)
+TargetedUndoManagerReference::TargetedUndoManagerReference (PluginInstance& editorProcessor)
     : processor (editorProcessor)
 {
 }

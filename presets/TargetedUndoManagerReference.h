@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class OrvoAudioProcessor;
+class PluginInstance;
 
 /*  An editor's handle on its current undo history: its instance group's shared history,
     or a private one that the reference owns. The editor and its controls reach the history
@@ -22,7 +22,7 @@ class TargetedUndoManagerReference : public juce::ChangeBroadcaster,
                                      public juce::ChangeListener
 {
 public:
-    explicit TargetedUndoManagerReference (OrvoAudioProcessor& editorProcessor);
+    explicit TargetedUndoManagerReference (PluginInstance& editorProcessor);
     ~TargetedUndoManagerReference() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -39,7 +39,7 @@ public:
         for a value that is not finite. */
     void changeParameter (juce::RangedAudioParameter* parameter, float newValue);
 
-    OrvoAudioProcessor& processor;
+    PluginInstance& processor;
 
 private:
     void releaseUndoManager();

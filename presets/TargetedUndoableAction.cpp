@@ -21,10 +21,10 @@ bool TargetedUndoableAction::applyToTargets (Step&& step)
 
 bool TargetedUndoableAction::perform()
 {
-    return applyToTargets ([this] (OrvoAudioProcessor* p) { return perform (p); });
+    return applyToTargets ([this] (PluginInstance* p) { return perform (p); });
 }
 
 bool TargetedUndoableAction::undo()
 {
-    return applyToTargets ([this] (OrvoAudioProcessor* p) { return undo (p); });
+    return applyToTargets ([this] (PluginInstance* p) { return undo (p); });
 }

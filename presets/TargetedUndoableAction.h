@@ -25,9 +25,9 @@ public:
     bool undo() override;
 
     /** Applies the action to one processor (never null). */
-    virtual bool perform (OrvoAudioProcessor* processor) = 0;
+    virtual bool perform (PluginInstance* processor) = 0;
     /** Reverts it on one processor (never null). */
-    virtual bool undo (OrvoAudioProcessor* processor) = 0;
+    virtual bool undo (PluginInstance* processor) = 0;
     /** Whether the action reaches every member of the target's group. */
     virtual bool appliesToInstanceGroup() = 0;
 

@@ -1,40 +1,17 @@
 #include "processor/OrvoAudioProcessor.h"
 
 #include "graph/AsyncSafe.h"
-#include "graph/ParameterText.h"
-#include "graph/UntrustedXml.h"
+#include "graph/PlayableSamples.h"
 #include "presets/InstanceGroupManager.h"
-#include "processor/BackgroundPresetLoadContext.h"
-
-#if LUMENO_HAS_RESOURCES
- #include "LumenoBinaryData.h"
-#endif
+#include "processor/ParameterEdits.h"
+#include "processor/StateXml.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace
 {
-/** Samples that are not finite or too large to be audio become 0. */
-void sanitise (juce::AudioBuffer<float>& buffer)
-{
-    constexpr float limit = 1.0e6f;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* samples = buffer.getWritePointer (ch);
-
-        for (int s = 0; s < buffer.getNumSamples(); ++s)
-            if (! (std::abs (samples[s]) <= limit))   // false for NaN as well
-                samples[s] = 0.0f;
-    }
-}
-
-bool isOn (const juce::AudioProcessorParameter& parameter)
-{
-    return parameter.getValue() >= 0.5f;
-}
+using lumeno::isOn;
 
 /** True on a thread other than a running message thread's (a message thread that was
     never created cannot be parked). */
@@ -59,29 +36,6 @@ public:
 private:
     std::optional<juce::MessageManagerLock> lock;
 };
-
-/** A value that a parameter can take without becoming NaN or infinite. */
-bool isFiniteNumberText (const juce::String& text)
-{
-    // JUCE's reader adds up an exponent's digits in an int, which more than nine of them
-    // overflow; no finite float needs them.
-    const auto exponent = text.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
-
-    if (exponent.initialSectionContainingOnly ("0123456789").length() > 9)
-        return false;
-
-    const auto value = text.getDoubleValue();
-    return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
-}
-
-void removeTextElements (juce::XmlElement& xml)
-{
-    // A value tree has no text: JUCE would turn each into an invalid child.
-    xml.deleteAllTextElements();
-
-    for (auto* child : xml.getChildIterator())
-        removeTextElements (*child);
-}
 } // namespace
 
 OrvoAudioProcessor::OrvoAudioProcessor()
@@ -121,30 +75,8 @@ void OrvoAudioProcessor::shutDown()
             groups->leaveGroup (this);
     }
 
+    detachWeakReferences();
     masterReference.clear();
-}
-
-//==============================================================================
-juce::XmlElement* OrvoAudioProcessor::findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag)
-{
-    for (auto* child : xml.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (tag))
-            return child;
-
-    return nullptr;
-}
-
-void OrvoAudioProcessor::removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag)
-{
-    for (auto* child = xml.getFirstChildElement(); child != nullptr;)
-    {
-        auto* next = child->getNextElement();
-
-        if (child->getTagName().equalsIgnoreCase (tag))
-            xml.removeChildElement (child, true);
-
-        child = next;
-    }
 }
 
 //==============================================================================
@@ -247,7 +179,7 @@ void OrvoAudioProcessor::setGraphBypass (bool bypassed)
 
 void OrvoAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (fadeState.load() == waitingForMessageThread)
+    if (stateChangeFade.getState() == StateChangeFade::waitingForMessageThread)
     {
         buffer.clear();
         return;
@@ -256,12 +188,12 @@ void OrvoAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer,
     // An offline render must not start before a deferred graph rebuild has run, and must
     // not wait for it while holding the state lock that the rebuild needs.
     if (isNonRealtime())
-        graph.waitForPendingRebuilds (2000);
+        graph.waitForPendingRebuilds (offlineRebuildWaitMilliseconds);
 
     const juce::ScopedLock sl (stateLock);
     const juce::ScopedNoDenormals noDenormals;
 
-    sanitise (buffer);
+    kelp::silenceUnplayableSamples (buffer);
 
     const auto numSamples = buffer.getNumSamples();
     const auto inCh = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
@@ -315,53 +247,16 @@ void OrvoAudioProcessor::processBlockInternal (juce::AudioBuffer<float>& buffer,
 
     processStateChangeFade (buffer);
 
-    if (afterStop && inputPeak < 1.0e-5f)
+    if (afterStop && inputPeak < silentInputPeak)
         buffer.clear();
 
-    sanitise (buffer);
+    kelp::silenceUnplayableSamples (buffer);
 }
 
 void OrvoAudioProcessor::processStateChangeFade (juce::AudioBuffer<float>& buffer)
 {
-    const auto numSamples = buffer.getNumSamples();
-
-    switch (fadeState.load())
-    {
-        case fadingOut:
-            fadeGain.applyGain (buffer, numSamples);
-
-            if (! fadeGain.isSmoothing())
-            {
-                fadeState = waitingForMessageThread;
-                kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->applyPendingStateChanges(); });
-            }
-            break;
-
-        case waitingForMessageThread:
-            buffer.clear();
-            break;
-
-        case holdingSilence:
-            buffer.clear();
-
-            if ((holdSamples -= numSamples) <= 0)
-            {
-                fadeGain.setTargetValue (1.0f);
-                fadeState = fadingIn;
-            }
-            break;
-
-        case fadingIn:
-            fadeGain.applyGain (buffer, numSamples);
-
-            if (! fadeGain.isSmoothing())
-                fadeState = idle;
-            break;
-
-        case idle:
-        default:
-            break;
-    }
+    if (stateChangeFade.process (buffer))
+        kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->applyPendingStateChanges(); });
 }
 
 void OrvoAudioProcessor::reset()
@@ -396,80 +291,43 @@ void OrvoAudioProcessor::enqueueStateChangeWithFade (std::function<void()> chang
         kelp::callAsyncSafe (this, [change = std::move (change)] (OrvoAudioProcessor* p)
         {
             const juce::ScopedLock postedLock (p->stateLock);
-
-            while (auto queued = p->takeFirstPendingChange())
-                queued();
-
+            p->stateChangeFade.runPendingChanges();
             change();
-            p->fadeState = idle;
+            p->stateChangeFade.setIdle();
         });
 
         return;
     }
 
-    const juce::ScopedLock ql (pendingStateChangesLock);
-    pendingStateChanges.add (std::move (change));
-
-    // Read under the queue lock: applyPendingStateChanges decides to hold under the same
-    // lock, so either it sees this change or this sees its hold and fades out again.
-    const auto state = fadeState.load();
-
-    if (state == idle || state == holdingSilence || state == fadingIn)
-    {
-        fadeGain.setCurrentAndTargetValue (fadeGain.getCurrentValue());
-        fadeGain.setTargetValue (0.0f);
-        fadeState = fadingOut;
-    }
-}
-
-std::function<void()> OrvoAudioProcessor::takeFirstPendingChange()
-{
-    const juce::ScopedLock ql (pendingStateChangesLock);
-
-    if (pendingStateChanges.isEmpty())
-        return {};
-
-    return pendingStateChanges.removeAndReturn (0);
-}
-
-void OrvoAudioProcessor::runPendingChangesWithoutLock()
-{
-    while (auto change = takeFirstPendingChange())
-        change();
+    stateChangeFade.enqueue (std::move (change));
 }
 
 void OrvoAudioProcessor::applyPendingStateChanges()
 {
-    for (;;)
+    // A change queued while this step ran (the reset or the latency update can queue one)
+    // found the state waiting and started no fade of its own: run it too rather than hold
+    // and lose it.
+    int hold;
+
+    do
     {
-        runPendingChangesWithoutLock();
+        stateChangeFade.runPendingChanges();
         reset();
         updateLatency (false);
 
-        auto hold = getLatencySamples();
-        const auto pending = pendingLatency.load();
+        hold = getLatencySamples();
+        const auto pending = latencyReporter.getPendingLatency();
 
         if (pending != -1 && pending > hold)
             hold = pending;
-
-        // A change queued while this step ran (the reset or the latency update can queue
-        // one) found the state waiting and started no fade of its own: run it now rather
-        // than hold and lose it.
-        const juce::ScopedLock ql (pendingStateChangesLock);
-
-        if (pendingStateChanges.isEmpty())
-        {
-            holdSamples = hold;
-            fadeState = holdingSilence;
-            return;
-        }
     }
+    while (! stateChangeFade.holdSilence (hold));
 }
 
 void OrvoAudioProcessor::timerCallback()
 {
     if (timerTicksSinceLastBlock.load() > audioStoppedTickThreshold.load())
-        runPendingChangesWithoutLock();
+        stateChangeFade.runPendingChanges();
 
     if (isNonRealtime())
         timerTicksSinceLastBlock = 0;
@@ -486,28 +344,14 @@ void OrvoAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
 
     timerTicksSinceLastBlock.exchange (0);
 
-    const auto ticks = sampleRate > 0.0
-                           ? std::ceil ((double) maximumExpectedSamplesPerBlock / sampleRate * 1000.0 / timerIntervalMilliseconds * 4.0)
-                           : 0.0;
-    audioStoppedTickThreshold = ticks < 5.0 ? 4 : (int) juce::jmin (ticks, 1.0e6);
+    const auto blockMilliseconds = sampleRate > 0.0 ? (double) maximumExpectedSamplesPerBlock / sampleRate * 1000.0 : 0.0;
+    const auto ticks = std::ceil (blockMilliseconds / timerIntervalMilliseconds * audioStoppedAfterBlocks);
+    audioStoppedTickThreshold = ticks <= minimumAudioStoppedTicks
+                                    ? minimumAudioStoppedTicks
+                                    : (int) juce::jmin (ticks, (double) maximumAudioStoppedTicks);
 
-    fadeGain.reset ((int) std::floor (0.1 * sampleRate));
-
-    bool changesWaiting;
-    {
-        const juce::ScopedLock ql (pendingStateChangesLock);
-        changesWaiting = ! pendingStateChanges.isEmpty();
-    }
-
-    if (changesWaiting)
-    {
-        fadeGain.setCurrentAndTargetValue (0.0f);
+    if (stateChangeFade.prepare (sampleRate))
         kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->applyPendingStateChanges(); });
-    }
-    else
-    {
-        fadeGain.setCurrentAndTargetValue (1.0f);
-    }
 
     // Sized here so that the audio thread allocates only for a block longer than announced.
     scratchBuffer.setSize (2, juce::jmax (1, maximumExpectedSamplesPerBlock));
@@ -533,264 +377,55 @@ void OrvoAudioProcessor::preparationStep()
     if (hostQuirks.reportsLatencyBeforePreparation)
         updateLatency (true);
     else
-        reportPendingLatency();
+        latencyReporter.reportPending();
 
     isPrepared = true;
 }
 
-void OrvoAudioProcessor::reportPendingLatency()
-{
-    const auto value = pendingLatency.exchange (-1);
-
-    if (value == -1)
-        return;
-
-    setLatencySamples (0);
-    setLatencySamples (value);
-}
-
 void OrvoAudioProcessor::updateLatency (bool force)
 {
-    graph.updateLatency (true);
-
-    const auto value = reportLatency ? extraLatency + graph.getLatencySamples() : 0;
-    const auto pending = pendingLatency.load();
-    const auto current = pending != -1 ? pending : getLatencySamples();
-
-    if (! force && value == current)
+    if (! latencyReporter.update (force))
         return;
-
-    pendingLatency.exchange (value);
 
     if (! isPrepared.load() && ! hostQuirks.reportsLatencyBeforePreparation)
         return;
 
-    kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->reportPendingLatency(); });
+    kelp::callAsyncSafe (this, [] (OrvoAudioProcessor* p) { p->latencyReporter.reportPending(); });
 }
 
 //==============================================================================
 void OrvoAudioProcessor::loadBackgroundPresets()
 {
-#if LUMENO_HAS_RESOURCES
-    for (int i = 0; i < LumenoBinaryData::namedResourceListSize; ++i)
-    {
-        const juce::String fileName (LumenoBinaryData::originalFilenames[i]);
-
-        if (! fileName.endsWith (".xml"))
-            continue;
-
-        int size = 0;
-        const auto* data = LumenoBinaryData::getNamedResource (LumenoBinaryData::namedResourceList[i], size);
-
-        if (data == nullptr || size <= 0)
-            continue;
-
-        auto document = juce::parseXMLIfTagMatches (juce::String::fromUTF8 (data, size), "BackgroundPreset");
-
-        if (document == nullptr)
-            continue;
-
-        // The first document of a key wins.
-        backgroundPresets.emplace (fileName.dropLastCharacters (4).toUpperCase(), std::move (document));
-    }
-#endif
-}
-
-bool OrvoAudioProcessor::hasBackgroundPreset (const juce::String& name) const
-{
-    return backgroundPresets.find (name.toUpperCase()) != backgroundPresets.end();
+    backgroundPresets.collectEmbedded();
 }
 
 void OrvoAudioProcessor::applyBackgroundPreset (const juce::String& name,
                                                 std::function<bool (juce::AudioProcessorParameter*)> filter)
 {
-    const auto found = backgroundPresets.find (name.toUpperCase());
-
-    if (found == backgroundPresets.end() || found->second == nullptr)
-        return;
-
     // Every node parameter set here notifies its node, whose reaction may take the state
     // lock inside the parameter's listener lock: take it first, as the audio thread does.
     const juce::ScopedLock sl (stateLock);
-
-    const auto& document = *found->second;
-    const auto tag = document.getStringAttribute ("tag");
-    BackgroundPresetLoadContext context (std::move (filter));
-
-    std::function<void (kelp::Processor&)> visit = [&] (kelp::Processor& node)
-    {
-        if (node.getPresetTag() == tag)
-            if (auto* element = document.getChildByAttribute ("name", node.getName()))
-                node.loadFromXml (*element, context);
-
-        for (auto* child : node.getChildProcessors())
-            visit (*child);
-    };
-
-    visit (graph);
+    backgroundPresets.apply (name, graph, std::move (filter));
 }
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::createStateXml (StateXmlMode mode)
 {
-    auto xml = parameterState->copyState().createXml();
-
-    if (xml == nullptr)
-        xml = std::make_unique<juce::XmlElement> ("Orvo");
-
-    xml->setAttribute ("pluginName", getName());
-    xml->setAttribute ("pluginVersion", stateVersionCode);
-
-    const auto& parameters = getParameters();
-
-    for (int index = 0; index < parameters.size(); ++index)
-    {
-        auto* parameter = parameters.getUnchecked (index);
-        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
-
-        if (withId == nullptr)
-            continue;
-
-        auto* element = xml->getChildByAttribute ("id", withId->paramID);
-
-        if (element == nullptr)
-            continue;
-
-        if (mode == StateXmlMode::preset && ! isParameterSavedInPreset (index))
-        {
-            xml->removeChildElement (element, true);
-            continue;
-        }
-
-        auto text = element->getStringAttribute ("value");
-        bool filledIn = false;
-
-        if (text.isEmpty())
-        {
-            if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-            {
-                text = juce::String ((double) ranged->convertFrom0to1 (ranged->getDefaultValue()));
-                filledIn = true;
-            }
-        }
-
-        const auto result = valueToStateText (*parameter, text, mode);
-
-        if (filledIn || result != text)
-            element->setAttribute ("value", result);
-    }
-
-    removeChildrenIgnoringCase (*xml, "PRESET");
+    auto xml = StateXml::writeParameters (*this, mode);
 
     if (mode == StateXmlMode::hostState)
-    {
-        auto* presetElement = xml->createNewChildElement ("PRESET");
-
-        if (presetManager != nullptr)
-        {
-            const auto entry = presetManager->getPresetEntry (presetManager->getCurrentPresetId());
-            presetElement->setAttribute ("group", entry.group);
-            presetElement->setAttribute ("name", entry.name);
-            presetElement->setAttribute ("modified", presetManager->isPresetModified() ? 1 : 0);
-        }
-
-        removeChildrenIgnoringCase (*xml, "INSTANCEGROUP");
-        xml->createNewChildElement ("INSTANCEGROUP")
-            ->setAttribute ("group", InstanceGroupManager::getInstance()->getGroupIndex (this));
-    }
+        StateXml::writePresetAndGroup (*this, *xml);
 
     return xml;
 }
 
 void OrvoAudioProcessor::loadStateXml (const juce::XmlElement& xml, StateXmlMode mode)
 {
-    juce::XmlElement document (xml);
-    removeTextElements (document);
+    auto document = StateXml::withoutText (xml);
+    StateXml::readParameters (*this, document, mode);
 
-    const auto version = document.hasAttribute ("pluginVersion")
-                             ? kelp::atoiSaturating (document.getStringAttribute ("pluginVersion"))
-                             : 0;
-
-    const auto& parameters = getParameters();
-
-    for (auto* parameter : parameters)
-    {
-        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
-
-        if (withId == nullptr)
-            continue;
-
-        // Every element with the id, not just the first: JUCE applies each of them in turn.
-        for (auto* element : document.getChildIterator())
-        {
-            if (! element->compareAttribute ("id", withId->paramID))
-                continue;
-
-            const auto text = element->getStringAttribute ("value");
-            auto result = stateTextToValue (*parameter, text, mode, version);
-
-            // A NaN or infinite value would reach the parameter and every node behind it.
-            if (! isFiniteNumberText (result))
-                if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-                    result = juce::String ((double) ranged->convertFrom0to1 (ranged->getValue()));
-
-            if (result != text)
-                element->setAttribute ("value", result);
-        }
-    }
-
-    auto newState = juce::ValueTree::fromXml (document);
-
-    if (mode == StateXmlMode::preset)
-    {
-        // Taken now, not the tree's cached copy: that can lag behind a parameter just set.
-        const auto current = parameterState->copyState();
-
-        for (int index = 0; index < parameters.size(); ++index)
-        {
-            const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters.getUnchecked (index));
-
-            if (withId == nullptr || isParameterLoadedFromPreset (index))
-                continue;
-
-            for (auto child = newState.getChildWithProperty ("id", withId->paramID); child.isValid();
-                 child = newState.getChildWithProperty ("id", withId->paramID))
-                newState.removeChild (child, nullptr);
-
-            if (const auto kept = current.getChildWithProperty ("id", withId->paramID); kept.isValid())
-                newState.appendChild (kept.createCopy(), nullptr);
-        }
-    }
-
-    parameterState->replaceState (newState);
-
-    if (mode == StateXmlMode::preset)
-        return;
-
-    if (const auto* presetElement = findChildIgnoringCase (document, "PRESET"); presetElement != nullptr && presetManager != nullptr)
-    {
-        const auto entry = presetManager->findPreset (presetElement->getStringAttribute ("group"),
-                                                      presetElement->getStringAttribute ("name"));
-
-        if (entry.id != 0)
-            presetManager->setCurrentPresetWithoutChangingParameters (entry.id, presetElement->getBoolAttribute ("modified", true));
-    }
-
-    auto* groups = InstanceGroupManager::getInstance();
-
-    if (const auto* groupElement = findChildIgnoringCase (document, "INSTANCEGROUP");
-        groupElement != nullptr && groupElement->hasAttribute ("group"))
-    {
-        const auto group = kelp::atoiSaturating (groupElement->getStringAttribute ("group"));
-
-        if (group >= 0 && group < InstanceGroupManager::numGroups)
-        {
-            groups->joinGroup (this, group, false);
-            return;
-        }
-    }
-
-    groups->leaveGroup (this);
+    if (mode == StateXmlMode::hostState)
+        StateXml::readPresetAndGroup (*this, document);
 }
 
 juce::String OrvoAudioProcessor::valueToStateText (juce::AudioProcessorParameter& parameter, const juce::String& text,
@@ -854,23 +489,5 @@ void OrvoAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 std::unique_ptr<juce::XmlElement> OrvoAudioProcessor::parseStateBytes (const void* data, int sizeInBytes)
 {
-    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
-
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
-        return nullptr;
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    const auto length = (juce::int64) (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
-    const auto available = (juce::int64) sizeInBytes - 8;
-
-    // A block cut short, or a length that ends inside the text, would apply part of a state.
-    if (length <= 0 || length > available || (length < available && bytes[8 + length] != 0))
-        return nullptr;
-
-    const auto* text = bytes + 8;
-
-    if (! kelp::isCompleteUtf8WithoutZeros (text, (int) length))
-        return nullptr;
-
-    return kelp::parseUntrustedXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length));
+    return StateXml::parseStateBytes (data, sizeInBytes);
 }

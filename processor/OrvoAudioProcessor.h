@@ -1,27 +1,27 @@
 #pragma once
 
 #include "graph/KelpGraph.h"
+#include "graph/NodeParent.h"
+#include "presets/PluginInstance.h"
 #include "presets/PresetManager.h"
+#include "presets/ProcessWideServices.h"
+#include "processor/BackgroundPresets.h"
 #include "processor/HostQuirks.h"
-#include "processor/ProcessWideServices.h"
+#include "processor/LatencyReporter.h"
+#include "processor/StateChangeFade.h"
 #include "ui/UIPropertiesSource.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <unordered_map>
-
-/** Which form of the state document createStateXml writes and loadStateXml reads. */
-enum class StateXmlMode : int
-{
-    hostState = 0,   // the host's saved state: with "PRESET", "INSTANCEGROUP" and the product's own elements
-    preset = 1       // preset file bodies, preset loads and the undo snapshots of preset loads
-};
 
 /*  The framework processor that a host instantiates: the main graph, the host parameters,
     the instance's preset manager, faded state changes, latency reporting and a 25 ms timer.
     The product derives from it and supplies, through the pure virtual operations, its
-    parameter layout, its graph and its instance-group rules.
+    parameter layout, its graph and its instance-group rules. Its parts live in helpers of
+    their own: the state-change fade (StateChangeFade), the latency reports
+    (LatencyReporter), the saved state document (StateXml) and the graph presets
+    (BackgroundPresets); this class is the host shell that drives them.
 
     Life cycle: construct, then call init() exactly once (it calls the product's overrides,
     which a constructor cannot), then prepare, process, release and destroy. A product's
@@ -32,58 +32,61 @@ enum class StateXmlMode : int
     the graphs prepare and rebuild their nodes from the message thread.
 
     Audio road (processBlock, audio thread): power switch mirrored into the graph's bypass;
-    input samples that are not finite or exceed 1e6 in magnitude become 0; after audio had
+    input samples that cannot be played (kelp::isPlayableSample) become 0; after audio had
     stopped (audioStoppedTickThreshold timer ticks without a block) the graph is reset and a
-    first block whose input peak is below 1e-5 is output as silence; a mono input is fed to
-    both graph channels; a mono output takes the graph's left channel; output samples are
-    sanitised like the input.
+    first block whose input peak is below silentInputPeak is output as silence; a mono
+    input is fed to both graph channels; a mono output takes the graph's left channel;
+    output samples are cleaned like the input.
 
-    State changes (enqueueStateChangeWithFade): while audio runs, the output fades out over
-    floor(0.1 * sampleRate) samples, the queued changes run on the message thread, the graph
-    is reset, silence is held for the new latency and the output fades back in. While no
-    audio runs (not prepared yet, or more than audioStoppedTickThreshold ticks since the
-    last block) a change is posted to the message thread and runs there without a fade,
-    after any still queued.
+    State changes (enqueueStateChangeWithFade): while audio runs they run under the fade of
+    StateChangeFade. While no audio runs (not prepared yet, or more than
+    audioStoppedTickThreshold ticks since the last block) a change is posted to the message
+    thread and runs there without a fade, after any still queued.
 
-    Latency: reported from the message thread as two calls, 0 then the value, so that the
-    host hears every change; held back until 100 ms after the first preparation.
+    Latency: reported from the message thread (LatencyReporter); held back until
+    preparationDelayMilliseconds after the first preparation.
 
-    Saved state: one XML document, root "Orvo", a "PARAM" element (id, value) per host
-    parameter, choice values stored by name; the host's form adds the current preset
-    ("PRESET") and the instance group ("INSTANCEGROUP"), the preset form leaves out what
-    presets do not store. The host gets it in JUCE's binary wrapper ("VC2!", length, text,
-    zero byte). Saved state is untrusted: bytes that are not exactly such a block of
-    well-formed text are ignored as a whole; inside a document, a value that is not a finite
-    number keeps the parameter's current value. Neither direction takes stateLock.
-
-    Graph presets: XML documents embedded as resources whose root is "BackgroundPreset",
-    collected once by init and applied by name (applyBackgroundPreset) to every node whose
-    preset tag equals the document's tag.
+    Saved state: the document of StateXml, in JUCE's binary wrapper. Neither direction
+    takes stateLock.
 
     Locks: stateLock (recursive) is held for each block, preparation, release, reset and
-    enqueueing, and taken by every graph node. pendingStateChangesLock guards the queue and
-    is always taken inside stateLock when both are held. Queued changes run with no lock
-    held, except those run by a change that was posted straight to the message thread,
-    which hold stateLock.
+    enqueueing, and taken by every graph node. The fade's queue lock is always taken inside
+    stateLock when both are held. Queued changes run with no lock held, except those run by
+    a change that was posted straight to the message thread, which hold stateLock.
 */
 class OrvoAudioProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorParameter::Listener,
                            public juce::AudioProcessorListener,
                            public UIPropertiesSource,
-                           public juce::Timer
+                           public juce::Timer,
+                           public PluginInstance,
+                           public kelp::NodeParent
 {
 public:
-    enum StateChangeFadeState : int
-    {
-        idle = 0,
-        fadingOut = 1,
-        waitingForMessageThread = 2,
-        holdingSilence = 3,
-        fadingIn = 4
-    };
+    using StateChangeFadeState = StateChangeFade::State;
+    static constexpr auto idle = StateChangeFade::idle;
+    static constexpr auto fadingOut = StateChangeFade::fadingOut;
+    static constexpr auto waitingForMessageThread = StateChangeFade::waitingForMessageThread;
+    static constexpr auto holdingSilence = StateChangeFade::holdingSilence;
+    static constexpr auto fadingIn = StateChangeFade::fadingIn;
 
     static constexpr int timerIntervalMilliseconds = 25;
     static constexpr int preparationDelayMilliseconds = 100;
+
+    /** Audio counts as stopped after as many timer ticks as this many blocks last... */
+    static constexpr int audioStoppedAfterBlocks = 4;
+    /** ...and never after fewer ticks than this. */
+    static constexpr int minimumAudioStoppedTicks = 4;
+    /** A ceiling no timer reaches, for absurdly long blocks. */
+    static constexpr int maximumAudioStoppedTicks = 1000000;
+
+    /** The first block after audio stopped is silenced when its input peak (channel 0)
+        is below this: what arrives is the tail of something that ended, not a signal. */
+    static constexpr float silentInputPeak = 1.0e-5f;
+
+    /** How long an offline block waits for a graph rebuild still deferred to the message
+        thread. */
+    static constexpr int offlineRebuildWaitMilliseconds = 2000;
 
     OrvoAudioProcessor();
     ~OrvoAudioProcessor() override;
@@ -117,14 +120,14 @@ public:
     //==============================================================================
     // The framework's operations that the product may override.
 
-    /** The parameter state as a document of the given form. Message thread (or the host's
-        state thread). */
-    virtual std::unique_ptr<juce::XmlElement> createStateXml (StateXmlMode mode);
+    /** The parameter state as a document of the given form (StateXml). Message thread (or
+        the host's state thread). */
+    std::unique_ptr<juce::XmlElement> createStateXml (StateXmlMode mode) override;
 
     /** Applies a document of the given form. In preset form, parameters that presets do
         not load keep their current values; in host form the preset selection and the
         instance group follow the document as well. */
-    virtual void loadStateXml (const juce::XmlElement& xml, StateXmlMode mode);
+    void loadStateXml (const juce::XmlElement& xml, StateXmlMode mode) override;
 
     /** Applied to every PARAM value while writing: a choice's index becomes its name. */
     virtual juce::String valueToStateText (juce::AudioProcessorParameter& parameter, const juce::String& text,
@@ -136,7 +139,7 @@ public:
                                            StateXmlMode mode, int version);
 
     /** Sets every parameter that presets load back to its default, notifying listeners. */
-    virtual void resetParametersToDefaults();
+    void resetParametersToDefaults() override;
 
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int, bool) override {}
@@ -149,16 +152,16 @@ public:
     virtual void updatePositionInfo (const juce::AudioPlayHead::PositionInfo&) {}
 
     /** Whether presets store the parameter with that index. Any thread; reads no values. */
-    virtual bool isParameterSavedInPreset (int) const { return true; }
+    bool isParameterSavedInPreset (int) const override { return true; }
     /** Whether a preset load applies the parameter; by default, what presets store. */
-    virtual bool isParameterLoadedFromPreset (int parameterIndex) const { return isParameterSavedInPreset (parameterIndex); }
-    virtual bool shouldFadeOnPresetLoad() const { return false; }
+    bool isParameterLoadedFromPreset (int parameterIndex) const override { return isParameterSavedInPreset (parameterIndex); }
+    bool shouldFadeOnPresetLoad() const override { return false; }
     /** Folders whose preset files the preset manager ignores. */
-    virtual juce::StringArray getIgnoredPresetFolders() const { return {}; }
+    juce::StringArray getIgnoredPresetFolders() const override { return {}; }
     /** Whether the parameter stays equal across the processor's instance group. */
-    virtual bool isParameterLinkedInGroup (int parameterIndex) const = 0;
+    bool isParameterLinkedInGroup (int parameterIndex) const override = 0;
     /** Takes the group state (beyond parameters) of the group member being joined. */
-    virtual void copyGroupStateFrom (OrvoAudioProcessor&) {}
+    void copyGroupStateFrom (PluginInstance&) override {}
 
     /** Appends the product's parameters after "globalEnable". Called once by init. */
     virtual void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout) = 0;
@@ -166,8 +169,7 @@ public:
     virtual void buildGraph() = 0;
     /** Called by init once every node has the processor as its parent. */
     virtual void postBuildGraph() {}
-    /** Collects the embedded graph presets into backgroundPresets, keyed by their file
-        name without ".xml" in upper case; the first document of a key wins. */
+    /** Collects the embedded graph presets (BackgroundPresets). */
     virtual void loadBackgroundPresets();
 
     void timerCallback() override;
@@ -175,7 +177,7 @@ public:
     //==============================================================================
     /** Queues a change of the processing state to run on the message thread while the
         output is faded out, or posts it there at once when no audio runs. Any thread. */
-    void enqueueStateChangeWithFade (std::function<void()> change);
+    void enqueueStateChangeWithFade (std::function<void()> change) override;
 
     /** Runs the queued changes, resets, updates the latency and starts the hold. Posted to
         the message thread when a fade-out has finished. */
@@ -191,63 +193,43 @@ public:
     void applyBackgroundPreset (const juce::String& name,
                                 std::function<bool (juce::AudioProcessorParameter*)> filter = {});
 
-    /** Whether a graph preset of that name (any case) was collected. */
-    bool hasBackgroundPreset (const juce::String& name) const;
-
     //==============================================================================
     /** The document inside a block of saved state bytes, or null when the block is not
-        exactly what getStateInformation writes: the magic "VC2!", a length that the bytes
-        hold, valid UTF-8 text of that length without zero bytes, followed by nothing or a
-        zero byte, and well-formed enough for the parser (it must end its last tag). Refused
-        too, as JUCE's parser would hang or overflow its stack on them: a processing
-        instruction after the leading declaration, and text with more than
-        kelp::maximumUntrustedXmlTags tags. Any thread. */
+        exactly what getStateInformation writes (StateXml::parseStateBytes). Any thread. */
     static std::unique_ptr<juce::XmlElement> parseStateBytes (const void* data, int sizeInBytes);
 
     /** Written as "pluginVersion": version 1.5.2 as 1 * 65536 + 5 * 256 + 2. */
     static constexpr int stateVersionCode = (1 << 16) | (5 << 8) | 2;
 
     //==============================================================================
-    StateChangeFadeState getFadeState() const noexcept { return (StateChangeFadeState) fadeState.load(); }
+    StateChangeFadeState getFadeState() const noexcept { return stateChangeFade.getState(); }
     bool isProcessorPrepared() const noexcept          { return isPrepared.load(); }
-    int getPendingLatency() const noexcept             { return pendingLatency.load(); }
+    int getPendingLatency() const noexcept             { return latencyReporter.getPendingLatency(); }
     int getAudioStoppedTickThreshold() const noexcept  { return audioStoppedTickThreshold.load(); }
     int getTimerTicksSinceLastBlock() const noexcept   { return timerTicksSinceLastBlock.load(); }
     int getHostType() const noexcept                   { return hostType; }
     const HostQuirks& getHostQuirks() const noexcept   { return hostQuirks; }
     kelp::Graph& getGraph() noexcept                   { return graph; }
 
+    /** Guards every node's state against the other threads; recursive. Nodes take it
+        through their parent pointer. */
+    const juce::CriticalSection& getStateLock() const noexcept override { return stateLock; }
+
+    /** Host parameter 0, the power switch; set by init. */
+    juce::AudioParameterBool* getGlobalEnableParameter() const noexcept { return globalEnableParameter; }
+
+    /** The host parameters' value tree; set by init. */
+    juce::AudioProcessorValueTreeState* getParameterState() const noexcept { return parameterState.get(); }
+
+    juce::AudioProcessor& getAudioProcessor() noexcept override { return *this; }
+
+    /** The instance's preset manager; set by init. */
+    PresetManager* getPresetManager() noexcept override { return presetManager.get(); }
+
     /** Replaces the quirks detected from the host; for tests, before init. */
     void setHostQuirks (const HostQuirks& quirks) noexcept { hostQuirks = quirks; }
 
-private:
-    // First member, so the process-wide services outlive everything below.
-    ProcessWideServices::InstanceReference instanceReference;
-
-    // Held by shutDown when the processor is destroyed off the message thread, and only
-    // released once everything below it is gone: see shutDown.
-    std::unique_ptr<juce::MessageManagerLock> teardownLock;
-
-public:
-    /** Guards every node's state against the other threads; recursive. Nodes take it
-        through their parent pointer. */
-    juce::CriticalSection stateLock;
-
-    /** Host parameter 0, the power switch; owned by the parameter list. Set by init. */
-    juce::AudioParameterBool* globalEnableParameter = nullptr;
-
 protected:
-    kelp::Graph graph { 1, 1 };
-
-public:
-    std::unique_ptr<juce::AudioProcessorValueTreeState> parameterState;
-
-protected:
-    /** The first child whose tag equals the name ignoring case, or null. */
-    static juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& xml, const juce::String& tag);
-    /** Removes every child whose tag equals the name ignoring case. */
-    static void removeChildrenIgnoringCase (juce::XmlElement& xml, const juce::String& tag);
-
     /** Stops the timer and leaves the instance group under the state lock, then detaches
         every weak reference. Off the message thread it first takes the message manager's
         lock and keeps it until the processor is destroyed, so that no graph update, timer
@@ -268,35 +250,42 @@ protected:
     /** Reports the latency held back until now and marks the processor prepared. */
     void preparationStep();
 
+    const StateChangeFade& getStateChangeFade() const noexcept { return stateChangeFade; }
+    LatencyReporter& getLatencyReporter() noexcept { return latencyReporter; }
+
+private:
+    // First member, so the process-wide services outlive everything below.
+    ProcessWideServices::InstanceReference instanceReference;
+
+    // Held by shutDown when the processor is destroyed off the message thread, and only
+    // released once everything below it is gone: see shutDown.
+    std::unique_ptr<juce::MessageManagerLock> teardownLock;
+
+    juce::CriticalSection stateLock;
+
+    /** Owned by the parameter list. */
+    juce::AudioParameterBool* globalEnableParameter = nullptr;
+
+protected:
+    kelp::Graph graph { 1, 1 };
+
+private:
+    std::unique_ptr<juce::AudioProcessorValueTreeState> parameterState;
+
     const int hostType;
     HostQuirks hostQuirks;
 
     std::atomic<bool> isPrepared { false };
     /** The offline flag last passed on to the graph: -1 none yet, else 0 or 1. */
     std::atomic<int> lastNonRealtime { -1 };
-    std::atomic<int> audioStoppedTickThreshold { 4 };
+    std::atomic<int> audioStoppedTickThreshold { minimumAudioStoppedTicks };
     std::atomic<int> timerTicksSinceLastBlock { 0 };
     juce::AudioBuffer<float> scratchBuffer;
-    std::atomic<int> fadeState { idle };
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> fadeGain;   // under stateLock
-    std::atomic<int> holdSamples { 0 };
-    juce::CriticalSection pendingStateChangesLock;
-    juce::Array<std::function<void()>> pendingStateChanges;
-    bool reportLatency = true;         // message thread
-    int extraLatency = 0;
-    std::atomic<int> pendingLatency { -1 };
-
-public:
+    StateChangeFade stateChangeFade;
+    LatencyReporter latencyReporter { *this, graph };
     std::unique_ptr<PresetManager> presetManager;
+    BackgroundPresets backgroundPresets;
 
-protected:
-    std::unordered_map<juce::String, std::unique_ptr<juce::XmlElement>> backgroundPresets;
-
-private:
-    /** Takes the first queued change out under the queue lock; empty when none. */
-    std::function<void()> takeFirstPendingChange();
-    void runPendingChangesWithoutLock();
-    void reportPendingLatency();
     /** Switches the main graph's bypass from the audio thread, under the state lock. */
     void setGraphBypass (bool bypassed);
 

@@ -1,6 +1,6 @@
 #include "ui/FontCache.h"
 
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 #include "ui/EmbeddedResources.h"
 
 JUCE_IMPLEMENT_SINGLETON (FontCache)

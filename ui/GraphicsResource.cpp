@@ -1,6 +1,6 @@
 #include "ui/GraphicsResource.h"
 
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 #include "ui/EmbeddedResources.h"
 
 #include <cstring>

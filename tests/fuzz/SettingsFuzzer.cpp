@@ -1,5 +1,5 @@
 #include "presets/SettingsFile.h"
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 #include "support/SettingsFileInputRunner.h"
 
 #include <juce_events/juce_events.h>

@@ -1,7 +1,7 @@
 #include "graph/DryWetMixer.h"
 #include "graph/ParamMapper.h"
 #include "support/AllocationCounter.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 /** Four channels: dry 0/1 and wet 2/3. */
 juce::AudioBuffer<float> makeBlock (const Signal& dryLeft, const Signal& dryRight, const Signal& wetLeft, const Signal& wetRight)

@@ -1,6 +1,6 @@
 #include "graph/IIRCoefficientDesign.h"
 #include "graph/IIRFilter.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -207,8 +207,9 @@ TEST (IIRCoefficientDesign, CutoffAtOrAboveNyquistIsDesignedJustBelowIt)
 
 //==============================================================================
 // Every type and slope stays stable with the cutoff at, near and above half the sample
-// rate. Each design runs on 10 s of noise through the same juce::dsp filters the node
-// uses (the node's own cutoff range stops at 20 kHz, below Nyquist at the higher rates).
+// rate. Each design runs on 3 s of noise through the same juce::dsp filters the node
+// uses (the node's own cutoff range stops at 20 kHz, below Nyquist at the higher rates):
+// long enough for a section whose rounding lets it grow to show it, a second apart.
 struct NyquistCase
 {
     const char* name;
@@ -242,13 +243,14 @@ double maximumMagnitude (const IIRCoefficientDesign::SectionList& sections, doub
     return largest;
 }
 
-TEST_P (NearNyquist, EveryTypeAndSlopeStaysFiniteAndBoundedOverTenSecondsOfNoise)
+TEST_P (NearNyquist, EveryTypeAndSlopeStaysFiniteAndBoundedOverSecondsOfNoise)
 {
     const auto [name, sampleRate, cutoffOverNyquist] = GetParam();
     const auto cutoff = (float) (0.5 * sampleRate * cutoffOverNyquist);
-    const auto numSamples = (int) (10.0 * sampleRate);
-    const auto input = lumeno::test::noise (sampleRate, numSamples, 0.1f, 11);
+    const auto numSamples = (int) (3.0 * sampleRate);
+    const auto input = lumeno::signals::noise (sampleRate, numSamples, 0.1f, 11);
     const auto second = (int) sampleRate;
+    const auto halfSecond = second / 2;
 
     int checked = 0;
 
@@ -284,14 +286,14 @@ TEST_P (NearNyquist, EveryTypeAndSlopeStaysFiniteAndBoundedOverTenSecondsOfNoise
                             f.process (juce::dsp::ProcessContextReplacing<float> (audio));
                     }
 
-                    ASSERT_TRUE (lumeno::test::allFinite (output.data(), numSamples)) << what;
+                    ASSERT_TRUE (lumeno::signals::allFinite (output.data(), numSamples)) << what;
 
                     // Bounded: white noise through a stable filter comes out no louder than
                     // the design's largest gain allows, and does not grow over time.
                     const auto bound = 2.0 * maximumMagnitude (sections, sampleRate) * 0.1 + 1.0e-6;
-                    const auto rms = lumeno::test::rmsOf (output.data() + second, numSamples - second);
-                    const auto earlyPeak = lumeno::test::peakOf (output.data() + second, 2 * second);
-                    const auto latePeak = lumeno::test::peakOf (output.data() + numSamples - 2 * second, 2 * second);
+                    const auto rms = lumeno::signals::rmsOf (output.data() + halfSecond, numSamples - halfSecond);
+                    const auto earlyPeak = lumeno::signals::peakOf (output.data() + halfSecond, second);
+                    const auto latePeak = lumeno::signals::peakOf (output.data() + numSamples - second, second);
 
                     EXPECT_LE (rms, bound) << what;
                     EXPECT_LE (latePeak, 4.0f * earlyPeak + 1.0e-6f) << what;

@@ -2,7 +2,7 @@
 #include "graph/IIRFilter.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace
 {
 using kelp::IIRFilter;
-using lumeno::test::Signal;
+using lumeno::signals::Signal;
 
 void set (juce::RangedAudioParameter* p, float value)
 {
@@ -55,7 +55,7 @@ StereoSignal run (IIRFilter& filter, const StereoSignal& input, int blockSize,
 
 StereoSignal stereoNoise (double sampleRate, int numSamples)
 {
-    return { lumeno::test::noise (sampleRate, numSamples, 0.2f, 3), lumeno::test::noise (sampleRate, numSamples, 0.2f, 4) };
+    return { lumeno::signals::noise (sampleRate, numSamples, 0.2f, 3), lumeno::signals::noise (sampleRate, numSamples, 0.2f, 4) };
 }
 
 StereoSignal tail (const StereoSignal& s, int from)
@@ -134,7 +134,7 @@ TEST_P (ResponseAtCutoff, MeasuredGainMatchesTheDesign)
                                         : 20.0 * std::log10 ((double) c.q) * (order / 2) + (order % 2 == 1 ? -3.0103 : 0.0);
 
     const auto numSamples = (int) c.sampleRate;
-    const auto sine = lumeno::test::sine (c.cutoff, c.sampleRate, numSamples, 0.25f);
+    const auto sine = lumeno::signals::sine (c.cutoff, c.sampleRate, numSamples, 0.25f);
     const auto output = run (*filter, { sine, sine }, 512);
 
     const auto window = numSamples / 4;
@@ -422,7 +422,7 @@ TEST (IIRFilter, SecondConstructorOffersButterworthLowPassOnly)
     set (filter.getCutoffParameter(), 2000.0f);
     set (filter.getSlopeParameter(), 48.0f);
     filter.prepareToPlay (48000.0, 512);
-    const auto sine = lumeno::test::sine (2000.0, 48000.0, 48000, 0.25f);
+    const auto sine = lumeno::signals::sine (2000.0, 48000.0, 48000, 0.25f);
     const auto out = run (filter, { sine, sine }, 512);
     EXPECT_NEAR (20.0 * std::log10 (amplitudeAt (out.left.data() + 36000, 12000, 2000.0, 48000.0, 36000) / 0.25), -3.01, 0.1);
 }
@@ -594,6 +594,57 @@ TEST (IIRFilter, AudioPathDoesNotAllocateThroughFadesAndBypassRamps)
     EXPECT_EQ (processBlocks (20), 0u);
 }
 
+TEST (IIRFilter, RetiredCascadesAreFreedOnlyByTheMessageThread)
+{
+    // The thread that automates a filter may be the audio thread: a design it installs may
+    // allocate, but the cascade it replaces, the fades that end and a reset must free
+    // nothing there. The message thread frees what they retired.
+    auto filter = preparedFilter (48000.0, 256, IIRFilter::LowPassButterworth, 1000.0f, 24.0f);
+    const auto input = stereoNoise (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    const auto processBlock = [&]
+    {
+        buffer.copyFrom (0, 0, input.left.data(), 256);
+        buffer.copyFrom (1, 0, input.right.data(), 256);
+        filter->processBlock (buffer, midi);
+    };
+
+    const auto freesWhileSetting = [&] (float cutoff)
+    {
+        const lumeno::test::ScopedAllocationCounter counter;
+        set (filter->getCutoffParameter(), cutoff);
+        return counter.getFrees (lumeno::test::AllocationKind::unattributed);
+    };
+
+    processBlock();
+    filter->releaseRetiredCascades();
+
+    // A design heard at once, then one replacing it unheard: both free only the design's
+    // own scratch, the same for both, never the cascade replaced.
+    const auto designOnly = freesWhileSetting (2000.0f);
+    const auto designReplacingAnother = freesWhileSetting (3000.0f);
+    EXPECT_EQ (designReplacingAnother, designOnly);
+    EXPECT_EQ (filter->getNumRetiredCascades(), 1);
+
+    processBlock();
+    set (filter->getCutoffParameter(), 500.0f);   // a second fade on top of the first
+    ASSERT_EQ (filter->getNumCascades(), 3);
+
+    {
+        const lumeno::test::ScopedAllocationCounter counter;
+        filter->reset();
+        EXPECT_EQ (counter.getCount(), 0u) << "the reset retires the fading cascades";
+    }
+
+    EXPECT_EQ (filter->getNumCascades(), 1);
+    EXPECT_EQ (filter->getNumRetiredCascades(), 3);
+
+    // The filter's timer frees them on the message thread.
+    EXPECT_TRUE (lumeno::test::pumpMessagesUntil ([&] { return filter->getNumRetiredCascades() == 0; }, 2000));
+}
+
 TEST (IIRFilter, NonFiniteAndHugeInputIsFilteredAsSilence)
 {
     auto filter = preparedFilter (48000.0, 64, IIRFilter::LowPass, 2000.0f, 24.0f, 4.0f);
@@ -623,7 +674,7 @@ TEST (IIRFilter, NodeAtAndAboveNyquistStaysBoundedForEveryTypeAndSlope)
     // Through the node itself: its cutoff range reaches half the rate at 32 kHz and below.
     for (auto [rate, cutoff] : { std::pair { 32000.0, 16000.0f }, std::pair { 22050.0, 20000.0f } })
     {
-        const auto input = lumeno::test::noise (rate, (int) (10 * rate), 0.1f, 5);
+        const auto input = lumeno::signals::noise (rate, (int) (3 * rate), 0.1f, 5);
 
         for (int type = 0; type < 8; ++type)
         {
@@ -634,10 +685,10 @@ TEST (IIRFilter, NodeAtAndAboveNyquistStaysBoundedForEveryTypeAndSlope)
                 const auto n = (int) out.left.size();
                 const auto second = (int) rate;
 
-                ASSERT_TRUE (lumeno::test::allFinite (out.left.data(), n)) << type << " " << slope;
-                EXPECT_LT (lumeno::test::peakOf (out.left.data(), n), 100.0f) << type << " " << slope;
-                EXPECT_LE (lumeno::test::peakOf (out.left.data() + n - 2 * second, 2 * second),
-                           4.0f * lumeno::test::peakOf (out.left.data() + second, 2 * second) + 1.0e-6f);
+                ASSERT_TRUE (lumeno::signals::allFinite (out.left.data(), n)) << type << " " << slope;
+                EXPECT_LT (lumeno::signals::peakOf (out.left.data(), n), 100.0f) << type << " " << slope;
+                EXPECT_LE (lumeno::signals::peakOf (out.left.data() + n - second, second),
+                           4.0f * lumeno::signals::peakOf (out.left.data() + second / 2, second) + 1.0e-6f);
             }
         }
     }

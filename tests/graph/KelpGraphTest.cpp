@@ -1,7 +1,7 @@
 #include "graph/KelpGraph.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestNodes.h"
 #include "support/Watchdog.h"
 
@@ -12,6 +12,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 /** A graph "in -> node -> out" owned by a parent processor, fed block by block. */
 struct GraphRig

@@ -1,7 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/PitchMeasure.h"
 #include "support/ProductParameterIds.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -143,9 +143,9 @@ struct Driver
     }
 
     /** Processes the signal (both channels) in blocks; returns output channel 0. */
-    lumeno::test::Signal run (const lumeno::test::Signal& input)
+    lumeno::signals::Signal run (const lumeno::signals::Signal& input)
     {
-        lumeno::test::Signal output (input.size(), 0.0f);
+        lumeno::signals::Signal output (input.size(), 0.0f);
 
         for (size_t start = 0; start < input.size(); start += blockSize)
         {
@@ -177,15 +177,15 @@ struct Driver
     void settle()
     {
         // Two fades of 0.1 s, the hold for the latency and the 0.1 s preparation step.
-        run (lumeno::test::silence ((int) rate));
+        run (lumeno::signals::silence ((int) rate));
         pumpMessagesFor (150);
-        run (lumeno::test::silence ((int) rate / 2));
+        run (lumeno::signals::silence ((int) rate / 2));
     }
 
     /** Where a unit impulse comes out, -1 when it does not. */
     int impulseDelay()
     {
-        lumeno::test::Signal input ((size_t) (4 * blockSize + plugin.getLatencySamples() + 8 * blockSize), 0.0f);
+        lumeno::signals::Signal input ((size_t) (4 * blockSize + plugin.getLatencySamples() + 8 * blockSize), 0.0f);
         const auto lead = 4 * blockSize + 17;
         input[(size_t) lead] = 1.0f;
         const auto output = run (input);
@@ -236,6 +236,7 @@ TEST_P (HostedPlugin, ReportsEachModesLatencyWhereAnImpulseComesOut)
 TEST_P (HostedPlugin, CorrectsAHeldVoiceToTheNearestNoteOfItsScale)
 {
     using namespace lumeno::test;
+    using namespace lumeno::signals;
     Driver driver (*plugin);
     driver.settle();
 

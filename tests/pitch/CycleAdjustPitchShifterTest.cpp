@@ -1,7 +1,7 @@
 #include "pitch/CycleAdjustPitchShifter.h"
 #include "support/AllocationCounter.h"
 #include "support/PitchMeasure.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr double sampleRate = 48000.0;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();

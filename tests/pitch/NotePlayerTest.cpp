@@ -1,7 +1,7 @@
 #include "pitch/NotePlayer.h"
 #include "support/AllocationCounter.h"
 #include "support/PitchMeasure.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestNodes.h"
 #include "support/Watchdog.h"
 
@@ -12,7 +12,7 @@
 
 namespace
 {
-using lumeno::test::Signal;
+using lumeno::signals::Signal;
 
 void set (juce::RangedAudioParameter* p, float value)
 {
@@ -165,7 +165,7 @@ TEST (NotePlayer, ReleaseFadesEveryVoiceToSilenceAndRemovesThem)
     const auto tail = render (*player, release + 512, 100);
 
     // Inside the fade the sum shrinks linearly; after it, nothing is heard again.
-    EXPECT_GT (lumeno::test::peakOf (tail.data(), 100), 0.5f);
+    EXPECT_GT (lumeno::signals::peakOf (tail.data(), 100), 0.5f);
 
     for (size_t i = (size_t) release; i < tail.size(); ++i)
         ASSERT_EQ (tail[i], 0.0f) << i;
@@ -200,7 +200,7 @@ TEST (NotePlayer, VoiceReleasedBeforeItSoundedIsSilentAndGoesAtTheNextBlock)
 
     ASSERT_EQ (player->getVoices().size(), 1);
     const auto out = render (*player, 64, 64);
-    EXPECT_EQ (lumeno::test::peakOf (out.data(), 64), 0.0f);
+    EXPECT_EQ (lumeno::signals::peakOf (out.data(), 64), 0.0f);
     EXPECT_TRUE (player->getVoices().isEmpty());
 }
 
@@ -212,7 +212,7 @@ TEST (NotePlayer, ZeroReleaseStopsAtOnce)
     player->releaseNotes();
 
     const auto out = render (*player, 256);
-    EXPECT_EQ (lumeno::test::peakOf (out.data(), 256), 0.0f);
+    EXPECT_EQ (lumeno::signals::peakOf (out.data(), 256), 0.0f);
     EXPECT_TRUE (player->getVoices().isEmpty());
 }
 
@@ -225,13 +225,13 @@ TEST (NotePlayer, ResetAndPreparationSilenceEveryVoiceAtOnce)
 
     player->reset();
     EXPECT_TRUE (player->getVoices().isEmpty());
-    EXPECT_EQ (lumeno::test::peakOf (render (*player, 512).data(), 512), 0.0f);
+    EXPECT_EQ (lumeno::signals::peakOf (render (*player, 512).data(), 512), 0.0f);
 
     player->startNote (9);
     render (*player, 512);
     player->prepareToPlay (48000.0, 256);
     EXPECT_TRUE (player->getVoices().isEmpty());
-    EXPECT_EQ (lumeno::test::peakOf (render (*player, 512).data(), 512), 0.0f);
+    EXPECT_EQ (lumeno::signals::peakOf (render (*player, 512).data(), 512), 0.0f);
 }
 
 TEST (NotePlayer, GainScalesTheOutput)
@@ -279,7 +279,7 @@ TEST (NotePlayer, TwentyVoicesStayFiniteAndAllocateNothingWhileRendering)
             EXPECT_EQ (counter.getCount(), 0u) << block;
         }
 
-        ASSERT_TRUE (lumeno::test::allFinite (buffer.getReadPointer (0), 512)) << block;
+        ASSERT_TRUE (lumeno::signals::allFinite (buffer.getReadPointer (0), 512)) << block;
         peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
     }
 
@@ -320,7 +320,7 @@ TEST (NotePlayer, KeysAndRenderingExcludeEachOtherUnderTheStateLock)
     for (int block = 0; finite && (block < 2000 || keyChanges < 500); ++block)
     {
         player->processBlock (buffer, midi);
-        finite = lumeno::test::allFinite (buffer.getReadPointer (0), 64);
+        finite = lumeno::signals::allFinite (buffer.getReadPointer (0), 64);
     }
 
     stop = true;

@@ -13,6 +13,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr int defaultBlockSize = 512;
 

@@ -1,5 +1,5 @@
 #include "pitch/PitchDetectorLagWindow.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace
 {
 using LagWindow = PitchDetectorLagWindow; // PitchDetector2::LagWindow
-using namespace lumeno::test;
+using namespace lumeno::signals;
 
 void pushAll (LagWindow& window, const Signal& signal)
 {

@@ -11,6 +11,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 /** A period channel in segments: (value, number of samples). */
 Signal periodTrack (std::initializer_list<std::pair<float, int>> segments)

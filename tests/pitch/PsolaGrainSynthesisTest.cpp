@@ -1,5 +1,5 @@
 #include "pitch/PsolaGrainSynthesis.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct SynthesisRig
     template <typename AfterBlock>
     void run (const std::vector<float>& period, int blockSize, AfterBlock&& afterBlock)
     {
-        const auto input = lumeno::test::noise (44100.0, (int) period.size(), 0.1f);
+        const auto input = lumeno::signals::noise (44100.0, (int) period.size(), 0.1f);
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
 
         for (int start = 0; start + blockSize <= (int) period.size(); start += blockSize)

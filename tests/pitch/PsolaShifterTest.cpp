@@ -2,7 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/PitchMeasure.h"
 #include "support/ShifterRun.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/SpectralEnvelope.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr double rate = 44100.0;
 

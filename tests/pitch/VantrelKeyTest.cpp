@@ -3,7 +3,7 @@
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 #include "support/PitchMeasure.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 constexpr double sampleRate = 48000.0;
 

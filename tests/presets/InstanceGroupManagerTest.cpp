@@ -16,7 +16,7 @@
 namespace
 {
 using namespace lumeno::test;
-using Processors = juce::Array<OrvoAudioProcessor*>;
+using Processors = juce::Array<PluginInstance*>;
 
 /** Three initialised processors with distinct values of "alpha" (linked) and "beta" (not). */
 struct Instances
@@ -40,7 +40,7 @@ struct Instances
 };
 
 /** Counts the group memberships of a processor over all four groups. */
-int countMemberships (InstanceGroupManager& groups, const OrvoAudioProcessor* processor)
+int countMemberships (InstanceGroupManager& groups, const PluginInstance* processor)
 {
     int count = 0;
 
@@ -86,10 +86,10 @@ TEST (InstanceGroupManager, JoiningFromTheEditorTakesTheFirstMembersStateAndLink
     auto alpha = [&] (int i) { return instances[i].parameter (1)->getValue(); };
     auto beta = [&] (int i) { return instances[i].parameter (2)->getValue(); };
 
-    std::vector<std::pair<OrvoAudioProcessor*, OrvoAudioProcessor*>> copies;   // (to, from)
+    std::vector<std::pair<PluginInstance*, PluginInstance*>> copies;   // (to, from)
 
     for (auto* p : instances.processors)
-        p->onCopyGroupStateFrom = [&copies, p] (OrvoAudioProcessor& other) { copies.emplace_back (p, &other); };
+        p->onCopyGroupStateFrom = [&copies, p] (PluginInstance& other) { copies.emplace_back (p, &other); };
 
     // The first member has nobody to copy from.
     groups.joinGroup (&instances[0], 2, true);
@@ -141,7 +141,7 @@ TEST (InstanceGroupManager, RejoiningFromASavedStateKeepsTheProcessorsOwnStateAn
     int copies = 0;
 
     for (auto* p : instances.processors)
-        p->onCopyGroupStateFrom = [&copies] (OrvoAudioProcessor&) { ++copies; };
+        p->onCopyGroupStateFrom = [&copies] (PluginInstance&) { ++copies; };
 
     instances.groups.joinGroup (&instances[0], 0, false);
     instances.groups.joinGroup (&instances[1], 0, false);
@@ -176,9 +176,9 @@ TEST (InstanceGroupManager, TheProductsLinkedParametersAreTakenOverAndTheOthersK
     groups.joinGroup (&joiner, 3, true);
 
     // The scale travels apart from the linked parameters: the joiner takes it over whole.
-    std::set<juce::AudioProcessorParameter*> scaleParameters { joiner.paramScaleRoot, joiner.paramScaleType };
-    scaleParameters.insert (joiner.paramNoteEnable.begin(), joiner.paramNoteEnable.end());
-    EXPECT_EQ (joiner.scale.load(), first.scale.load());
+    std::set<juce::AudioProcessorParameter*> scaleParameters { joiner.getHostParameters().paramScaleRoot, joiner.getHostParameters().paramScaleType };
+    scaleParameters.insert (joiner.getHostParameters().paramNoteEnable.begin(), joiner.getHostParameters().paramNoteEnable.end());
+    EXPECT_EQ (joiner.getScale(), first.getScale());
 
     for (int i = 0; i < joinerParameters.size(); ++i)
     {
@@ -293,7 +293,7 @@ TEST (InstanceGroupManagerThreads, ANewcomerTakingOverStateDoesNotHoldUpOtherIns
         leftMeanwhile.push_back (removals.back().wait_for (std::chrono::seconds (10)) == std::future_status::ready);
     };
 
-    instances[1].onCopyGroupStateFrom = [&] (OrvoAudioProcessor&) { destroyDepartingMeanwhile(); };
+    instances[1].onCopyGroupStateFrom = [&] (PluginInstance&) { destroyDepartingMeanwhile(); };
 
     // Joined as a host restoring state does, on its own thread: a teardown off the message
     // thread parks the message thread for a moment, so that one keeps running meanwhile.
@@ -315,7 +315,7 @@ struct StateLockingReactions : juce::AudioProcessorParameter::Listener
     explicit StateLockingReactions (TestProcessor& p) : processor (p)
     {
         processor.parameter (1)->addListener (this);
-        processor.onCopyGroupStateFrom = [this] (OrvoAudioProcessor&) { touchState(); };
+        processor.onCopyGroupStateFrom = [this] (PluginInstance&) { touchState(); };
     }
 
     ~StateLockingReactions() override
@@ -329,7 +329,7 @@ struct StateLockingReactions : juce::AudioProcessorParameter::Listener
 
     void touchState()
     {
-        const juce::ScopedLock sl (processor.stateLock);
+        const juce::ScopedLock sl (processor.getStateLock());
         ++reactions;
     }
 

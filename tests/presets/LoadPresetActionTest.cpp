@@ -50,7 +50,7 @@ struct Presets
         return p;
     }
 
-    static PresetManager& manager (TestProcessor& p) { return *p.presetManager; }
+    static PresetManager& manager (TestProcessor& p) { return *p.getPresetManager(); }
     static int idOf (TestProcessor& p, const char* group, const char* name) { return manager (p).findPreset (group, name).id; }
     static juce::String current (TestProcessor& p) { return manager (p).getPresetEntry (manager (p).getCurrentPresetId()).name; }
 
@@ -150,7 +150,7 @@ TEST (LoadPresetAction, AMemberThatDoesNotKnowThePresetKeepsItsOwnButGetsItsSnap
 
     // Saved in one instance: the other hears of it only from the watcher's next snapshot.
     saver.parameter (alpha)->setValueNotifyingHost (0.3f);
-    ASSERT_TRUE (saver.presetManager->savePresetFile ("Fresh").wasOk());
+    ASSERT_TRUE (saver.getPresetManager()->savePresetFile ("Fresh").wasOk());
     saver.parameter (alpha)->setValueNotifyingHost (0.6f);
     other.parameter (alpha)->setValueNotifyingHost (0.7f);
     ASSERT_EQ (t.idOf (other, "User Presets", "Fresh"), 0);

@@ -318,7 +318,7 @@ struct PostedSnapshotFixture : WatcherFixture
     ~PostedSnapshotFixture() { watcher().removeListener (&acting); }
 
     PresetDirectoryWatcher& watcher() { return *PresetDirectoryWatcher::getInstance(); }
-    PresetManager& manager() { return *processor.presetManager; }
+    PresetManager& manager() { return *processor.getPresetManager(); }
     int idOf (const juce::String& name) { return manager().findPreset ("User Presets", name).id; }
     void scanOnAnotherThread() { std::thread ([this] { watcher().update(); }).join(); }
 

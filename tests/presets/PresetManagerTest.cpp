@@ -44,7 +44,7 @@ struct PresetFixture
 
     ~PresetFixture() { manager().removeListener (&listener); }
 
-    PresetManager& manager() { return *processor.presetManager; }
+    PresetManager& manager() { return *processor.getPresetManager(); }
     void set (int index, float normalised) { processor.parameter (index)->setValueNotifyingHost (normalised); }
 
     TestProcessor processor;
@@ -145,15 +145,17 @@ TEST (PresetManager, NotificationsFromOtherThreadsArePostedAndDroppedWithTheMana
     EXPECT_EQ (f.listener.events, (std::vector<std::string> { "current Default", "modified" }));
 
     // Posted for a manager that is gone by the time the message thread runs: nothing.
-    f.listener.events.clear();
-    f.manager().setCurrentPresetWithoutChangingParameters (1, false);
+    f.manager().removeListener (&f.listener);
+    auto departing = std::make_unique<PresetManager> (f.processor);
+    departing->addListener (&f.listener);
     f.listener.events.clear();
     f.set (1, 0.95f);
-    f.manager().removeListener (&f.listener);
-    f.processor.presetManager.reset();
+    ASSERT_TRUE (departing->isPresetModified());
+    departing->removeListener (&f.listener);
+    departing.reset();
     pumpMessagesFor (30);
     EXPECT_TRUE (f.listener.events.empty());
-    f.processor.presetManager = std::make_unique<PresetManager> (f.processor);
+    f.manager().addListener (&f.listener);
 }
 
 //==============================================================================
@@ -182,7 +184,7 @@ struct FolderFixture
         manager().addListener (&listener);
     }
 
-    PresetManager& manager() { return *processor->presetManager; }
+    PresetManager& manager() { return *processor->getPresetManager(); }
 
     /** A scan on the message thread, which applies its snapshot before it returns; the
         pump takes in a snapshot that the watcher's own thread may have posted first. */
@@ -462,13 +464,7 @@ TEST (PresetManager, DeletingAPresetDropsItsEntryAtOnceAndKeepsItInTheTrash)
 TEST (PresetManager, HostileFilesAreListedWithoutHangingOrCrashing)
 {
     FolderFixture t;
-    juce::String deep;
-
-    for (int i = 0; i < 50000; ++i)
-        deep << "<a>";
-
-    for (int i = 0; i < 50000; ++i)
-        deep << "</a>";
+    const auto deep = juce::String::repeatedString ("<a>", 50000) + juce::String::repeatedString ("</a>", 50000);
 
     // JUCE's parser recurses per level (this depth overflows the stack), and loops forever
     // on a processing instruction followed by text.
@@ -534,7 +530,7 @@ TEST (PresetFiles, ASavedPresetHasTheFileFormatAndLoadsBackOnlyWhatPresetsHold)
     for (auto* parameter : parameters)
         saved.push_back (storedValue (parameter));
 
-    ASSERT_TRUE (source.presetManager->savePresetFile ("Round Trip").wasOk());
+    ASSERT_TRUE (source.getPresetManager()->savePresetFile ("Round Trip").wasOk());
     const auto file = folders.userFolder().getChildFile ("Round Trip.veskpr");
     const auto text = file.loadFileAsString();
 
@@ -577,17 +573,17 @@ TEST (PresetFiles, ASavedPresetHasTheFileFormatAndLoadsBackOnlyWhatPresetsHold)
     for (auto* parameter : target.getParameters())
         before.push_back (storedValue (parameter));
 
-    const auto entry = target.presetManager->findPreset ("User Presets", "Round Trip");
+    const auto entry = target.getPresetManager()->findPreset ("User Presets", "Round Trip");
     ASSERT_NE (entry.id, 0);
-    ASSERT_TRUE (target.presetManager->setCurrentPreset (entry.id, false));
+    ASSERT_TRUE (target.getPresetManager()->setCurrentPreset (entry.id, false));
     pumpMessagesFor (20);
 
     for (int i = 0; i < parameters.size(); ++i)
         EXPECT_FLOAT_EQ (storedValue (target.getParameters()[i]), target.isParameterSavedInPreset (i) ? saved[(size_t) i] : before[(size_t) i])
             << target.getParameters()[i]->getName (100);
 
-    EXPECT_EQ (target.presetManager->getCurrentPresetId(), entry.id);
-    EXPECT_FALSE (target.presetManager->isPresetModified());
+    EXPECT_EQ (target.getPresetManager()->getCurrentPresetId(), entry.id);
+    EXPECT_FALSE (target.getPresetManager()->isPresetModified());
 }
 
 TEST (PresetFiles, SavingUpdatesTheListAtOnceAndMakesTheSavedPresetCurrent)
@@ -837,15 +833,8 @@ TEST_P (MalformedPresetFile, LoadingItChangesNothingAndRecordsNoStep)
 
     if (text == "deep")
     {
-        text = "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>";
-
-        for (int i = 0; i < 5000; ++i)
-            text << "<a>";
-
-        for (int i = 0; i < 5000; ++i)
-            text << "</a>";
-
-        text << "</Orvo>";
+        text = "<Orvo><PARAM id=\"alpha\" value=\"0.1\"/>" + juce::String::repeatedString ("<a>", 5000)
+               + juce::String::repeatedString ("</a>", 5000) + "</Orvo>";
     }
 
     const auto bad = t.add (true, "Bad.veskpr", text);

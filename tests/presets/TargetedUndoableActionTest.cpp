@@ -15,7 +15,7 @@ using namespace lumeno::test;
 class RecordingAction : public TargetedUndoableAction
 {
 public:
-    RecordingAction (const ActionTarget& t, bool groupWide, std::set<const OrvoAudioProcessor*> failOn)
+    RecordingAction (const ActionTarget& t, bool groupWide, std::set<const PluginInstance*> failOn)
         : TargetedUndoableAction (t), reachesGroup (groupWide), failing (std::move (failOn))
     {
     }
@@ -23,15 +23,15 @@ public:
     using TargetedUndoableAction::perform;
     using TargetedUndoableAction::undo;
 
-    bool perform (OrvoAudioProcessor* p) override { performed.add (p); return failing.count (p) == 0; }
-    bool undo (OrvoAudioProcessor* p) override    { undone.add (p); return failing.count (p) == 0; }
+    bool perform (PluginInstance* p) override { performed.add (p); return failing.count (p) == 0; }
+    bool undo (PluginInstance* p) override    { undone.add (p); return failing.count (p) == 0; }
     bool appliesToInstanceGroup() override        { return reachesGroup; }
 
-    juce::Array<OrvoAudioProcessor*> performed, undone;
+    juce::Array<PluginInstance*> performed, undone;
 
 private:
     const bool reachesGroup;
-    const std::set<const OrvoAudioProcessor*> failing;
+    const std::set<const PluginInstance*> failing;
 };
 
 enum class Afterwards { nothing, targetDestroyed, targetLeft, targetMovedToGroup1, newcomerJoined, groupEmptied };
@@ -63,8 +63,8 @@ TEST_P (ActionReach, ReachesTheProcessorsOfItsTargetAsTheyAreNow)
         processors.back()->init();
     }
 
-    auto indexOf = [raw = std::vector<OrvoAudioProcessor*> { processors[0].get(), processors[1].get(),
-                                                             processors[2].get(), processors[3].get() }] (OrvoAudioProcessor* p)
+    auto indexOf = [raw = std::vector<PluginInstance*> { processors[0].get(), processors[1].get(),
+                                                             processors[2].get(), processors[3].get() }] (PluginInstance* p)
     {
         return (int) (std::find (raw.begin(), raw.end(), p) - raw.begin());
     };
@@ -75,7 +75,7 @@ TEST_P (ActionReach, ReachesTheProcessorsOfItsTargetAsTheyAreNow)
     groups.joinGroup (processors[1].get(), 2, false);
     groups.joinGroup (processors[2].get(), 2, false);
 
-    std::set<const OrvoAudioProcessor*> failOn;
+    std::set<const PluginInstance*> failOn;
 
     for (auto i : c.failOn)
         failOn.insert (processors[(size_t) i].get());
@@ -133,7 +133,7 @@ TEST (ActionTarget, IsCreatedOnFirstNeedAndANullProcessorReachesNothing)
 
     const ActionTarget target (&processor);
     EXPECT_NE (InstanceGroupManager::getInstanceWithoutCreating(), nullptr);
-    EXPECT_EQ (target.getProcessors(), juce::Array<OrvoAudioProcessor*> { &processor });
+    EXPECT_EQ (target.getProcessors(), juce::Array<PluginInstance*> { &processor });
 
     const ActionTarget none (nullptr);
     EXPECT_EQ (none.groupIndex, -1);

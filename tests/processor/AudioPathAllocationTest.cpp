@@ -10,31 +10,38 @@
 
 #include <atomic>
 #include <cmath>
+#include <iostream>
+#include <optional>
 #include <thread>
 
-/*  The audio path of the whole plug-in allocates nothing in steady state: after
-    preparation, in every pitch-shift mode, with blocks of changing length, while a host
-    automates the parameters from the audio thread and the message thread runs beside it.
+/*  The audio path of the whole plug-in neither allocates nor frees in steady state, beyond
+    the places where it does so by design: after preparation, in every pitch-shift mode,
+    with blocks of changing length, while a host automates every parameter from the audio
+    thread and the message thread runs beside it.
 
-    The counter sees operator new (std::function, standard containers, posted messages) and
-    the C allocator (JUCE's buffers and arrays). Blocks of one length under continuous
-    automation are counted whole. With block lengths changing and the switches, key, scale
-    and notes automated too, only operator new is counted: JUCE 7.0.5's AudioProcessorGraph
-    reallocates its output buffer at every change of block length, and posting to JUCE's
-    message queue on Linux may grow it.
-
-    Left out on purpose, as the design allocates there: a change of the pitch-shift mode
-    queues its state change and posts it to the message thread; the first automated change
-    after a preset load posts the preset's "modified" notice (that one runs in the warm-up
-    here); a change of the pitch or formant shift moves the shifter's formant filters, whose
-    new sections are designed and installed on the changing thread (applied here, but not
-    counted; the benchmark's ShiftAutomation report measures it). */
+    The counter sees operator new and delete (std::function, standard containers, posted
+    messages) and the C allocator (JUCE's buffers and arrays), allocations and frees alike.
+    Each heap call on the audio thread is put down to what was happening:
+      - a parameter set: the pitch and formant shift (and their link) design the shifter's
+        formant filters (filter design); the key, scale and notes post the switches'
+        update to the message thread (scale message); the pitch-shift mode queues its
+        state change (mode state change); any other parameter must not touch the heap;
+      - a block: one in which the fade-out of a mode change ends posts its apply step
+        (mode state change); one of another length than the block before, or right after a
+        module was switched, makes JUCE 7.0.5's AudioProcessorGraph reallocate its buffers
+        (the graph replays recent input in pieces when a module comes back on) (JUCE graph
+        buffers); any other block must not touch the heap.
+    The unattributed count must be zero; the others are printed. No cascade of a filter is
+    ever freed on this thread (IIRFilter.RetiredCascadesAreFreedOnlyByTheMessageThread
+    shows it for the design itself). */
 namespace
 {
 using lumeno::render::findParameter;
+using lumeno::test::AllocationKind;
 
 constexpr double sampleRate = 48000.0;
 constexpr int maximumBlockSize = 512;
+constexpr auto numKinds = (size_t) AllocationKind::numKinds;
 
 struct ModeCase
 {
@@ -45,70 +52,129 @@ struct ModeCase
 
 void PrintTo (const ModeCase& c, std::ostream* os) { *os << c.name; }
 
-/** Moves the automatable host parameters the way a host's automation lanes do: the
-    continuous ones every block, the switches, the key, the scale and single notes now and
-    then. */
+/** Heap calls per kind, allocations and frees. */
+struct HeapCalls
+{
+    size_t allocations[numKinds] {}, frees[numKinds] {};
+
+    /** What the counter saw, every kind counted as `kind` unless it was attributed already. */
+    void add (const lumeno::test::ScopedAllocationCounter& counter, AllocationKind unattributedAs)
+    {
+        for (size_t k = 0; k < numKinds; ++k)
+        {
+            const auto target = k == (size_t) AllocationKind::unattributed ? (size_t) unattributedAs : k;
+            allocations[target] += counter.getAllocations ((AllocationKind) k);
+            frees[target] += counter.getFrees ((AllocationKind) k);
+        }
+    }
+
+    size_t total (AllocationKind kind) const { return allocations[(size_t) kind] + frees[(size_t) kind]; }
+
+    std::string describe() const
+    {
+        std::string text;
+
+        for (size_t k = 0; k < numKinds; ++k)
+            text += std::string (lumeno::test::getAllocationKindName ((AllocationKind) k)) + ": "
+                    + std::to_string (allocations[k]) + " allocations, " + std::to_string (frees[k]) + " frees; ";
+
+        return text;
+    }
+};
+
+/** Moves every host parameter the way a host's automation lanes do: the continuous ones
+    every block, the switches, the key, the scale, single notes and the mode now and then. */
 class Automation
 {
 public:
     explicit Automation (juce::AudioProcessor& processor)
     {
-        for (const auto* id : { "paramSpeed", "paramStrength", "paramHumanize", "paramMix", "paramPitchReference" })
+        for (const auto* id : { "paramSpeed", "paramStrength", "paramHumanize", "paramMix", "paramPitchReference",
+                                "paramVantrelAmount" })
             continuous.push_back (find (processor, id));
 
         for (const auto* id : { "paramPitchShift", "paramFormantShift" })
             shifts.push_back (find (processor, id));
 
         for (const auto* id : { "globalEnable", "paramPitchCorrectionOn", "paramPitchShiftOn" })
-            switches.push_back (find (processor, id));
+            modules.push_back (find (processor, id));
 
         for (int n = 0; n < 12; ++n)
             notes.push_back (find (processor, "paramNoteEnable_" + juce::String (n)));
 
+        link = find (processor, "paramLinkPitchAndFormant");
+        flats = find (processor, "paramScaleDisplayFlats");
         root = find (processor, "paramScaleRoot");
         scaleType = find (processor, "paramScaleType");
+        mode = find (processor, "paramPitchShiftMode");
+        firstMode = mode->getValue();
     }
 
-    /** Moves the continuous parameters; with `events`, the switches, key, scale and notes
-        too. */
-    void step (int block, bool events)
+    /** Moves the continuous parameters; with `events`, the others too. Returns whether a
+        module was switched. */
+    bool step (int block, bool events)
     {
         for (size_t i = 0; i < continuous.size(); ++i)
             set (*continuous[i], 0.5f + 0.45f * std::sin (0.05f * (float) block + (float) i));
 
         {
-            const lumeno::test::ScopedAllocationCounterPause filterDesignAllocates;
+            const lumeno::test::ScopedAllocationKind kind (AllocationKind::filterDesign);
 
             for (size_t i = 0; i < shifts.size(); ++i)
                 set (*shifts[i], 0.5f + 0.45f * std::sin (0.03f * (float) block + (float) i));
+
+            if (events && block % 70 == 0)
+                set (*link, link->getValue() < 0.5f ? 1.0f : 0.0f);
         }
 
         if (! events)
-            return;
+            return false;
 
-        // Each switch spends most of its time on, so that the processing is heard.
+        auto moduleSwitched = false;
+
+        // Each module spends most of its time on, so that the processing is heard.
         if (block % 40 == 0)
         {
-            auto& toggled = *switches[(size_t) (block / 40) % switches.size()];
+            auto& toggled = *modules[(size_t) (block / 40) % modules.size()];
             set (toggled, 0.0f);
             switchedOff = &toggled;
+            moduleSwitched = true;
         }
         else if (block % 40 == 12 && switchedOff != nullptr)
         {
             set (*switchedOff, 1.0f);
+            moduleSwitched = true;
         }
 
-        if (block % 57 == 0)
-            set (*root, root->convertTo0to1 ((float) ((block / 57) % 12)));
+        if (block % 50 == 0)
+            set (*flats, flats->getValue() < 0.5f ? 1.0f : 0.0f);
 
-        if (block % 91 == 0)
-            set (*scaleType, scaleType->convertTo0to1 ((float) ((block / 91) % 6)));
-
-        if (block % 33 == 0)
         {
-            auto& note = *notes[(size_t) (block / 33) % notes.size()];
-            set (note, note.getValue() < 0.5f ? 1.0f : 0.0f);
+            const lumeno::test::ScopedAllocationKind kind (AllocationKind::scaleMessage);
+
+            if (block % 57 == 0)
+                set (*root, root->convertTo0to1 ((float) ((block / 57) % 12)));
+
+            if (block % 91 == 0)
+                set (*scaleType, scaleType->convertTo0to1 ((float) ((block / 91) % 6)));
+
+            if (block % 33 == 0)
+            {
+                auto& note = *notes[(size_t) (block / 33) % notes.size()];
+                set (note, note.getValue() < 0.5f ? 1.0f : 0.0f);
+            }
         }
+
+        // A mode change holds silence for a while: now and then, and back soon after; never
+        // in the warm-up, so that the graphs are settled when the counting starts.
+        if (block % 600 == 450 || block % 600 == 480)
+        {
+            const lumeno::test::ScopedAllocationKind kind (AllocationKind::stateChange);
+            const auto other = mode->convertTo0to1 ((float) ((block / 600) % 3));
+            set (*mode, block % 600 == 450 ? other : firstMode);
+        }
+
+        return moduleSwitched;
     }
 
 private:
@@ -126,10 +192,14 @@ private:
         parameter.endChangeGesture();
     }
 
-    std::vector<juce::RangedAudioParameter*> continuous, shifts, switches, notes;
+    std::vector<juce::RangedAudioParameter*> continuous, shifts, modules, notes;
+    juce::RangedAudioParameter* link = nullptr;
+    juce::RangedAudioParameter* flats = nullptr;
     juce::RangedAudioParameter* root = nullptr;
     juce::RangedAudioParameter* scaleType = nullptr;
+    juce::RangedAudioParameter* mode = nullptr;
     juce::RangedAudioParameter* switchedOff = nullptr;
+    float firstMode = 0.0f;
 };
 
 class AudioPathAllocation : public ::testing::TestWithParam<ModeCase> {};
@@ -161,7 +231,7 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
     const auto phrase = lumeno::render::makeOffKeyPhrase (sampleRate);
 
     std::atomic<bool> finished { false };
-    std::size_t allocations = 0, allocationsWithEvents = 0;
+    HeapCalls steady, withEvents;
     float measuredPeak = 0.0f;
     bool allFinite = true;
 
@@ -171,13 +241,13 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
         constexpr int blockSizes[] = { 512, 128, 480, 37, 512, 300, 1 };
         juce::AudioBuffer<float> buffer (c.numChannels, maximumBlockSize);
         juce::MidiBuffer midi;
-        int position = 0;
+        int position = 0, previousLength = 0;
 
-        const auto runBlocks = [&] (int firstBlock, int numBlocks, bool eventsAndLengthChanges)
+        const auto runBlocks = [&] (int firstBlock, int numBlocks, bool events, HeapCalls* calls)
         {
             for (int b = firstBlock; b < firstBlock + numBlocks; ++b)
             {
-                const auto numSamples = eventsAndLengthChanges ? blockSizes[b % (int) std::size (blockSizes)] : maximumBlockSize;
+                const auto numSamples = events ? blockSizes[b % (int) std::size (blockSizes)] : maximumBlockSize;
 
                 if (position + numSamples > phrase.getNumSamples())
                     position = 0;
@@ -188,8 +258,34 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
                     buffer.copyFrom (ch, 0, phrase, 0, position, numSamples);
 
                 position += numSamples;
-                automation.step (b, eventsAndLengthChanges);
+
+                std::optional<lumeno::test::ScopedAllocationCounter> counter;
+
+                if (calls != nullptr)
+                    counter.emplace();
+
+                const auto moduleSwitched = automation.step (b, events);
+
+                if (calls != nullptr)
+                {
+                    calls->add (*counter, AllocationKind::unattributed);
+                    counter.emplace();
+                }
+
+                const auto fadingOut = processor.getFadeState() == OrvoAudioProcessor::fadingOut;
                 processor.processBlock (buffer, midi);
+
+                if (calls != nullptr)
+                {
+                    const auto fadeEnded = fadingOut && processor.getFadeState() != OrvoAudioProcessor::fadingOut;
+                    const auto lengthChanged = numSamples != previousLength;
+                    calls->add (*counter, fadeEnded ? AllocationKind::stateChange
+                                          : lengthChanged || moduleSwitched ? AllocationKind::graphBuffers
+                                                                            : AllocationKind::unattributed);
+                    counter.reset();
+                }
+
+                previousLength = numSamples;
 
                 for (int ch = 0; ch < c.numChannels; ++ch)
                 {
@@ -202,26 +298,12 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
         };
 
         constexpr int warmUpBlocks = 300, measuredBlocks = 1200;   // about 1 s, then 4 s and 4 s
-        runBlocks (0, warmUpBlocks, true);
+        runBlocks (0, warmUpBlocks, true, nullptr);
         measuredPeak = 0.0f;
 
-        runBlocks (warmUpBlocks, 2, false);   // the graphs meet the one length
-
-        {
-            const lumeno::test::ScopedAllocationCounter counter;
-            runBlocks (warmUpBlocks + 2, measuredBlocks, false);
-            allocations = counter.getCount();
-        }
-
-        {
-            // JUCE's graphs reallocate their output buffers whenever the block length
-            // changes (a switch turned back on replays recent input in pieces of other
-            // lengths too), and JUCE's message queue grows as a key or note change posts
-            // the other switches' update: our own code must still allocate nothing.
-            const lumeno::test::ScopedAllocationCounter counter (lumeno::test::AllocationSources::operatorNewOnly);
-            runBlocks (warmUpBlocks + 2 + measuredBlocks, measuredBlocks, true);
-            allocationsWithEvents = counter.getCount();
-        }
+        runBlocks (warmUpBlocks, 2, false, nullptr);   // the graphs meet the one length
+        runBlocks (warmUpBlocks + 2, measuredBlocks, false, &steady);
+        runBlocks (warmUpBlocks + 2 + measuredBlocks, measuredBlocks, true, &withEvents);
 
         finished = true;
     });
@@ -231,8 +313,17 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
     audioThread.join();
     ASSERT_TRUE (done);
 
-    EXPECT_EQ (allocations, 0u) << "run under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the first one";
-    EXPECT_EQ (allocationsWithEvents, 0u);
+    std::cout << c.name << ", steady: " << steady.describe() << "\n"
+              << c.name << ", with events: " << withEvents.describe() << std::endl;
+
+    EXPECT_EQ (steady.total (AllocationKind::unattributed), 0u)
+        << "run under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the first one";
+    EXPECT_EQ (withEvents.total (AllocationKind::unattributed), 0u);
+
+    // One length and continuous automation alone: only the filters' design touches the heap.
+    for (const auto kind : { AllocationKind::graphBuffers, AllocationKind::scaleMessage, AllocationKind::stateChange })
+        EXPECT_EQ (steady.total (kind), 0u) << lumeno::test::getAllocationKindName (kind);
+
     EXPECT_GT (measuredPeak, 0.01f) << "the audio path ran silent: nothing was measured";
     EXPECT_TRUE (allFinite);
 }

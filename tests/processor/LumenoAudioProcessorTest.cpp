@@ -38,12 +38,12 @@ TEST (LumenoAudioProcessor, AFreshProcessorHoldsTheInitialScaleAndNothingElse)
 {
     LumenoAudioProcessor processor;
 
-    EXPECT_EQ (processor.scale.load(), 0x05000FFFu);
-    EXPECT_TRUE (processor.scaleSyncFromParameters.load());
-    EXPECT_FALSE (processor.keyDetectionActive.load());
+    EXPECT_EQ (processor.getScale(), 0x05000FFFu);
+    EXPECT_TRUE (processor.isScaleSyncFromParameters());
+    EXPECT_FALSE (processor.isKeyDetectionActive());
     EXPECT_TRUE (processor.getParameters().isEmpty());
-    EXPECT_EQ (processor.paramSpeed, nullptr);
-    EXPECT_EQ (processor.pitchDetector, nullptr);
+    EXPECT_EQ (processor.getHostParameters().paramSpeed, nullptr);
+    EXPECT_EQ (processor.getNodes().pitchDetector, nullptr);
     EXPECT_EQ (processor.getGraph().getChildProcessors().size(), 0);
 }
 
@@ -65,18 +65,18 @@ TEST (LumenoAudioProcessor, ListsTwentyEightParametersInLayoutOrderWithTheirPoin
     }
 
     const std::vector<std::pair<juce::AudioProcessorParameter*, int>> pointers {
-        { p.globalEnableParameter, 0 }, { p.paramScaleDisplayFlats, 1 }, { p.paramPitchCorrectionOn, 2 },
-        { p.paramSpeed, 3 }, { p.paramStrength, 4 }, { p.paramHumanize, 5 }, { p.paramPitchShiftOn, 6 },
-        { p.paramPitchShiftMode, 7 }, { p.paramPitchShift, 8 }, { p.paramFormantShift, 9 },
-        { p.paramLinkPitchAndFormant, 10 }, { p.paramMix, 11 }, { p.paramPitchReference, 12 },
-        { p.paramVantrelAmount, 13 }, { p.paramScaleRoot, 26 }, { p.paramScaleType, 27 }
+        { p.getGlobalEnableParameter(), 0 }, { p.getHostParameters().paramScaleDisplayFlats, 1 }, { p.getHostParameters().paramPitchCorrectionOn, 2 },
+        { p.getHostParameters().paramSpeed, 3 }, { p.getHostParameters().paramStrength, 4 }, { p.getHostParameters().paramHumanize, 5 }, { p.getHostParameters().paramPitchShiftOn, 6 },
+        { p.getHostParameters().paramPitchShiftMode, 7 }, { p.getHostParameters().paramPitchShift, 8 }, { p.getHostParameters().paramFormantShift, 9 },
+        { p.getHostParameters().paramLinkPitchAndFormant, 10 }, { p.getHostParameters().paramMix, 11 }, { p.getHostParameters().paramPitchReference, 12 },
+        { p.getHostParameters().paramVantrelAmount, 13 }, { p.getHostParameters().paramScaleRoot, 26 }, { p.getHostParameters().paramScaleType, 27 }
     };
 
     for (const auto& [pointer, index] : pointers)
         EXPECT_EQ (pointer, parameters[index]) << index;
 
     for (int n = 0; n < 12; ++n)
-        EXPECT_EQ (p.paramNoteEnable[(size_t) n], parameters[14 + n]) << n;
+        EXPECT_EQ (p.getHostParameters().paramNoteEnable[(size_t) n], parameters[14 + n]) << n;
 }
 
 //==============================================================================
@@ -143,10 +143,10 @@ TEST (LumenoAudioProcessor, ChoiceParametersListTheirChoicesInOrder)
     InitialisedProcessor fixture;
     auto& p = fixture.processor;
 
-    EXPECT_EQ (p.paramPitchShiftMode->choices, juce::StringArray ({ "Low Latency", "High Quality", "Realtime" }));
-    EXPECT_EQ (p.paramScaleRoot->choices,
+    EXPECT_EQ (p.getHostParameters().paramPitchShiftMode->choices, juce::StringArray ({ "Low Latency", "High Quality", "Realtime" }));
+    EXPECT_EQ (p.getHostParameters().paramScaleRoot->choices,
                juce::StringArray ({ "C", "C#/Db", "D", "D#/Eb", "E", "F", "F#/Gb", "G", "G#/Ab", "A", "A#/Bb", "B" }));
-    EXPECT_EQ (p.paramScaleType->choices,
+    EXPECT_EQ (p.getHostParameters().paramScaleType->choices,
                juce::StringArray ({ "Major", "Minor", "Harmonic Minor", "Major Pentatonic", "Minor Pentatonic",
                                     "Chromatic", "Custom" }));
 }
@@ -281,7 +281,7 @@ TEST (LumenoAudioProcessor, LeavesItsGroupBeforeItsOwnMembersAreDestroyed)
 
     std::atomic<bool> inside { false }, go { false }, sawWholeMember { false };
 
-    joiner.onCopyGroupStateFrom = [&] (OrvoAudioProcessor& other)
+    joiner.onCopyGroupStateFrom = [&] (PluginInstance& other)
     {
         inside = true;
 

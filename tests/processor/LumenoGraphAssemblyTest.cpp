@@ -22,6 +22,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 juce::StringArray namesOf (kelp::Processor& graph)
 {
@@ -56,16 +57,16 @@ TEST (LumenoGraphAssembly, ListsEveryNodeInOrderNamedTaggedAndParentedByTheProce
     EXPECT_EQ (namesOf (p.getGraph()).joinIntoString (" "),
                "pitchPreLPF pitchPreHPF pitchDetector pitchCorrectionBypasser pitchShiftBypasser pitchLookahead "
                "dryWetMixer vantrelKey notePlayer mapperSpeed mapperStrength mapperHumanize mapperMix mapperVantrelAmount");
-    EXPECT_EQ (namesOf (*p.pitchCorrectionBypasser).joinIntoString (" "),
+    EXPECT_EQ (namesOf (*p.getNodes().pitchCorrectionBypasser).joinIntoString (" "),
                "pitchCorrector cycleAdjustPitchShifter pitchCorrectionSignalCombiner");
-    EXPECT_EQ (namesOf (*p.pitchShiftBypasser).joinIntoString (" "), "psolaShifter");
+    EXPECT_EQ (namesOf (*p.getNodes().pitchShiftBypasser).joinIntoString (" "), "psolaShifter");
 
     const std::vector<std::pair<kelp::Processor*, const char*>> pointers {
-        { p.pitchPreLPF, "pitchPreLPF" }, { p.pitchPreHPF, "pitchPreHPF" }, { p.pitchDetector, "pitchDetector" },
-        { p.pitchCorrector, "pitchCorrector" }, { p.cycleAdjustPitchShifter, "cycleAdjustPitchShifter" },
-        { p.pitchCorrectionSignalCombiner, "pitchCorrectionSignalCombiner" }, { p.pitchLookahead, "pitchLookahead" },
-        { p.psolaShifter, "psolaShifter" }, { p.vantrelKey, "vantrelKey" }, { p.notePlayer, "notePlayer" },
-        { p.dryWetMixer, "dryWetMixer" }, { p.mapperSpeed, "mapperSpeed" }, { p.mapperVantrelAmount, "mapperVantrelAmount" }
+        { p.getNodes().pitchPreLPF, "pitchPreLPF" }, { p.getNodes().pitchPreHPF, "pitchPreHPF" }, { p.getNodes().pitchDetector, "pitchDetector" },
+        { p.getNodes().pitchCorrector, "pitchCorrector" }, { p.getNodes().cycleAdjustPitchShifter, "cycleAdjustPitchShifter" },
+        { p.getNodes().pitchCorrectionSignalCombiner, "pitchCorrectionSignalCombiner" }, { p.getNodes().pitchLookahead, "pitchLookahead" },
+        { p.getNodes().psolaShifter, "psolaShifter" }, { p.getNodes().vantrelKey, "vantrelKey" }, { p.getNodes().notePlayer, "notePlayer" },
+        { p.getNodes().dryWetMixer, "dryWetMixer" }, { p.getNodes().mapperSpeed, "mapperSpeed" }, { p.getNodes().mapperVantrelAmount, "mapperVantrelAmount" }
     };
 
     for (const auto& [node, name] : pointers)
@@ -89,9 +90,9 @@ TEST (LumenoGraphAssembly, MappersTakeTheirIdsFromTheirTargetsNamesAndTheGraphPr
     auto& p = *rig.processor;
 
     const std::vector<std::pair<kelp::ParamMapper*, juce::String>> prefixes {
-        { p.mapperSpeed, "pitchCorrector/paramSpeed/" }, { p.mapperStrength, "pitchCorrec/paramStrength/" },
-        { p.mapperHumanize, "pitch/paramHumanizeAmount/" }, { p.mapperMix, "dryWetMixer/paramWetMix/" },
-        { p.mapperVantrelAmount, "vantrelKey/paramThreshold/" }
+        { p.getNodes().mapperSpeed, "pitchCorrector/paramSpeed/" }, { p.getNodes().mapperStrength, "pitchCorrec/paramStrength/" },
+        { p.getNodes().mapperHumanize, "pitch/paramHumanizeAmount/" }, { p.getNodes().mapperMix, "dryWetMixer/paramWetMix/" },
+        { p.getNodes().mapperVantrelAmount, "vantrelKey/paramThreshold/" }
     };
 
     for (const auto& [mapper, prefix] : prefixes)
@@ -101,17 +102,17 @@ TEST (LumenoGraphAssembly, MappersTakeTheirIdsFromTheirTargetsNamesAndTheGraphPr
         EXPECT_EQ (mapper->targets[0].maxParameter->getParameterID(), prefix + "max");
     }
 
-    EXPECT_EQ (p.mapperHumanize->targets[0].flags, kelp::ParamMapper::bipolarSkew);
-    EXPECT_EQ (p.mapperSpeed->sourceParameter, p.paramSpeed);
-    EXPECT_EQ (p.mapperMix->targets[0].parameter, p.dryWetMixer->getWetMixParameter());
+    EXPECT_EQ (p.getNodes().mapperHumanize->targets[0].flags, kelp::ParamMapper::bipolarSkew);
+    EXPECT_EQ (p.getNodes().mapperSpeed->sourceParameter, p.getHostParameters().paramSpeed);
+    EXPECT_EQ (p.getNodes().mapperMix->targets[0].parameter, p.getNodes().dryWetMixer->getWetMixParameter());
 
     // Transition at full travel maps to the fastest correction once the preset's range
     // (400 ms down to 0 ms) is in force.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return p.mapperSpeed->targets[0].minParameter->getCurrentValueAsText() == "400.00"; }));
-    LumenoRig::set (p.paramSpeed, 1.0f);
-    EXPECT_NEAR (p.pitchCorrector->getSpeedParameter()->get(), 0.0f, 1.0e-3f);
-    LumenoRig::set (p.paramSpeed, 0.0f);
-    EXPECT_NEAR (p.pitchCorrector->getSpeedParameter()->get(), 400.0f, 0.5f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return p.getNodes().mapperSpeed->targets[0].minParameter->getCurrentValueAsText() == "400.00"; }));
+    LumenoRig::set (p.getHostParameters().paramSpeed, 1.0f);
+    EXPECT_NEAR (p.getNodes().pitchCorrector->getSpeedParameter()->get(), 0.0f, 1.0e-3f);
+    LumenoRig::set (p.getHostParameters().paramSpeed, 0.0f);
+    EXPECT_NEAR (p.getNodes().pitchCorrector->getSpeedParameter()->get(), 400.0f, 0.5f);
 }
 
 TEST (LumenoGraphAssembly, StartsChromaticAndAppliesTheDefaultModeOnlyOnceTheMessageThreadRuns)
@@ -120,32 +121,32 @@ TEST (LumenoGraphAssembly, StartsChromaticAndAppliesTheDefaultModeOnlyOnceTheMes
     p.init();
     p.stopTimer();
 
-    EXPECT_EQ (p.scale.load(), LumenoAudioProcessor::initialScale);
-    EXPECT_EQ (p.paramScaleType->getCurrentValueAsText(), "Chromatic");
-    EXPECT_EQ (p.paramScaleRoot->getCurrentValueAsText(), "C");
+    EXPECT_EQ (p.getScale(), PackedScales::initialScale);
+    EXPECT_EQ (p.getHostParameters().paramScaleType->getCurrentValueAsText(), "Chromatic");
+    EXPECT_EQ (p.getHostParameters().paramScaleRoot->getCurrentValueAsText(), "C");
 
     for (int n = 0; n < 12; ++n)
     {
-        EXPECT_TRUE (p.paramNoteEnable[(size_t) n]->get()) << n;
-        EXPECT_TRUE (p.pitchCorrector->getNoteEnableParameter (n)->get()) << n;
+        EXPECT_TRUE (p.getHostParameters().paramNoteEnable[(size_t) n]->get()) << n;
+        EXPECT_TRUE (p.getNodes().pitchCorrector->getNoteEnableParameter (n)->get()) << n;
     }
 
     // The constructors' defaults until the posted mode change has run.
-    auto* lookahead = findParameter (*p.pitchLookahead, "paramLookahead");
+    auto* lookahead = findParameter (*p.getNodes().pitchLookahead, "paramLookahead");
     EXPECT_EQ (lookahead->getCurrentValueAsText(), "10.00");
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return lookahead->getCurrentValueAsText() == "40.00"; }));
     EXPECT_EQ (p.getFadeState(), OrvoAudioProcessor::idle);
-    EXPECT_EQ (findParameter (*p.psolaShifter, "paramLatency")->getCurrentValueAsText(), "1064");
-    EXPECT_FALSE (p.pitchShiftBypasser->getBypassParameter()->get());
-    EXPECT_FALSE (p.pitchCorrectionBypasser->getBypassParameter()->get());
+    EXPECT_EQ (findParameter (*p.getNodes().psolaShifter, "paramLatency")->getCurrentValueAsText(), "1064");
+    EXPECT_FALSE (p.getNodes().pitchShiftBypasser->getBypassParameter()->get());
+    EXPECT_FALSE (p.getNodes().pitchCorrectionBypasser->getBypassParameter()->get());
 }
 
 TEST (LumenoGraphAssembly, CorrectionStageLeavesItsThirdOutputSilentAndHandsOnTheCorrectedShiftingPeriod)
 {
     LumenoRig rig;
     rig.prepare (48000.0, 256);
-    LumenoRig::set (rig.processor->paramSpeed, 1.0f);
+    LumenoRig::set (rig.processor->getHostParameters().paramSpeed, 1.0f);
 
     // A voice 30 cents above A4 on both period tracks: the corrector pulls it to A4, so the
     // shifting period leaves as the period of 440 Hz.
@@ -162,7 +163,7 @@ TEST (LumenoGraphAssembly, CorrectionStageLeavesItsThirdOutputSilentAndHandsOnTh
         juce::FloatVectorOperations::fill (block.getWritePointer (2), period, 256);
         juce::FloatVectorOperations::fill (block.getWritePointer (3), period, 256);
 
-        rig.processor->pitchCorrectionBypasser->processBlock (block, midi);
+        rig.processor->getNodes().pitchCorrectionBypasser->processBlock (block, midi);
         maximumOnChannel2 = juce::jmax (maximumOnChannel2, block.getMagnitude (2, 0, 256));
     }
 
@@ -179,7 +180,7 @@ struct PathFixture : ::testing::Test
     void SetUp() override
     {
         rig.prepare (rate, 256);
-        LumenoRig::set (rig.processor->paramSpeed, 1.0f);
+        LumenoRig::set (rig.processor->getHostParameters().paramSpeed, 1.0f);
     }
 
     /** Sings the note (a fractional note number) for two seconds; returns the output's
@@ -197,7 +198,7 @@ TEST_F (PathFixture, TheKeyDetectorCountsTheSungNotesFromTheCorrectionTrack)
 {
     sing (64.0);   // E4
 
-    auto& key = *rig.processor->vantrelKey;
+    auto& key = *rig.processor->getNodes().vantrelKey;
     ASSERT_GT (key.getHistogramTotal(), 0);
     EXPECT_GT (key.getHistogramCount (4), key.getHistogramTotal() / 2);
 }
@@ -205,8 +206,8 @@ TEST_F (PathFixture, TheKeyDetectorCountsTheSungNotesFromTheCorrectionTrack)
 TEST_F (PathFixture, TheNotePlayerSoundsAtTheOutputOverSilence)
 {
     {
-        const juce::ScopedLock sl (rig.processor->stateLock);
-        rig.processor->notePlayer->startNote (9);   // A in the preset's octave 5: 440 Hz
+        const juce::ScopedLock sl (rig.processor->getStateLock());
+        rig.processor->getNodes().notePlayer->startNote (9);   // A in the preset's octave 5: 440 Hz
     }
 
     const auto out = rig.run (silence ((int) rate));
@@ -217,21 +218,21 @@ TEST_F (PathFixture, TheNotePlayerSoundsAtTheOutputOverSilence)
 TEST_F (PathFixture, MixBlendsTheCorrectedDrySideWithTheShiftedWetSide)
 {
     auto& p = *rig.processor;
-    LumenoRig::set (p.paramPitchShift, 12.0f);
+    LumenoRig::set (p.getHostParameters().paramPitchShift, 12.0f);
 
     // 40 cents above A3: corrected to 220 Hz, an octave up on the shifted side.
     EXPECT_NEAR (sing (57.4), 440.0, 1.0);
 
-    LumenoRig::set (p.paramMix, 0.0f);
+    LumenoRig::set (p.getHostParameters().paramMix, 0.0f);
     EXPECT_NEAR (sing (57.4), 220.0, 0.5);
 }
 
 TEST_F (PathFixture, CorrectionOffLetsTheVoiceThroughAtItsOwnPitch)
 {
-    LumenoRig::set (rig.processor->paramPitchCorrectionOn, 0.0f);
+    LumenoRig::set (rig.processor->getHostParameters().paramPitchCorrectionOn, 0.0f);
     EXPECT_NEAR (sing (57.4), noteToHz (57.4), 0.5);
 
-    LumenoRig::set (rig.processor->paramPitchCorrectionOn, 1.0f);
+    LumenoRig::set (rig.processor->getHostParameters().paramPitchCorrectionOn, 1.0f);
     EXPECT_NEAR (sing (57.4), 220.0, 0.5);
 }
 } // namespace

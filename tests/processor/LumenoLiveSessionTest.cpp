@@ -18,6 +18,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 TEST (LiveSession, AudioAutomationAndEditsOnTheirOwnThreadsLeaveTheProcessorWhole)
 {
@@ -55,23 +56,23 @@ TEST (LiveSession, AudioAutomationAndEditsOnTheirOwnThreadsLeaveTheProcessorWhol
     {
         for (int i = 0; ! stop; ++i)
         {
-            LumenoRig::set (p.paramPitchShift, (float) (i % 25) - 12.0f);
-            LumenoRig::set (p.paramFormantShift, (float) (i % 7) - 3.0f);
-            LumenoRig::set (p.paramNoteEnable[(size_t) (i % 12)], (float) (i % 2));
-            LumenoRig::set (p.paramScaleRoot, (float) (i % 12));
-            LumenoRig::set (p.paramSpeed, (float) (i % 10) / 10.0f);
+            LumenoRig::set (p.getHostParameters().paramPitchShift, (float) (i % 25) - 12.0f);
+            LumenoRig::set (p.getHostParameters().paramFormantShift, (float) (i % 7) - 3.0f);
+            LumenoRig::set (p.getHostParameters().paramNoteEnable[(size_t) (i % 12)], (float) (i % 2));
+            LumenoRig::set (p.getHostParameters().paramScaleRoot, (float) (i % 12));
+            LumenoRig::set (p.getHostParameters().paramSpeed, (float) (i % 10) / 10.0f);
             std::this_thread::sleep_for (std::chrono::microseconds (300));
         }
     });
 
     for (int i = 0; i < 30; ++i)
     {
-        LumenoRig::set (p.paramPitchShiftMode, (float) (i % 3));
-        LumenoRig::set (p.paramPitchShiftOn, (float) ((i / 3) % 2));
-        LumenoRig::set (p.paramPitchCorrectionOn, (float) ((i / 2) % 2));
-        LumenoRig::set (p.paramLinkPitchAndFormant, (float) (i % 2));
-        LumenoRig::set (p.paramPitchReference, 430.0f + (float) (i % 20));
-        p.setScale (LumenoAudioProcessor::packScale (0xAB5, i % 12, LumenoAudioProcessor::major));
+        LumenoRig::set (p.getHostParameters().paramPitchShiftMode, (float) (i % 3));
+        LumenoRig::set (p.getHostParameters().paramPitchShiftOn, (float) ((i / 3) % 2));
+        LumenoRig::set (p.getHostParameters().paramPitchCorrectionOn, (float) ((i / 2) % 2));
+        LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, (float) (i % 2));
+        LumenoRig::set (p.getHostParameters().paramPitchReference, 430.0f + (float) (i % 20));
+        p.setScale (PackedScales::packScale (0xAB5, i % 12, PackedScales::major));
         p.setKeyDetectionActive (i % 4 == 1);
 
         if (i % 5 == 4)
@@ -91,8 +92,8 @@ TEST (LiveSession, AudioAutomationAndEditsOnTheirOwnThreadsLeaveTheProcessorWhol
     EXPECT_EQ (brokenStateInvariant (p), "");
 
     // The last mode asked for is the one in force, and what is reported.
-    const auto mode = p.paramPitchShiftMode->getIndex();
+    const auto mode = p.getHostParameters().paramPitchShiftMode->getIndex();
     EXPECT_EQ (p.getLatencySamples(), mode == 2 ? 0 : p.getGraph().getLatencySamples());
-    EXPECT_EQ (p.psolaShifter->getLatencyParameter()->get(), mode == 1 ? 1064 : 64);
+    EXPECT_EQ (p.getNodes().psolaShifter->getLatencyParameter()->get(), mode == 1 ? 1064 : 64);
 }
 } // namespace

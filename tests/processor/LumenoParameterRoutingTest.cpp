@@ -19,16 +19,18 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 using P = LumenoAudioProcessor;
+using Scales = PackedScales;
 
 /** A processor whose start-up mode change has run. */
 struct Started
 {
-    Started() { pumpMessagesUntil ([this] { return p.psolaShifter->getLatencyParameter()->get() == 1064; }); }
+    Started() { pumpMessagesUntil ([this] { return p.getNodes().psolaShifter->getLatencyParameter()->get() == 1064; }); }
 
     void setMode (int mode)
     {
-        LumenoRig::set (p.paramPitchShiftMode, (float) mode);
+        LumenoRig::set (p.getHostParameters().paramPitchShiftMode, (float) mode);
         pumpMessagesFor (5);   // not prepared: the mode change is posted, not faded
     }
 
@@ -56,15 +58,15 @@ TEST_P (Routing, ModeShiftSwitchAndLinkDecideWhatTheShifterGets)
     auto& p = s.p;
 
     s.setMode (c.mode);
-    LumenoRig::set (p.paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
-    LumenoRig::set (p.paramPitchShift, c.pitchShift);
-    LumenoRig::set (p.paramFormantShift, c.formantShift);   // ignored while linked
-    LumenoRig::set (p.paramPitchShiftOn, c.shiftOn ? 1.0f : 0.0f);
+    LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
+    LumenoRig::set (p.getHostParameters().paramPitchShift, c.pitchShift);
+    LumenoRig::set (p.getHostParameters().paramFormantShift, c.formantShift);   // ignored while linked
+    LumenoRig::set (p.getHostParameters().paramPitchShiftOn, c.shiftOn ? 1.0f : 0.0f);
 
-    EXPECT_EQ (p.pitchShiftBypasser->getBypassParameter()->get(), c.shiftBypassed);
-    EXPECT_FLOAT_EQ (p.psolaShifter->getPitchShiftParameter()->get(), c.psolaPitch);
-    EXPECT_FLOAT_EQ (p.psolaShifter->getFormantShiftParameter()->get(), c.psolaFormant);
-    EXPECT_FALSE (p.pitchCorrectionBypasser->getBypassParameter()->get());
+    EXPECT_EQ (p.getNodes().pitchShiftBypasser->getBypassParameter()->get(), c.shiftBypassed);
+    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getPitchShiftParameter()->get(), c.psolaPitch);
+    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getFormantShiftParameter()->get(), c.psolaFormant);
+    EXPECT_FALSE (p.getNodes().pitchCorrectionBypasser->getBypassParameter()->get());
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, Routing, ::testing::Values (
@@ -83,37 +85,37 @@ TEST (Routing, LinkCorrectionSwitchAndReferencePitchReachTheirNodes)
     Started s;
     auto& p = s.p;
 
-    LumenoRig::set (p.paramPitchShift, 4.0f);
-    LumenoRig::set (p.paramFormantShift, -2.0f);
-    LumenoRig::set (p.paramLinkPitchAndFormant, 1.0f);
-    EXPECT_FLOAT_EQ (p.psolaShifter->getFormantShiftParameter()->get(), 4.0f);
-    LumenoRig::set (p.paramLinkPitchAndFormant, 0.0f);
-    EXPECT_FLOAT_EQ (p.psolaShifter->getFormantShiftParameter()->get(), -2.0f);
+    LumenoRig::set (p.getHostParameters().paramPitchShift, 4.0f);
+    LumenoRig::set (p.getHostParameters().paramFormantShift, -2.0f);
+    LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, 1.0f);
+    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getFormantShiftParameter()->get(), 4.0f);
+    LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, 0.0f);
+    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getFormantShiftParameter()->get(), -2.0f);
 
-    LumenoRig::set (p.paramPitchCorrectionOn, 0.0f);
-    EXPECT_TRUE (p.pitchCorrectionBypasser->getBypassParameter()->get());
-    LumenoRig::set (p.paramPitchCorrectionOn, 1.0f);
-    EXPECT_FALSE (p.pitchCorrectionBypasser->getBypassParameter()->get());
+    LumenoRig::set (p.getHostParameters().paramPitchCorrectionOn, 0.0f);
+    EXPECT_TRUE (p.getNodes().pitchCorrectionBypasser->getBypassParameter()->get());
+    LumenoRig::set (p.getHostParameters().paramPitchCorrectionOn, 1.0f);
+    EXPECT_FALSE (p.getNodes().pitchCorrectionBypasser->getBypassParameter()->get());
 
-    LumenoRig::set (p.paramPitchReference, 432.0f);
-    EXPECT_EQ (p.pitchCorrector->getReferencePitch(), 432.0);
-    EXPECT_EQ (p.vantrelKey->getReferencePitch(), 432.0);
-    EXPECT_EQ (p.notePlayer->getReferencePitch(), 432.0);
+    LumenoRig::set (p.getHostParameters().paramPitchReference, 432.0f);
+    EXPECT_EQ (p.getNodes().pitchCorrector->getReferencePitch(), 432.0);
+    EXPECT_EQ (p.getNodes().vantrelKey->getReferencePitch(), 432.0);
+    EXPECT_EQ (p.getNodes().notePlayer->getReferencePitch(), 432.0);
 }
 
 //==============================================================================
 void expectScaleInForce (P& p, PackedScale expected)
 {
-    ASSERT_EQ (p.scale.load(), expected);
-    EXPECT_TRUE (p.scaleSyncFromParameters.load());
-    EXPECT_EQ (p.paramScaleRoot->getIndex(), P::getRoot (expected));
-    EXPECT_EQ (p.paramScaleType->getIndex(), P::getScaleType (expected));
+    ASSERT_EQ (p.getScale(), expected);
+    EXPECT_TRUE (p.isScaleSyncFromParameters());
+    EXPECT_EQ (p.getHostParameters().paramScaleRoot->getIndex(), Scales::getRoot (expected));
+    EXPECT_EQ (p.getHostParameters().paramScaleType->getIndex(), Scales::getScaleType (expected));
 
     for (int n = 0; n < 12; ++n)
     {
-        const auto inScale = ((P::getNoteMask (expected) >> n) & 1) != 0;
-        EXPECT_EQ (p.paramNoteEnable[(size_t) n]->get(), inScale) << "host note " << n;
-        EXPECT_EQ (p.pitchCorrector->getNoteEnableParameter (n)->get(), inScale || p.keyDetectionActive.load()) << "corrector note " << n;
+        const auto inScale = ((Scales::getNoteMask (expected) >> n) & 1) != 0;
+        EXPECT_EQ (p.getHostParameters().paramNoteEnable[(size_t) n]->get(), inScale) << "host note " << n;
+        EXPECT_EQ (p.getNodes().pitchCorrector->getNoteEnableParameter (n)->get(), inScale || p.isKeyDetectionActive()) << "corrector note " << n;
     }
 }
 
@@ -125,7 +127,7 @@ struct ScaleCase
     PackedScale expected;
 };
 
-const PackedScale cMajor = P::packScale (0xAB5, 0, P::major);
+const PackedScale cMajor = Scales::packScale (0xAB5, 0, Scales::major);
 
 class ScaleEdits : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -142,41 +144,41 @@ TEST_P (ScaleEdits, GiveTheExpectedScaleEverywhere)
 
 INSTANTIATE_TEST_SUITE_P (Table, ScaleEdits, ::testing::Values (
     ScaleCase { "CMajorWithoutEIsCustom", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramNoteEnable[4], 0.0f); }, P::packScale (0xAA5, 0, P::custom) },
-    ScaleCase { "AddingFToGMajorIsCustom", P::packScale (0xAD5, 7, P::major),
-                [] (P& p) { LumenoRig::set (p.paramNoteEnable[5], 1.0f); }, P::packScale (0xAF5, 7, P::custom) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramNoteEnable[4], 0.0f); }, Scales::packScale (0xAA5, 0, Scales::custom) },
+    ScaleCase { "AddingFToGMajorIsCustom", Scales::packScale (0xAD5, 7, Scales::major),
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramNoteEnable[5], 1.0f); }, Scales::packScale (0xAF5, 7, Scales::custom) },
     ScaleCase { "TypeCustomKeepsTheMask", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramScaleType, 6.0f); }, P::packScale (0xAB5, 0, P::custom) },
-    ScaleCase { "DMinorRotatesTheTemplate", P::initialScale,
-                [] (P& p) { LumenoRig::set (p.paramScaleRoot, 2.0f); LumenoRig::set (p.paramScaleType, 1.0f); },
-                P::packScale (0x6B5, 2, P::minor) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleType, 6.0f); }, Scales::packScale (0xAB5, 0, Scales::custom) },
+    ScaleCase { "DMinorRotatesTheTemplate", Scales::initialScale,
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleRoot, 2.0f); LumenoRig::set (p.getHostParameters().paramScaleType, 1.0f); },
+                Scales::packScale (0x6B5, 2, Scales::minor) },
     ScaleCase { "AMinorWrapsAroundTheOctave", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramScaleType, 1.0f); LumenoRig::set (p.paramScaleRoot, 9.0f); },
-                P::packScale (0xAB5, 9, P::minor) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleType, 1.0f); LumenoRig::set (p.getHostParameters().paramScaleRoot, 9.0f); },
+                Scales::packScale (0xAB5, 9, Scales::minor) },
     ScaleCase { "BHarmonicMinor", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramScaleType, 2.0f); LumenoRig::set (p.paramScaleRoot, 11.0f); },
-                P::packScale (0xCD6, 11, P::harmonicMinor) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleType, 2.0f); LumenoRig::set (p.getHostParameters().paramScaleRoot, 11.0f); },
+                Scales::packScale (0xCD6, 11, Scales::harmonicMinor) },
     ScaleCase { "GMajorPentatonic", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramScaleType, 3.0f); LumenoRig::set (p.paramScaleRoot, 7.0f); },
-                P::packScale (0xA94, 7, P::majorPentatonic) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleType, 3.0f); LumenoRig::set (p.getHostParameters().paramScaleRoot, 7.0f); },
+                Scales::packScale (0xA94, 7, Scales::majorPentatonic) },
     ScaleCase { "EMinorPentatonic", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramScaleType, 4.0f); LumenoRig::set (p.paramScaleRoot, 4.0f); },
-                P::packScale (0xA94, 4, P::minorPentatonic) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleType, 4.0f); LumenoRig::set (p.getHostParameters().paramScaleRoot, 4.0f); },
+                Scales::packScale (0xA94, 4, Scales::minorPentatonic) },
     ScaleCase { "ChromaticOnAnyRootIsEveryNote", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramScaleType, 5.0f); LumenoRig::set (p.paramScaleRoot, 3.0f); },
-                P::packScale (0xFFF, 3, P::chromatic) },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramScaleType, 5.0f); LumenoRig::set (p.getHostParameters().paramScaleRoot, 3.0f); },
+                Scales::packScale (0xFFF, 3, Scales::chromatic) },
     ScaleCase { "ANoteAlreadyInTheScaleChangesNothing", cMajor,
-                [] (P& p) { LumenoRig::set (p.paramNoteEnable[0], 1.0f); LumenoRig::set (p.paramNoteEnable[1], 0.0f); },
+                [] (P& p) { LumenoRig::set (p.getHostParameters().paramNoteEnable[0], 1.0f); LumenoRig::set (p.getHostParameters().paramNoteEnable[1], 0.0f); },
                 cMajor },
     ScaleCase { "JoiningAGroupTakesTheMembersScale", cMajor,
                 [] (P& p)
                 {
                     P other;
                     other.init();
-                    other.setScale (P::packScale (0x0F0, 4, P::custom));
+                    other.setScale (Scales::packScale (0x0F0, 4, Scales::custom));
                     p.copyGroupStateFrom (other);
                 },
-                P::packScale (0x0F0, 4, P::custom) },
+                Scales::packScale (0x0F0, 4, Scales::custom) },
     ScaleCase { "AnotherKindOfProcessorHasNoScaleToGive", cMajor,
                 [] (P& p)
                 {
@@ -192,30 +194,30 @@ TEST (Scale, KeyDetectionCorrectsChromaticallyWhileTheHostKeepsTheScale)
     Started s;
     auto& p = s.p;
     p.setScale (cMajor);
-    LumenoRig::set (p.paramVantrelAmount, 0.5f);
+    LumenoRig::set (p.getHostParameters().paramVantrelAmount, 0.5f);
     {
-        const juce::ScopedLock sl (p.stateLock);
+        const juce::ScopedLock sl (p.getStateLock());
         juce::AudioBuffer<float> periods (2, 4096);
         juce::MidiBuffer midi;
-        p.vantrelKey->prepareToPlay (44100.0, 4096);
+        p.getNodes().vantrelKey->prepareToPlay (44100.0, 4096);
         juce::FloatVectorOperations::fill (periods.getWritePointer (0), 44100.0f / 440.0f, 4096);
 
         for (int block = 0; block < 20; ++block)
-            p.vantrelKey->processBlock (periods, midi);
+            p.getNodes().vantrelKey->processBlock (periods, midi);
     }
-    ASSERT_GT (p.vantrelKey->getHistogramTotal(), 0);
+    ASSERT_GT (p.getNodes().vantrelKey->getHistogramTotal(), 0);
 
     p.setKeyDetectionActive (true);
-    EXPECT_EQ (p.vantrelKey->getHistogramTotal(), 0);
-    EXPECT_FLOAT_EQ (p.paramVantrelAmount->get(), 0.0f);
+    EXPECT_EQ (p.getNodes().vantrelKey->getHistogramTotal(), 0);
+    EXPECT_FLOAT_EQ (p.getHostParameters().paramVantrelAmount->get(), 0.0f);
     expectScaleInForce (p, cMajor);   // corrector: all twelve; host: the scale
 
-    LumenoRig::set (p.paramNoteEnable[6], 1.0f);   // edits still reach the scale
-    expectScaleInForce (p, P::packScale (0xAF5, 0, P::custom));
+    LumenoRig::set (p.getHostParameters().paramNoteEnable[6], 1.0f);   // edits still reach the scale
+    expectScaleInForce (p, Scales::packScale (0xAF5, 0, Scales::custom));
 
     p.setKeyDetectionActive (false);
     for (int n = 0; n < 12; ++n)
-        EXPECT_EQ (p.pitchCorrector->getNoteEnableParameter (n)->get(), ((0xAF5 >> n) & 1) != 0) << n;
+        EXPECT_EQ (p.getNodes().pitchCorrector->getNoteEnableParameter (n)->get(), ((0xAF5 >> n) & 1) != 0) << n;
 }
 
 TEST (Scale, SettingTheScaleInForceChangesNoParameterButStillAnnouncesIt)
@@ -234,16 +236,16 @@ TEST (Scale, SettingTheScaleInForceChangesNoParameterButStillAnnouncesIt)
     pumpMessagesFor (5);
 
     p.addListener (&counter);
-    p.scaleChangeBroadcaster.addChangeListener (&counter);
+    p.getScaleChangeBroadcaster().addChangeListener (&counter);
     p.setScale (cMajor);
     EXPECT_EQ (counter.parameterChanges, 0);
     ASSERT_TRUE (pumpMessagesUntil ([&] { return counter.messages == 1; }));
 
-    p.setScale (P::packScale (0x6B5, 2, P::minor));
+    p.setScale (Scales::packScale (0x6B5, 2, Scales::minor));
     EXPECT_GT (counter.parameterChanges, 0);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return counter.messages == 2; }));
 
-    p.scaleChangeBroadcaster.removeChangeListener (&counter);
+    p.getScaleChangeBroadcaster().removeChangeListener (&counter);
     p.removeListener (&counter);
 }
 
@@ -263,7 +265,7 @@ TEST (Scale, SetScaleAndAStateRestoreOnTwoThreadsLeaveSyncOnAndTheSwitchesOnTheS
         states.push_back (std::move (state));
     }
 
-    const PackedScale scales[] { cMajor, P::packScale (0x0F3, 1, P::custom), P::packScale (0x6B5, 2, P::minor) };
+    const PackedScale scales[] { cMajor, Scales::packScale (0x0F3, 1, Scales::custom), Scales::packScale (0x6B5, 2, Scales::minor) };
 
     // Rounds in which both threads start together, the setting thread a little later each
     // time, so that its writes overlap the restore's at every stage; after each round the
@@ -305,7 +307,7 @@ TEST (Scale, SetScaleAndAStateRestoreOnTwoThreadsLeaveSyncOnAndTheSwitchesOnTheS
         while (finished.load() < 2 * r)
             std::this_thread::yield();
 
-        expectScaleInForce (p, p.scale.load());
+        expectScaleInForce (p, p.getScale());
     }
 
     round = rounds;
@@ -326,13 +328,13 @@ TEST (Scale, HostAutomationOfTheSwitchesBesideEditsOnTheMessageThreadNeverDeadlo
     std::thread automation ([&]
     {
         for (int i = 0; ! stop; ++i)
-            LumenoRig::set (p.paramNoteEnable[(size_t) (i % 12)], (float) ((i / 12) % 2));
+            LumenoRig::set (p.getHostParameters().paramNoteEnable[(size_t) (i % 12)], (float) ((i / 12) % 2));
     });
 
     for (int i = 0; i < 500; ++i)
     {
-        LumenoRig::set (p.paramScaleType, (float) (i % 7));
-        LumenoRig::set (p.paramScaleRoot, (float) (i % 12));
+        LumenoRig::set (p.getHostParameters().paramScaleType, (float) (i % 7));
+        LumenoRig::set (p.getHostParameters().paramScaleRoot, (float) (i % 12));
 
         if (i % 25 == 0)
             pumpMessagesFor (0);
@@ -342,6 +344,6 @@ TEST (Scale, HostAutomationOfTheSwitchesBesideEditsOnTheMessageThreadNeverDeadlo
     automation.join();
     pumpMessagesFor (20);
 
-    expectScaleInForce (p, p.scale.load());
+    expectScaleInForce (p, p.getScale());
 }
 } // namespace

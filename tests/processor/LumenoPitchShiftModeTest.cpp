@@ -20,6 +20,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 
 struct ModeCase
 {
@@ -155,18 +156,18 @@ TEST (ModePresets, LeaveWhatTheyDoNotListAndUnknownNamesDoNothing)
     auto& p = *rig.processor;
     pumpMessagesFor (5);
 
-    auto* lookahead = findParameter (*p.pitchLookahead, "paramLookahead");
+    auto* lookahead = findParameter (*p.getNodes().pitchLookahead, "paramLookahead");
     {
         // Node parameters are written under the state lock, as the processor writes them.
-        const juce::ScopedLock sl (p.stateLock);
+        const juce::ScopedLock sl (p.getStateLock());
 
         // A mapper re-maps its target when the document sets its range, unless it is off.
-        p.mapperMix->enableParameter->setValueNotifyingHost (0.0f);
-        *p.dryWetMixer->getWetMixParameter() = 0.25f;
-        p.pitchCorrectionBypasser->getMuteParameter()->setValueNotifyingHost (1.0f);
-        p.pitchShiftBypasser->getBypassParameter()->setValueNotifyingHost (1.0f);
-        p.pitchCorrector->getNoteEnableParameter (3)->setValueNotifyingHost (0.0f);
-        p.pitchCorrector->setReferencePitch (435.0);
+        p.getNodes().mapperMix->enableParameter->setValueNotifyingHost (0.0f);
+        *p.getNodes().dryWetMixer->getWetMixParameter() = 0.25f;
+        p.getNodes().pitchCorrectionBypasser->getMuteParameter()->setValueNotifyingHost (1.0f);
+        p.getNodes().pitchShiftBypasser->getBypassParameter()->setValueNotifyingHost (1.0f);
+        p.getNodes().pitchCorrector->getNoteEnableParameter (3)->setValueNotifyingHost (0.0f);
+        p.getNodes().pitchCorrector->setReferencePitch (435.0);
         LumenoRig::set (lookahead, 123.0f);
     }
 
@@ -175,12 +176,12 @@ TEST (ModePresets, LeaveWhatTheyDoNotListAndUnknownNamesDoNothing)
 
     p.applyBackgroundPreset ("Lumeno-LowLatency");
     EXPECT_EQ (lookahead->getCurrentValueAsText(), "0.75");
-    EXPECT_FLOAT_EQ (p.dryWetMixer->getWetMixParameter()->get(), 0.25f);
-    EXPECT_FALSE (p.mapperMix->enableParameter->get());
-    EXPECT_TRUE (p.pitchCorrectionBypasser->getMuteParameter()->get());
-    EXPECT_TRUE (p.pitchShiftBypasser->getBypassParameter()->get());
-    EXPECT_FALSE (p.pitchCorrector->getNoteEnableParameter (3)->get());
-    EXPECT_EQ (p.pitchCorrector->getReferencePitch(), 435.0);
+    EXPECT_FLOAT_EQ (p.getNodes().dryWetMixer->getWetMixParameter()->get(), 0.25f);
+    EXPECT_FALSE (p.getNodes().mapperMix->enableParameter->get());
+    EXPECT_TRUE (p.getNodes().pitchCorrectionBypasser->getMuteParameter()->get());
+    EXPECT_TRUE (p.getNodes().pitchShiftBypasser->getBypassParameter()->get());
+    EXPECT_FALSE (p.getNodes().pitchCorrector->getNoteEnableParameter (3)->get());
+    EXPECT_EQ (p.getNodes().pitchCorrector->getReferencePitch(), 435.0);
 }
 
 //==============================================================================
@@ -189,8 +190,8 @@ TEST (PitchShiftModes, SwitchUnderAudioFromHighQualityToRealtimeToLowLatencyAndB
     LumenoRig rig;
     rig.prepare (48000.0, 256);
     auto& p = *rig.processor;
-    auto& psola = *p.psolaShifter;
-    LumenoRig::set (p.paramPitchShift, 5.0f);
+    auto& psola = *p.getNodes().psolaShifter;
+    LumenoRig::set (p.getHostParameters().paramPitchShift, 5.0f);
 
     EXPECT_EQ (psola.getPitchShiftParameter()->get(), 5.0f);
     const auto highQualityLatency = p.getLatencySamples();
@@ -199,16 +200,16 @@ TEST (PitchShiftModes, SwitchUnderAudioFromHighQualityToRealtimeToLowLatencyAndB
     ASSERT_TRUE (rig.switchModeUnderAudio (2));
     EXPECT_EQ (p.getLatencySamples(), 0);
     EXPECT_GT (p.getGraph().getLatencySamples(), 0);
-    EXPECT_TRUE (p.pitchShiftBypasser->getBypassParameter()->get());
+    EXPECT_TRUE (p.getNodes().pitchShiftBypasser->getBypassParameter()->get());
     EXPECT_EQ (psola.getPitchShiftParameter()->get(), 0.0f);
-    EXPECT_EQ (textOf (*p.pitchDetector, "paramOctaveSwitchLookahead"), "0.0");
-    EXPECT_EQ (textOf (*p.pitchLookahead, "paramLookahead"), "0.00");
+    EXPECT_EQ (textOf (*p.getNodes().pitchDetector, "paramOctaveSwitchLookahead"), "0.0");
+    EXPECT_EQ (textOf (*p.getNodes().pitchLookahead, "paramLookahead"), "0.00");
 
     ASSERT_TRUE (rig.switchModeUnderAudio (0));
     EXPECT_EQ (p.getLatencySamples(), p.getGraph().getLatencySamples());
     EXPECT_GT (p.getLatencySamples(), 0);
     EXPECT_LT (p.getLatencySamples(), highQualityLatency);
-    EXPECT_FALSE (p.pitchShiftBypasser->getBypassParameter()->get());
+    EXPECT_FALSE (p.getNodes().pitchShiftBypasser->getBypassParameter()->get());
     EXPECT_EQ (psola.getPitchShiftParameter()->get(), 0.0f);   // only the formants shift
     EXPECT_EQ (textOf (psola, "paramLatencyMode"), "Accurate");
     EXPECT_EQ (textOf (psola, "paramLatency"), "64");
@@ -217,7 +218,7 @@ TEST (PitchShiftModes, SwitchUnderAudioFromHighQualityToRealtimeToLowLatencyAndB
     EXPECT_EQ (p.getLatencySamples(), highQualityLatency);
     EXPECT_EQ (psola.getPitchShiftParameter()->get(), 5.0f);
     EXPECT_EQ (textOf (psola, "paramLatency"), "1064");
-    EXPECT_EQ (p.paramPitchShiftMode->getIndex(), 1);
+    EXPECT_EQ (p.getHostParameters().paramPitchShiftMode->getIndex(), 1);
 }
 
 TEST (PitchShiftModes, AModeChangeRunsUnderTheFadeAndOutputsNothingWhileItRuns)
@@ -228,7 +229,7 @@ TEST (PitchShiftModes, AModeChangeRunsUnderTheFadeAndOutputsNothingWhileItRuns)
     const auto tone = sine (220.0, 44100.0, 512, 0.5f);
 
     ASSERT_TRUE (rig.settle());
-    LumenoRig::set (p.paramPitchShiftMode, 2.0f);
+    LumenoRig::set (p.getHostParameters().paramPitchShiftMode, 2.0f);
     EXPECT_EQ (p.getFadeState(), OrvoAudioProcessor::fadingOut);
 
     // The change waits for the fade-out (4410 samples), and the audio thread stays away
@@ -244,10 +245,10 @@ TEST (PitchShiftModes, AModeChangeRunsUnderTheFadeAndOutputsNothingWhileItRuns)
     EXPECT_EQ (p.getFadeState(), OrvoAudioProcessor::waitingForMessageThread);
     EXPECT_LT (previousPeak, 0.1f);
     EXPECT_EQ (peakOf (rig.run (tone).data(), 512), 0.0f);
-    EXPECT_EQ (textOf (*p.pitchLookahead, "paramLookahead"), "40.00");
+    EXPECT_EQ (textOf (*p.getNodes().pitchLookahead, "paramLookahead"), "40.00");
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return p.getFadeState() == OrvoAudioProcessor::holdingSilence; }));
-    EXPECT_EQ (textOf (*p.pitchLookahead, "paramLookahead"), "0.00");
+    EXPECT_EQ (textOf (*p.getNodes().pitchLookahead, "paramLookahead"), "0.00");
     ASSERT_TRUE (rig.settle());
     EXPECT_EQ (p.getLatencySamples(), 0);
 }
@@ -314,8 +315,8 @@ TEST_P (ModeCorrection, AVoiceHeldOffKeyComesOutOnTheNearestEnabledNote)
         ASSERT_TRUE (rig.switchModeUnderAudio (GetParam().mode));
     }
 
-    p.setScale (LumenoAudioProcessor::packScale (0xAB5, 0, LumenoAudioProcessor::major));   // C major
-    LumenoRig::set (p.paramSpeed, 1.0f);
+    p.setScale (PackedScales::packScale (0xAB5, 0, PackedScales::major));   // C major
+    LumenoRig::set (p.getHostParameters().paramSpeed, 1.0f);
 
     // C#4 + 40 cents: C# is off, D is nearer than C. D#4 + 10 cents: E is nearer than D.
     for (const auto& [sung, expected] : { std::pair { 61.4, 62 }, std::pair { 63.1, 64 } })

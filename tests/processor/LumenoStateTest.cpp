@@ -13,6 +13,7 @@ namespace
 {
 using namespace lumeno::test;
 using P = LumenoAudioProcessor;
+using Scales = PackedScales;
 
 struct Instance
 {
@@ -33,7 +34,7 @@ struct Instance
     /** Sets the mode and lets its posted change run. */
     void setMode (int mode)
     {
-        set (p.paramPitchShiftMode, (float) mode);
+        set (p.getHostParameters().paramPitchShiftMode, (float) mode);
         pumpMessagesFor (5);
     }
 
@@ -127,12 +128,12 @@ TEST (StateDocument, TheHostFormRoundTripsIntoAFreshInstance)
 {
     Instance source;
     source.setMode (2);
-    source.set (source.p.paramSpeed, 0.25f);
-    source.set (source.p.paramPitchShift, 3.5f);
-    source.set (source.p.paramPitchReference, 437.0f);
-    source.set (source.p.paramScaleDisplayFlats, 1.0f);
-    source.set (source.p.paramVantrelAmount, 0.3f);
-    source.p.setScale (P::packScale (0x0F3, 5, P::custom));
+    source.set (source.p.getHostParameters().paramSpeed, 0.25f);
+    source.set (source.p.getHostParameters().paramPitchShift, 3.5f);
+    source.set (source.p.getHostParameters().paramPitchReference, 437.0f);
+    source.set (source.p.getHostParameters().paramScaleDisplayFlats, 1.0f);
+    source.set (source.p.getHostParameters().paramVantrelAmount, 0.3f);
+    source.p.setScale (Scales::packScale (0x0F3, 5, Scales::custom));
     InstanceGroupManager::getInstance()->joinGroup (&source.p, 2, false);
 
     const auto document = source.document();
@@ -146,19 +147,19 @@ TEST (StateDocument, TheHostFormRoundTripsIntoAFreshInstance)
     pumpMessagesFor (5);
 
     EXPECT_EQ (copy.document(), document);
-    EXPECT_EQ (copy.p.paramPitchShiftMode->getIndex(), 2);
-    EXPECT_EQ (copy.p.scale.load(), P::packScale (0x0F3, 5, P::custom));
+    EXPECT_EQ (copy.p.getHostParameters().paramPitchShiftMode->getIndex(), 2);
+    EXPECT_EQ (copy.p.getScale(), Scales::packScale (0x0F3, 5, Scales::custom));
     EXPECT_EQ (copy.group(), 2);
-    EXPECT_TRUE (copy.p.presetManager->isPresetModified());
+    EXPECT_TRUE (copy.p.getPresetManager()->isPresetModified());
     EXPECT_EQ (copy.p.getLatencySamples(), 0);
-    EXPECT_TRUE (copy.p.pitchShiftBypasser->getBypassParameter()->get());
+    EXPECT_TRUE (copy.p.getNodes().pitchShiftBypasser->getBypassParameter()->get());
 }
 
 TEST (StateDocument, ThePresetFormCarriesOnlyWhatPresetsStoreAndLoadsOnlyThat)
 {
     Instance source;
-    source.set (source.p.paramSpeed, 0.25f);
-    source.set (source.p.paramMix, 0.5f);
+    source.set (source.p.getHostParameters().paramSpeed, 0.25f);
+    source.set (source.p.getHostParameters().paramMix, 0.5f);
     source.setMode (0);
 
     const auto preset = source.p.createStateXml (StateXmlMode::preset);
@@ -179,9 +180,9 @@ TEST (StateDocument, ThePresetFormCarriesOnlyWhatPresetsStoreAndLoadsOnlyThat)
     preset->addChildElement (juce::parseXML ("<Scale root=\"2\" type=\"1\"/>").release());
 
     Instance target;
-    target.set (target.p.paramVantrelAmount, -0.4f);
-    target.set (target.p.paramPitchReference, 445.0f);   // no pumping: the tree's cached copy is stale
-    const auto scaleBefore = target.p.scale.load();
+    target.set (target.p.getHostParameters().paramVantrelAmount, -0.4f);
+    target.set (target.p.getHostParameters().paramPitchReference, 445.0f);   // no pumping: the tree's cached copy is stale
+    const auto scaleBefore = target.p.getScale();
 
     struct ChangeCounter : juce::AudioProcessorParameter::Listener
     {
@@ -190,49 +191,49 @@ TEST (StateDocument, ThePresetFormCarriesOnlyWhatPresetsStoreAndLoadsOnlyThat)
         int changes = 0;
     } modeChanges;
 
-    target.p.paramPitchShiftMode->addListener (&modeChanges);
+    target.p.getHostParameters().paramPitchShiftMode->addListener (&modeChanges);
     target.p.loadStateXml (*preset, StateXmlMode::preset);
-    target.p.paramPitchShiftMode->removeListener (&modeChanges);
+    target.p.getHostParameters().paramPitchShiftMode->removeListener (&modeChanges);
     pumpMessagesFor (5);
 
     EXPECT_EQ (modeChanges.changes, 0);   // not even for a moment: that would queue a mode change
 
-    EXPECT_FLOAT_EQ (target.p.paramSpeed->get(), 0.25f);
-    EXPECT_FLOAT_EQ (target.p.paramMix->get(), 0.5f);
-    EXPECT_EQ (target.p.paramPitchShiftMode->getIndex(), 1);
-    EXPECT_FLOAT_EQ (target.p.paramPitchReference->get(), 445.0f);
-    EXPECT_FLOAT_EQ (target.p.paramVantrelAmount->get(), -0.4f);
-    EXPECT_TRUE (target.p.paramNoteEnable[3]->get());
-    EXPECT_EQ (target.p.scale.load(), scaleBefore);
-    EXPECT_TRUE (target.p.scaleSyncFromParameters.load());
+    EXPECT_FLOAT_EQ (target.p.getHostParameters().paramSpeed->get(), 0.25f);
+    EXPECT_FLOAT_EQ (target.p.getHostParameters().paramMix->get(), 0.5f);
+    EXPECT_EQ (target.p.getHostParameters().paramPitchShiftMode->getIndex(), 1);
+    EXPECT_FLOAT_EQ (target.p.getHostParameters().paramPitchReference->get(), 445.0f);
+    EXPECT_FLOAT_EQ (target.p.getHostParameters().paramVantrelAmount->get(), -0.4f);
+    EXPECT_TRUE (target.p.getHostParameters().paramNoteEnable[3]->get());
+    EXPECT_EQ (target.p.getScale(), scaleBefore);
+    EXPECT_TRUE (target.p.isScaleSyncFromParameters());
 }
 
 TEST (StateDocument, ResettingToDefaultsTouchesOnlyWhatPresetsLoad)
 {
     Instance i;
-    i.set (i.p.paramSpeed, 0.1f);
-    i.set (i.p.paramPitchShift, -7.0f);
-    i.set (i.p.paramPitchReference, 433.0f);
-    i.p.setScale (P::packScale (0x6B5, 2, P::minor));
+    i.set (i.p.getHostParameters().paramSpeed, 0.1f);
+    i.set (i.p.getHostParameters().paramPitchShift, -7.0f);
+    i.set (i.p.getHostParameters().paramPitchReference, 433.0f);
+    i.p.setScale (Scales::packScale (0x6B5, 2, Scales::minor));
 
     i.p.resetParametersToDefaults();
 
-    EXPECT_FLOAT_EQ (i.p.paramSpeed->get(), 0.669f);
-    EXPECT_FLOAT_EQ (i.p.paramPitchShift->get(), 0.0f);
-    EXPECT_FLOAT_EQ (i.p.paramPitchReference->get(), 433.0f);
-    EXPECT_EQ (i.p.scale.load(), P::packScale (0x6B5, 2, P::minor));
+    EXPECT_FLOAT_EQ (i.p.getHostParameters().paramSpeed->get(), 0.669f);
+    EXPECT_FLOAT_EQ (i.p.getHostParameters().paramPitchShift->get(), 0.0f);
+    EXPECT_FLOAT_EQ (i.p.getHostParameters().paramPitchReference->get(), 433.0f);
+    EXPECT_EQ (i.p.getScale(), Scales::packScale (0x6B5, 2, Scales::minor));
 }
 
 TEST (StateDocument, ChoiceHooksConvertOnlyWhatTheyRecognise)
 {
     Instance i;
-    auto& mode = *i.p.paramPitchShiftMode;
+    auto& mode = *i.p.getHostParameters().paramPitchShiftMode;
 
     EXPECT_EQ (i.p.valueToStateText (mode, "2", StateXmlMode::hostState), "Realtime");
     EXPECT_EQ (i.p.valueToStateText (mode, "0.6", StateXmlMode::preset), "High Quality");
     EXPECT_EQ (i.p.valueToStateText (mode, "7", StateXmlMode::hostState), "7");
     EXPECT_EQ (i.p.valueToStateText (mode, "-1", StateXmlMode::hostState), "-1");
-    EXPECT_EQ (i.p.valueToStateText (*i.p.paramSpeed, "0.5", StateXmlMode::hostState), "0.5");
+    EXPECT_EQ (i.p.valueToStateText (*i.p.getHostParameters().paramSpeed, "0.5", StateXmlMode::hostState), "0.5");
 
     EXPECT_EQ (i.p.stateTextToValue (mode, "high QUALITY", StateXmlMode::hostState, 66818), "1");
     EXPECT_EQ (i.p.stateTextToValue (mode, "Realtime", StateXmlMode::hostState, 0), "Realtime");
@@ -260,7 +261,7 @@ TEST_P (HostStateRestore, ReadsWhatItCanAndFallsBackForTheRest)
 {
     const auto& c = GetParam();
     Instance i;   // High Quality
-    i.p.setScale (P::packScale (0xAB5, 0, P::major));
+    i.p.setScale (Scales::packScale (0xAB5, 0, Scales::major));
     InstanceGroupManager::getInstance()->joinGroup (&i.p, 1, false);
 
     const juce::String children (c.children);
@@ -268,7 +269,7 @@ TEST_P (HostStateRestore, ReadsWhatItCanAndFallsBackForTheRest)
     pumpMessagesFor (5);
 
     c.check (i);
-    EXPECT_TRUE (i.p.scaleSyncFromParameters.load());
+    EXPECT_TRUE (i.p.isScaleSyncFromParameters());
 
     for (auto* parameter : i.p.getParameters())
         EXPECT_TRUE (std::isfinite (parameter->getValue())) << parameter->getName (100);
@@ -276,23 +277,23 @@ TEST_P (HostStateRestore, ReadsWhatItCanAndFallsBackForTheRest)
 
 INSTANTIATE_TEST_SUITE_P (Table, HostStateRestore, ::testing::Values (
     RestoreCase { "ChoiceNameInAnyCaseSelectsIt", R"(<PARAM id="paramPitchShiftMode" value="low LATENCY"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.paramPitchShiftMode->getIndex(), 0); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 0); } },
     RestoreCase { "RealtimeIsIndexTwo", R"(<PARAM id="paramPitchShiftMode" value="Realtime"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.paramPitchShiftMode->getIndex(), 2); EXPECT_EQ (i.p.getLatencySamples(), 0); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 2); EXPECT_EQ (i.p.getLatencySamples(), 0); } },
     RestoreCase { "WithoutAVersionNamesReadAsNumbers", R"(<Orvo><PARAM id="paramPitchShiftMode" value="Realtime"/></Orvo>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.paramPitchShiftMode->getIndex(), 0); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 0); } },
     RestoreCase { "ValuesThatAreNotFiniteNumbersKeepTheCurrentValue",
                   R"(<PARAM id="paramSpeed" value="nan"/><PARAM id="paramMix" value="-inf"/><PARAM id="paramPitchShift" value="1e999"/><PARAM id="paramStrength" value="0.5"/><PARAM id="paramStrength" value="NaN"/>)",
                   [] (Instance& i)
                   {
-                      EXPECT_FLOAT_EQ (i.p.paramSpeed->get(), 0.669f);
-                      EXPECT_FLOAT_EQ (i.p.paramMix->get(), 1.0f);
-                      EXPECT_FLOAT_EQ (i.p.paramPitchShift->get(), 0.0f);
-                      EXPECT_FLOAT_EQ (i.p.paramStrength->get(), 1.0f);
+                      EXPECT_FLOAT_EQ (i.p.getHostParameters().paramSpeed->get(), 0.669f);
+                      EXPECT_FLOAT_EQ (i.p.getHostParameters().paramMix->get(), 1.0f);
+                      EXPECT_FLOAT_EQ (i.p.getHostParameters().paramPitchShift->get(), 0.0f);
+                      EXPECT_FLOAT_EQ (i.p.getHostParameters().paramStrength->get(), 1.0f);
                   } },
     RestoreCase { "HugeAndTextValuesAreClampedOrReadAsNumbers",
                   R"(<PARAM id="paramPitchShift" value="1e30"/><PARAM id="paramMix" value="half"/>)",
-                  [] (Instance& i) { EXPECT_FLOAT_EQ (i.p.paramPitchShift->get(), 24.0f); EXPECT_FLOAT_EQ (i.p.paramMix->get(), 0.0f); } },
+                  [] (Instance& i) { EXPECT_FLOAT_EQ (i.p.getHostParameters().paramPitchShift->get(), 24.0f); EXPECT_FLOAT_EQ (i.p.getHostParameters().paramMix->get(), 0.0f); } },
     RestoreCase { "GroupTwoIsJoined", R"(<INSTANCEGROUP group="2"/>)", [] (Instance& i) { EXPECT_EQ (i.group(), 2); } },
     RestoreCase { "GroupElementNamesIgnoreCase", R"(<instanceGroup group=" 3"/>)", [] (Instance& i) { EXPECT_EQ (i.group(), 3); } },
     RestoreCase { "GroupMinusOneLeaves", R"(<INSTANCEGROUP group="-1"/>)", [] (Instance& i) { EXPECT_EQ (i.group(), -1); } },
@@ -301,43 +302,43 @@ INSTANTIATE_TEST_SUITE_P (Table, HostStateRestore, ::testing::Values (
     RestoreCase { "GroupWithoutItsAttributeLeaves", R"(<INSTANCEGROUP/>)", [] (Instance& i) { EXPECT_EQ (i.group(), -1); } },
     RestoreCase { "NoGroupElementLeaves", "", [] (Instance& i) { EXPECT_EQ (i.group(), -1); } },
     RestoreCase { "CustomScaleWithoutNotesIsEmpty", R"(<Scale root="4" type="6"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0, 4, P::custom)); EXPECT_FALSE (i.p.paramNoteEnable[0]->get()); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0, 4, Scales::custom)); EXPECT_FALSE (i.p.getHostParameters().paramNoteEnable[0]->get()); } },
     RestoreCase { "CustomNotesKeepTwelveBits", R"(<scale root="1" type="6" notes="69905"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (69905 & 0xFFF, 1, P::custom)); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (69905 & 0xFFF, 1, Scales::custom)); } },
     RestoreCase { "RootFifteenReadsAsC", R"(<Scale root="15" type="0"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0xAB5, 0, P::major)); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0xAB5, 0, Scales::major)); } },
     RestoreCase { "RootIsTakenAsAByte", R"(<Scale root="258" type="0"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0xAD6, 2, P::major)); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0xAD6, 2, Scales::major)); } },
     RestoreCase { "NegativeRootReadsAsC", R"(<Scale root="-1" type="1"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0x5AD, 0, P::minor)); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0x5AD, 0, Scales::minor)); } },
     RestoreCase { "TypeNineReadsAsChromatic", R"(<Scale root="7" type="9"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0xFFF, 7, P::chromatic)); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0xFFF, 7, Scales::chromatic)); } },
     RestoreCase { "WithoutAScaleTheRestoredSwitchesDescribeIt",
                   R"(<PARAM id="paramScaleRoot" value="D"/><PARAM id="paramScaleType" value="Minor"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0x6B5, 2, P::minor)); EXPECT_TRUE (i.p.paramNoteEnable[10]->get()); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0x6B5, 2, Scales::minor)); EXPECT_TRUE (i.p.getHostParameters().paramNoteEnable[10]->get()); } },
     RestoreCase { "WithoutAScaleACustomTypeTakesTheRestoredNotes",   // switches it does not list take their defaults (on)
                   R"(<PARAM id="paramScaleType" value="Custom"/><PARAM id="paramNoteEnable_0" value="0"/><PARAM id="paramNoteEnable_7" value="0"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.scale.load(), P::packScale (0xF7E, 0, P::custom)); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getScale(), Scales::packScale (0xF7E, 0, Scales::custom)); } },
     RestoreCase { "AnUnknownPresetLeavesTheSelection", R"(<PRESET group="User Presets" name="Gone" modified="1"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.presetManager->getCurrentPresetId(), 1); EXPECT_FALSE (i.p.presetManager->isPresetModified()); } },
+                  [] (Instance& i) { EXPECT_EQ (i.p.getPresetManager()->getCurrentPresetId(), 1); EXPECT_FALSE (i.p.getPresetManager()->isPresetModified()); } },
     RestoreCase { "AKnownPresetIsSelectedModifiedUnlessItSaysNot", R"(<preset group="Factory Presets" name="Default"/>)",
-                  [] (Instance& i) { EXPECT_EQ (i.p.presetManager->getCurrentPresetId(), 1); EXPECT_TRUE (i.p.presetManager->isPresetModified()); } }),
+                  [] (Instance& i) { EXPECT_EQ (i.p.getPresetManager()->getCurrentPresetId(), 1); EXPECT_TRUE (i.p.getPresetManager()->isPresetModified()); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (HostStateRestore, RejoiningAGroupKeepsTheInstancesOwnValues)
 {
     Instance member;
-    member.set (member.p.paramSpeed, 0.9f);
-    member.p.setScale (P::packScale (0x6B5, 2, P::minor));
+    member.set (member.p.getHostParameters().paramSpeed, 0.9f);
+    member.p.setScale (Scales::packScale (0x6B5, 2, Scales::minor));
     InstanceGroupManager::getInstance()->joinGroup (&member.p, 2, false);
 
     Instance restored;
-    restored.set (restored.p.paramSpeed, 0.2f);
+    restored.set (restored.p.getHostParameters().paramSpeed, 0.2f);
     restored.restore (restored.document().replace ("<INSTANCEGROUP group=\"-1\"/>", "<INSTANCEGROUP group=\"2\"/>"));
 
     EXPECT_EQ (restored.group(), 2);
-    EXPECT_FLOAT_EQ (restored.p.paramSpeed->get(), 0.2f);
-    EXPECT_EQ (restored.p.scale.load(), LumenoAudioProcessor::initialScale);
+    EXPECT_FLOAT_EQ (restored.p.getHostParameters().paramSpeed->get(), 0.2f);
+    EXPECT_EQ (restored.p.getScale(), Scales::initialScale);
 }
 
 //==============================================================================
@@ -366,8 +367,8 @@ TEST_P (BadSavedState, LeavesTheWholeStateUnchanged)
 {
     Instance source;
     source.setMode (2);
-    source.set (source.p.paramSpeed, 0.1f);
-    source.p.setScale (P::packScale (0x6B5, 2, P::minor));
+    source.set (source.p.getHostParameters().paramSpeed, 0.1f);
+    source.p.setScale (Scales::packScale (0x6B5, 2, Scales::minor));
     InstanceGroupManager::getInstance()->joinGroup (&source.p, 3, false);
     const auto good = source.bytes();
     const auto text = juce::String::fromUTF8 ((const char*) good.getData() + 8, (int) good.getSize() - 9);
@@ -439,7 +440,7 @@ TEST (BadSavedState, TheSameBytesIntactAreApplied)
 {
     Instance source;
     source.setMode (2);
-    source.p.setScale (P::packScale (0x6B5, 2, P::minor));
+    source.p.setScale (Scales::packScale (0x6B5, 2, Scales::minor));
     const auto good = source.bytes();
 
     Instance target;

@@ -2,7 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorRig.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestProcessor.h"
 #include "support/Watchdog.h"
 
@@ -16,6 +16,7 @@
 namespace
 {
 using namespace lumeno::test;
+using namespace lumeno::signals;
 using State = OrvoAudioProcessor::StateChangeFadeState;
 
 int fadeLength (double sampleRate) { return (int) std::floor (0.1 * sampleRate); }
@@ -48,7 +49,7 @@ TEST (OrvoAudioProcessor, ConstructionLeavesABareProcessorForInit)
 
     EXPECT_TRUE (processor.getParameters().isEmpty());
     EXPECT_TRUE (processor.getGraph().getChildProcessors().isEmpty());
-    EXPECT_EQ (processor.presetManager, nullptr);
+    EXPECT_EQ (processor.getPresetManager(), nullptr);
     EXPECT_FALSE (processor.isTimerRunning());
     EXPECT_FALSE (processor.isProcessorPrepared());
     EXPECT_EQ (processor.getPendingLatency(), -1);
@@ -125,16 +126,16 @@ TEST (OrvoAudioProcessor, InitBuildsParametersGraphPresetManagerAndTimer)
 
     auto* power = dynamic_cast<juce::AudioParameterBool*> (parameters[0]);
     ASSERT_NE (power, nullptr);
-    EXPECT_EQ (power, processor.globalEnableParameter);
+    EXPECT_EQ (power, processor.getGlobalEnableParameter());
     EXPECT_EQ (power->getParameterID(), "globalEnable");
     EXPECT_EQ (power->getName (100), "Global Enable");
     EXPECT_EQ (power->getVersionHint(), 1);
     EXPECT_TRUE (power->get());
     EXPECT_EQ (processor.parameter (1)->getParameterID(), "alpha");
 
-    ASSERT_NE (processor.parameterState, nullptr);
-    EXPECT_EQ (processor.parameterState->state.getType().toString(), "Orvo");
-    EXPECT_EQ (processor.parameterState->undoManager, nullptr);
+    ASSERT_NE (processor.getParameterState(), nullptr);
+    EXPECT_EQ (processor.getParameterState()->state.getType().toString(), "Orvo");
+    EXPECT_EQ (processor.getParameterState()->undoManager, nullptr);
 
     EXPECT_EQ (processor.getGraph().getName(), "graph");
     EXPECT_EQ (processor.getGraph().getParent(), &processor);
@@ -145,9 +146,9 @@ TEST (OrvoAudioProcessor, InitBuildsParametersGraphPresetManagerAndTimer)
     EXPECT_EQ (processor.getPendingLatency(), -1);
     EXPECT_EQ (processor.getLatencySamples(), 0);
 
-    ASSERT_NE (processor.presetManager, nullptr);
-    EXPECT_EQ (processor.presetManager->getCurrentPresetId(), 1);
-    EXPECT_FALSE (processor.presetManager->isPresetModified());
+    ASSERT_NE (processor.getPresetManager(), nullptr);
+    EXPECT_EQ (processor.getPresetManager()->getCurrentPresetId(), 1);
+    EXPECT_FALSE (processor.getPresetManager()->isPresetModified());
 
     EXPECT_TRUE (processor.isTimerRunning());
     EXPECT_EQ (processor.getTimerInterval(), 25);
@@ -760,11 +761,11 @@ TEST (OrvoAudioProcessor, HostBypassAndPowerSwitchDriveTheGraphsBypass)
     rig.process();   // the host's bypass ended, power is on
     EXPECT_FALSE (bypass->get());
 
-    p.globalEnableParameter->setValueNotifyingHost (0.0f);
+    p.getGlobalEnableParameter()->setValueNotifyingHost (0.0f);
     rig.process();
     EXPECT_TRUE (bypass->get());
 
-    p.globalEnableParameter->setValueNotifyingHost (1.0f);
+    p.getGlobalEnableParameter()->setValueNotifyingHost (1.0f);
     rig.process();
     EXPECT_FALSE (bypass->get());
 }
@@ -773,7 +774,7 @@ TEST (OrvoAudioProcessor, PreparationKeepsTheGraphBypassedWhilePowerIsOff)
 {
     ProcessorRig rig;
     rig.prepareAndSettle (44100.0, 128);
-    rig.processor->globalEnableParameter->setValueNotifyingHost (0.0f);
+    rig.processor->getGlobalEnableParameter()->setValueNotifyingHost (0.0f);
     rig.process();
 
     rig.prepare (48000.0, 256);

@@ -6,24 +6,48 @@
 
 namespace
 {
+using lumeno::test::AllocationKind;
+
+constexpr auto numKinds = (std::size_t) AllocationKind::numKinds;
+
 thread_local bool countingOnThisThread = false;
 thread_local bool countingCAllocator = true;
-thread_local std::size_t allocationsOnThisThread = 0;
+thread_local AllocationKind currentKind = AllocationKind::unattributed;
+thread_local std::size_t allocationsOnThisThread[numKinds] {};
+thread_local std::size_t freesOnThisThread[numKinds] {};
 
 enum class Source { operatorNew, cAllocator };
 
-// Run a failing test under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the allocation.
+// Run a failing test under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the heap call.
 const bool trapCountedAllocations = std::getenv ("LUMENO_TRAP_ALLOCATIONS") != nullptr;
+
+bool isCounted (Source source)
+{
+    return countingOnThisThread && (source == Source::operatorNew || countingCAllocator);
+}
+
+void trap()
+{
+    if (trapCountedAllocations && currentKind == AllocationKind::unattributed)
+        std::raise (SIGTRAP);
+}
 
 void noteAllocation (Source source)
 {
-    if (! countingOnThisThread || (source == Source::cAllocator && ! countingCAllocator))
+    if (! isCounted (source))
         return;
 
-    ++allocationsOnThisThread;
+    ++allocationsOnThisThread[(std::size_t) currentKind];
+    trap();
+}
 
-    if (trapCountedAllocations)
-        std::raise (SIGTRAP);
+void noteFree (Source source, void* p)
+{
+    if (p == nullptr || ! isCounted (source))
+        return;
+
+    ++freesOnThisThread[(std::size_t) currentKind];
+    trap();
 }
 
 extern "C" void* __real_malloc (std::size_t);
@@ -58,12 +82,23 @@ extern "C"
 {
 void* __real_calloc (std::size_t, std::size_t);
 void* __real_realloc (void*, std::size_t);
+void __real_free (void*);
 
 void* __wrap_malloc (std::size_t size)                          { noteAllocation (Source::cAllocator); return __real_malloc (size); }
 void* __wrap_calloc (std::size_t count, std::size_t size)       { noteAllocation (Source::cAllocator); return __real_calloc (count, size); }
 void* __wrap_realloc (void* p, std::size_t size)                { noteAllocation (Source::cAllocator); return __real_realloc (p, size); }
 void* __wrap_aligned_alloc (std::size_t align, std::size_t size) { noteAllocation (Source::cAllocator); return __real_aligned_alloc (align, size); }
+void __wrap_free (void* p)                                      { noteFree (Source::cAllocator, p); __real_free (p); }
 }
+
+namespace
+{
+void release (void* p) noexcept
+{
+    noteFree (Source::operatorNew, p);
+    __real_free (p);
+}
+} // namespace
 
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
@@ -77,20 +112,51 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p); }
 
 namespace lumeno::test
 {
-ScopedAllocationCounter::ScopedAllocationCounter (AllocationSources sources) noexcept
-    : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread), wasCountingCAllocator (countingCAllocator)
+const char* getAllocationKindName (AllocationKind kind) noexcept
 {
+    switch (kind)
+    {
+        case AllocationKind::unattributed: return "unattributed";
+        case AllocationKind::graphBuffers: return "JUCE graph buffers";
+        case AllocationKind::filterDesign: return "filter design";
+        case AllocationKind::scaleMessage: return "scale message";
+        case AllocationKind::stateChange:  return "mode state change";
+        case AllocationKind::numKinds:     break;
+    }
+
+    return "?";
+}
+
+ScopedAllocationKind::ScopedAllocationKind (AllocationKind kind) noexcept : previous (currentKind)
+{
+    currentKind = kind;
+}
+
+ScopedAllocationKind::~ScopedAllocationKind()
+{
+    currentKind = previous;
+}
+
+ScopedAllocationCounter::ScopedAllocationCounter (AllocationSources sources) noexcept
+    : wasCounting (countingOnThisThread), wasCountingCAllocator (countingCAllocator)
+{
+    for (std::size_t k = 0; k < numKinds; ++k)
+    {
+        startAllocations[k] = allocationsOnThisThread[k];
+        startFrees[k] = freesOnThisThread[k];
+    }
+
     countingOnThisThread = true;
     countingCAllocator = sources == AllocationSources::all;
 }
@@ -103,17 +169,21 @@ ScopedAllocationCounter::~ScopedAllocationCounter()
 
 std::size_t ScopedAllocationCounter::getCount() const noexcept
 {
-    return allocationsOnThisThread - startCount;
+    std::size_t count = 0;
+
+    for (std::size_t k = 0; k < numKinds; ++k)
+        count += getAllocations ((AllocationKind) k) + getFrees ((AllocationKind) k);
+
+    return count;
 }
 
-ScopedAllocationCounterPause::ScopedAllocationCounterPause() noexcept
-    : wasCounting (countingOnThisThread)
+std::size_t ScopedAllocationCounter::getAllocations (AllocationKind kind) const noexcept
 {
-    countingOnThisThread = false;
+    return allocationsOnThisThread[(std::size_t) kind] - startAllocations[(std::size_t) kind];
 }
 
-ScopedAllocationCounterPause::~ScopedAllocationCounterPause()
+std::size_t ScopedAllocationCounter::getFrees (AllocationKind kind) const noexcept
 {
-    countingOnThisThread = wasCounting;
+    return freesOnThisThread[(std::size_t) kind] - startFrees[(std::size_t) kind];
 }
 } // namespace lumeno::test

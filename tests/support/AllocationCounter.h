@@ -4,10 +4,10 @@
 
 namespace lumeno::test
 {
-/** Counts heap allocations (operator new, malloc, calloc, realloc, aligned_alloc) made on
-    the constructing thread while it lives. The test executable replaces the global operator
-    new and wraps the C allocator at link time to make this work; other threads are never
-    counted. */
+/** Counts heap calls, allocations (operator new, malloc, calloc, realloc, aligned_alloc)
+    and frees (operator delete, free), made on the constructing thread while it lives. The
+    test executable replaces the global operator new and delete and wraps the C allocator
+    at link time to make this work; other threads are never counted. */
 enum class AllocationSources
 {
     all,
@@ -18,34 +18,59 @@ enum class AllocationSources
     operatorNewOnly
 };
 
+/** What the heap calls made on a thread are put down to, while a ScopedAllocationKind
+    says so: the places where the audio path allocates by design. */
+enum class AllocationKind
+{
+    unattributed,
+    /** JUCE's AudioProcessorGraph reallocating its buffers for a block of a new length. */
+    graphBuffers,
+    /** The design and installation of new filter sections when a filter's parameter
+        changes (the shifter's formant filters follow pitch and formant shift). */
+    filterDesign,
+    /** The message posted to the message thread when the key, scale or a note changes. */
+    scaleMessage,
+    /** The state change of a pitch-shift mode change: queued, and its apply step posted
+        when the fade-out ends. */
+    stateChange,
+    numKinds
+};
+
+const char* getAllocationKindName (AllocationKind kind) noexcept;
+
+/** Puts the calling thread's heap calls down to a kind while it lives. */
+class ScopedAllocationKind
+{
+public:
+    explicit ScopedAllocationKind (AllocationKind kind) noexcept;
+    ~ScopedAllocationKind();
+
+    ScopedAllocationKind (const ScopedAllocationKind&) = delete;
+    ScopedAllocationKind& operator= (const ScopedAllocationKind&) = delete;
+
+private:
+    AllocationKind previous;
+};
+
 class ScopedAllocationCounter
 {
 public:
     explicit ScopedAllocationCounter (AllocationSources sources = AllocationSources::all) noexcept;
     ~ScopedAllocationCounter();
 
+    /** Allocations and frees, of every kind. */
     std::size_t getCount() const noexcept;
+
+    std::size_t getAllocations (AllocationKind kind) const noexcept;
+    std::size_t getFrees (AllocationKind kind) const noexcept;
 
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
 private:
-    std::size_t startCount;
+    static constexpr auto numKinds = (std::size_t) AllocationKind::numKinds;
+    std::size_t startAllocations[numKinds], startFrees[numKinds];
     bool wasCounting, wasCountingCAllocator;
 };
 
-/** Stops the calling thread's counting while it lives: for a step that is allowed to
-    allocate inside a counted stretch. */
-class ScopedAllocationCounterPause
-{
-public:
-    ScopedAllocationCounterPause() noexcept;
-    ~ScopedAllocationCounterPause();
-
-    ScopedAllocationCounterPause (const ScopedAllocationCounterPause&) = delete;
-    ScopedAllocationCounterPause& operator= (const ScopedAllocationCounterPause&) = delete;
-
-private:
-    bool wasCounting;
-};
 } // namespace lumeno::test

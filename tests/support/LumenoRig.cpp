@@ -54,7 +54,7 @@ bool LumenoRig::switchModeUnderAudio (int mode)
     if (! settle())
         return false;
 
-    set (processor->paramPitchShiftMode, (float) mode);
+    set (processor->getHostParameters().paramPitchShiftMode, (float) mode);
 
     // The change starts a fade-out; wait for it to have run before settling.
     for (int block = 0; block < 4000 && processor->getFadeState() != OrvoAudioProcessor::holdingSilence

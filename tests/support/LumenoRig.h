@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/LumenoAudioProcessor.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <memory>
 
@@ -11,6 +11,8 @@
     posts work to it. */
 namespace lumeno::test
 {
+using signals::Signal;
+
 struct LumenoRig
 {
     LumenoRig();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/PitchMeasure.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,6 +13,9 @@
     benchmarks can use it too. */
 namespace lumeno::test
 {
+using signals::Signal;
+using signals::FrequencyCurve;
+
 /** Output of a two-channel node run over a mono signal: channel 0 and channel 1. */
 struct NodeOutput
 {

@@ -1,5 +1,7 @@
 #include "support/PitchMeasure.h"
 
+#include "pitch/MusicalNotes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,7 +37,7 @@ PitchEstimate estimatePitch (const float* x, int n, double sampleRate, double mi
     const auto maxLag = std::min ((int) std::ceil (sampleRate / minHz), n / 2 - 2);
     const auto minLag = std::max (2, (int) std::floor (sampleRate / maxHz));
 
-    if (maxLag <= minLag + 2 || rmsOf (x, n) < silenceRms)
+    if (maxLag <= minLag + 2 || signals::rmsOf (x, n) < silenceRms)
         return result;
 
     const auto window = n - maxLag - 2;
@@ -127,7 +129,7 @@ double centsBetween (double hz, double referenceHz)
 
 double noteToHz (double midiNote, double referenceHz)
 {
-    return referenceHz * std::pow (2.0, (midiNote - 69.0) / 12.0);
+    return MusicalNotes::hzFromNoteNumber (midiNote, referenceHz);
 }
 
 double percentile (std::vector<double> values, double p)

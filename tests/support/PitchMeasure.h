@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 /*  An independent reference pitch estimator for tests and benchmarks, so that the product's
     detector and shifters are measured against something other than themselves.
@@ -11,6 +11,8 @@
     clean periodic signals of a few dozen periods. */
 namespace lumeno::test
 {
+using signals::Signal;
+
 struct PitchEstimate
 {
     double hz = 0.0;

@@ -49,7 +49,7 @@ TestProcessor& PresetEditorRig::addProcessor (int group)
 
 PresetManager& PresetEditorRig::manager (TestProcessor& processor)
 {
-    return *processor.presetManager;
+    return *processor.getPresetManager();
 }
 
 int PresetEditorRig::idOf (const juce::String& name, size_t index) const

@@ -51,7 +51,7 @@ private:
     juce::String load (const juce::File& file);
     juce::String remove (const juce::File& file);
 
-    PresetManager& manager() { return *processor.presetManager; }
+    PresetManager& manager() { return *processor.getPresetManager(); }
 
     const juce::File root;
     const PlatformFolders::ScopedOverride folderOverride;

@@ -2,7 +2,7 @@
 
 #include "presets/PlatformFolders.h"
 #include "presets/PresetManager.h"
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 
 #include <optional>
 

@@ -19,10 +19,10 @@ class SavedStateChangeDetector : private juce::ValueTree::Listener
 public:
     explicit SavedStateChangeDetector (LumenoAudioProcessor& p) : processor (p)
     {
-        processor.parameterState->state.addListener (this);
+        processor.getParameterState()->state.addListener (this);
     }
 
-    ~SavedStateChangeDetector() override { processor.parameterState->state.removeListener (this); }
+    ~SavedStateChangeDetector() override { processor.getParameterState()->state.removeListener (this); }
 
     /** Whether anything may have changed since the last call (true the first time). */
     bool hasChanged()
@@ -56,13 +56,13 @@ private:
         for (auto* parameter : processor.getParameters())
             c.values.push_back (parameter->getValue());
 
-        c.scale = processor.scale.load();
+        c.scale = processor.getScale();
         c.group = InstanceGroupManager::getInstance()->getGroupIndex (&processor);
 
-        if (processor.presetManager != nullptr)
+        if (processor.getPresetManager() != nullptr)
         {
-            c.presetId = processor.presetManager->getCurrentPresetId();
-            c.modified = processor.presetManager->isPresetModified();
+            c.presetId = processor.getPresetManager()->getCurrentPresetId();
+            c.modified = processor.getPresetManager()->isPresetModified();
         }
 
         return c;

@@ -10,6 +10,8 @@
     estimator: what a correction should bring near zero. */
 namespace lumeno::test
 {
+using signals::Signal;
+
 /** For each frame where the pitch is held (both neighbouring frames within 5 cents; the
     glides between notes pass every pitch on the way), the distance in cents from the
     nearest note whose pitch class (0 = C) is in the scale. */

@@ -2,7 +2,7 @@
 
 #include "presets/SettingsFile.h"
 #include "presets/SettingsFileReader.h"
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 #include "support/SettingsFileBytes.h"
 
 #include <algorithm>

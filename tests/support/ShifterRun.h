@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pitch/PsolaShifter.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +11,8 @@
     period on channel 2. Header-only so that tests and benchmarks share it. */
 namespace lumeno::test
 {
+using signals::Signal;
+
 /** The shifter's settings; the defaults are the "High Quality" mode's. */
 struct ShifterSettings
 {

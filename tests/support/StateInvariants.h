@@ -13,25 +13,27 @@ namespace lumeno::test
 /** The first broken rule of the live state (parameters and scale), or an empty string. */
 inline juce::String brokenLiveStateInvariant (LumenoAudioProcessor& p)
 {
-    using P = LumenoAudioProcessor;
+    using Scales = PackedScales;
+    const auto& parameters = p.getHostParameters();
 
     for (auto* parameter : p.getParameters())
         if (! std::isfinite (parameter->getValue()))
             return "parameter " + parameter->getName (100) + " is not finite";
 
-    const auto scale = p.scale.load();
+    const auto scale = p.getScale();
 
-    if (! p.scaleSyncFromParameters.load())
+    if (! p.isScaleSyncFromParameters())
         return "the scale's sync was left off";
 
-    if (P::getRoot (scale) >= 12 || P::getScaleType (scale) >= 7 || (scale & 0xF000u) != 0)
+    if (Scales::getRoot (scale) >= 12 || Scales::getScaleType (scale) >= 7 || (scale & 0xF000u) != 0)
         return "scale word out of range: " + juce::String::toHexString ((int) scale);
 
-    if (p.paramScaleRoot->getIndex() != P::getRoot (scale) || p.paramScaleType->getIndex() != P::getScaleType (scale))
+    if (parameters.paramScaleRoot->getIndex() != Scales::getRoot (scale)
+        || parameters.paramScaleType->getIndex() != Scales::getScaleType (scale))
         return "key or scale type out of step with the scale";
 
     for (int n = 0; n < 12; ++n)
-        if (p.paramNoteEnable[(size_t) n]->get() != (((P::getNoteMask (scale) >> n) & 1) != 0))
+        if (parameters.paramNoteEnable[(size_t) n]->get() != (((Scales::getNoteMask (scale) >> n) & 1) != 0))
             return "note switch " + juce::String (n) + " out of step with the scale";
 
     return {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graph/KelpGraph.h"
-#include "processor/OrvoAudioProcessor.h"
+#include "graph/NodeParent.h"
 
 #include <atomic>
 #include <vector>
@@ -9,18 +9,14 @@
 /*  Small nodes and a parent processor for exercising graphs. */
 namespace lumeno::test
 {
-/** The smallest processor that can own a graph's nodes: it lends them its state lock.
-    Never initialised, so it has no parameters and no running timer. */
-class TestParent : public OrvoAudioProcessor
+/** The smallest owner of a graph's nodes: it lends them its state lock, which tests take
+    the way the processor does around a block. */
+class TestParent : public kelp::NodeParent
 {
 public:
-    TestParent() = default;
-    ~TestParent() override { shutDown(); }
+    const juce::CriticalSection& getStateLock() const noexcept override { return stateLock; }
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool isParameterLinkedInGroup (int) const override { return false; }
-    void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout&) override {}
-    void buildGraph() override {}
+    juce::CriticalSection stateLock;
 };
 
 /** Delays every channel by a fixed number of samples and reports that as its latency.

@@ -44,7 +44,7 @@ void ProbeNode::setNonRealtime (bool offline) noexcept
 }
 
 //==============================================================================
-void TestProcessor::copyGroupStateFrom (OrvoAudioProcessor& other)
+void TestProcessor::copyGroupStateFrom (PluginInstance& other)
 {
     if (onCopyGroupStateFrom)
         onCopyGroupStateFrom (other);
@@ -72,12 +72,6 @@ void TestProcessor::schedulePreparationStep()
 
     if (! holdPreparationStep)
         OrvoAudioProcessor::schedulePreparationStep();
-}
-
-int TestProcessor::getNumPendingStateChanges() const
-{
-    const juce::ScopedLock ql (pendingStateChangesLock);
-    return pendingStateChanges.size();
 }
 
 juce::RangedAudioParameter* TestProcessor::parameter (int index) const

@@ -40,7 +40,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     bool isParameterSavedInPreset (int index) const override { return index != 2; }
     bool isParameterLinkedInGroup (int index) const override { return index != 2; }
-    void copyGroupStateFrom (OrvoAudioProcessor& other) override;
+    void copyGroupStateFrom (PluginInstance& other) override;
     void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;
     void buildGraph() override;
     void schedulePreparationStep() override;
@@ -52,15 +52,15 @@ public:
     bool holdPreparationStep = false;
     int preparationStepsScheduled = 0;
     void runPreparationStep() { preparationStep(); }
-    void setReportLatency (bool shouldReport) { reportLatency = shouldReport; }
-    void setExtraLatency (int samples) { extraLatency = samples; }
-    int getHoldSamples() const { return holdSamples.load(); }
-    int getNumPendingStateChanges() const;
+    void setReportLatency (bool shouldReport) { getLatencyReporter().setReportingGraphLatency (shouldReport); }
+    void setExtraLatency (int samples) { getLatencyReporter().setExtraLatency (samples); }
+    int getHoldSamples() const { return getStateChangeFade().getHoldSamples(); }
+    int getNumPendingStateChanges() const { return getStateChangeFade().getNumPendingChanges(); }
 
     juce::RangedAudioParameter* parameter (int index) const;
 
     ProbeNode* probe = nullptr;
-    std::function<void (OrvoAudioProcessor&)> onCopyGroupStateFrom;
+    std::function<void (PluginInstance&)> onCopyGroupStateFrom;
 
 private:
     const int initialLatency;

@@ -1,6 +1,6 @@
 #include "OfflineRenderer.h"
 
-#include "support/Signals.h"
+#include "signals/Signals.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST_P (OfflineRendererCompensation, OutputLinesUpWithInputSampleForSample)
 
     for (int ch = 0; ch < c.numChannels; ++ch)
     {
-        const auto noise = test::noise (44100.0, c.length, 0.2f, 11 + ch);
+        const auto noise = signals::noise (44100.0, c.length, 0.2f, 11 + ch);
         input.copyFrom (ch, 0, noise.data(), c.length);
     }
 

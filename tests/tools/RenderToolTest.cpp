@@ -5,7 +5,7 @@
 
 #include "processor/LumenoAudioProcessor.h"
 #include "support/ScaleDistance.h"
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ protected:
 
         input = folder.getChildFile ("in.wav");
         juce::AudioBuffer<float> stereo (2, inputLength);
-        const auto voice = test::voice (test::constantHz (220.0), inputRate, inputLength);
+        const auto voice = signals::voice (signals::constantHz (220.0), inputRate, inputLength);
         stereo.copyFrom (0, 0, voice.data(), inputLength);
         stereo.copyFrom (1, 0, voice.data(), inputLength, 0.5f);
         ASSERT_EQ (writeWav (input, stereo, inputRate), "");
@@ -268,8 +268,8 @@ TEST_F (RenderToolTest, RendersBesideTheInputInItsFormatAndReportsLatencyAndTime
     EXPECT_EQ (rendered.sampleRate, inputRate);
     ASSERT_EQ (rendered.audio.getNumChannels(), 2);
     ASSERT_EQ (rendered.audio.getNumSamples(), inputLength);
-    EXPECT_TRUE (test::allFinite (rendered.audio.getReadPointer (0), inputLength));
-    EXPECT_GT (test::rmsOf (rendered.audio.getReadPointer (0), inputLength), 0.01f);
+    EXPECT_TRUE (signals::allFinite (rendered.audio.getReadPointer (0), inputLength));
+    EXPECT_GT (signals::rmsOf (rendered.audio.getReadPointer (0), inputLength), 0.01f);
     EXPECT_TRUE (inputUnchanged());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file left behind";
 }
@@ -278,7 +278,7 @@ TEST_F (RenderToolTest, RendersAMonoFileToAMonoFile)
 {
     const auto mono = folder.getChildFile ("mono.wav");
     juce::AudioBuffer<float> audio (1, 8000);
-    const auto voice = test::voice (test::constantHz (196.0), 22050.0, 8000);
+    const auto voice = signals::voice (signals::constantHz (196.0), 22050.0, 8000);
     audio.copyFrom (0, 0, voice.data(), 8000);
     ASSERT_EQ (writeWav (mono, audio, 22050.0), "");
 
@@ -299,7 +299,7 @@ TEST_F (RenderToolTest, DemonstrationWritesThePhraseAndItsCorrectionInEveryMode)
     const auto demo = folder.getChildFile ("demo");
     const auto sung = readWav (demo.getChildFile ("off-key.wav"));
     ASSERT_EQ (sung.audio.getNumChannels(), 1);
-    EXPECT_GT (test::rmsOf (sung.audio.getReadPointer (0), sung.audio.getNumSamples()), 0.02f);
+    EXPECT_GT (signals::rmsOf (sung.audio.getReadPointer (0), sung.audio.getNumSamples()), 0.02f);
 
     for (const auto* name : { "corrected-low-latency.wav", "corrected-high-quality.wav", "corrected-realtime.wav" })
     {
@@ -307,7 +307,7 @@ TEST_F (RenderToolTest, DemonstrationWritesThePhraseAndItsCorrectionInEveryMode)
         ASSERT_EQ (corrected.audio.getNumChannels(), 1) << name;
         EXPECT_EQ (corrected.sampleRate, sung.sampleRate) << name;
         EXPECT_EQ (corrected.audio.getNumSamples(), sung.audio.getNumSamples()) << name;
-        EXPECT_GT (test::rmsOf (corrected.audio.getReadPointer (0), corrected.audio.getNumSamples()), 0.02f) << name;
+        EXPECT_GT (signals::rmsOf (corrected.audio.getReadPointer (0), corrected.audio.getNumSamples()), 0.02f) << name;
         EXPECT_NE (result.out.find (name), std::string::npos) << result.out;
     }
 }
@@ -318,7 +318,7 @@ TEST (DemoPhrase, EveryNoteIsClearlyOffItsScaleNoteButNearestToIt)
 {
     constexpr double rate = 44100.0;
     const auto phrase = makeOffKeyPhrase (rate);
-    const test::Signal samples (phrase.getReadPointer (0), phrase.getReadPointer (0) + phrase.getNumSamples());
+    const signals::Signal samples (phrase.getReadPointer (0), phrase.getReadPointer (0) + phrase.getNumSamples());
 
     // D major: D E F# G A B C#.
     const auto offsets = test::heldCentsFromScale (samples, rate, { 2, 4, 6, 7, 9, 11, 1 }, 200.0, 600.0);

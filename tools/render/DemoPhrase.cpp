@@ -1,6 +1,7 @@
 #include "DemoPhrase.h"
 
-#include "support/Signals.h"
+#include "pitch/MusicalNotes.h"
+#include "signals/Signals.h"
 
 #include <array>
 #include <cmath>
@@ -14,18 +15,18 @@ struct Note
     int midiNote;
     double cents;      // how far off the singer is
     double seconds;
-    test::Vowel vowel;
+    signals::Vowel vowel;
 };
 
 constexpr std::array<Note, 8> phrase { {
-    { 62, +35.0, 0.40, test::Vowel::a },
-    { 66, -30.0, 0.40, test::Vowel::e },
-    { 69, +30.0, 0.40, test::Vowel::a },
-    { 71, -35.0, 0.45, test::Vowel::o },
-    { 69, +25.0, 0.40, test::Vowel::a },
-    { 66, -30.0, 0.40, test::Vowel::e },
-    { 64, +35.0, 0.40, test::Vowel::o },
-    { 62, -25.0, 0.80, test::Vowel::a },
+    { 62, +35.0, 0.40, signals::Vowel::a },
+    { 66, -30.0, 0.40, signals::Vowel::e },
+    { 69, +30.0, 0.40, signals::Vowel::a },
+    { 71, -35.0, 0.45, signals::Vowel::o },
+    { 69, +25.0, 0.40, signals::Vowel::a },
+    { 66, -30.0, 0.40, signals::Vowel::e },
+    { 64, +35.0, 0.40, signals::Vowel::o },
+    { 62, -25.0, 0.80, signals::Vowel::a },
 } };
 
 constexpr double leadIn = 0.15, tail = 0.3;
@@ -74,11 +75,11 @@ double sungHz (double t)
     }
 
     semitones += vibratoCents / 100.0 * std::sin (2.0 * juce::MathConstants<double>::pi * vibratoHz * t);
-    return 440.0 * std::exp2 ((semitones - 69.0) / 12.0);
+    return MusicalNotes::hzFromNoteNumber (semitones, 440.0);
 }
 
 /** How much of a vowel sounds at time t: fades between the notes' vowels. */
-double vowelWeight (test::Vowel vowel, double t)
+double vowelWeight (signals::Vowel vowel, double t)
 {
     const auto index = noteAt (t);
     const auto current = phrase[index].vowel == vowel ? 1.0 : 0.0;
@@ -116,9 +117,9 @@ juce::AudioBuffer<float> makeOffKeyPhrase (double sampleRate)
 
     // The same pitch curve drives every vowel, so their glottal pulses coincide and the
     // vowels can be faded into one another.
-    for (auto vowel : { test::Vowel::a, test::Vowel::e, test::Vowel::o })
+    for (auto vowel : { signals::Vowel::a, signals::Vowel::e, signals::Vowel::o })
     {
-        const auto sung = test::voice (sungHz, sampleRate, numSamples, vowel, 0.5f);
+        const auto sung = signals::voice (sungHz, sampleRate, numSamples, vowel, 0.5f);
 
         for (int n = 0; n < numSamples; ++n)
         {

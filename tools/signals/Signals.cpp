@@ -1,10 +1,10 @@
-#include "support/Signals.h"
+#include "signals/Signals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <random>
 
-namespace lumeno::test
+namespace lumeno::signals
 {
 namespace
 {
@@ -260,4 +260,4 @@ bool allFinite (const float* samples, int numSamples)
 
     return true;
 }
-} // namespace lumeno::test
+} // namespace lumeno::signals

@@ -1,4 +1,4 @@
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 
 #include <mutex>
 #include <vector>

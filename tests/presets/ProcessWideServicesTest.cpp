@@ -1,4 +1,4 @@
-#include "processor/ProcessWideServices.h"
+#include "presets/ProcessWideServices.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,12 @@
 #include <functional>
 #include <vector>
 
-/*  Deterministic test signals. Every generator returns mono samples; frequencies are
-    functions of time so that glides and vibrato use the same generators as steady tones.
-    Phase is accumulated sample by sample, so the instantaneous frequency is exact. */
-namespace lumeno::test
+/*  Deterministic synthetic signals: tones, noise and a sung voice, for the renderer's
+    demonstration, the tests and the benchmarks. Every generator returns mono samples;
+    frequencies are functions of time so that glides and vibrato use the same generators as
+    steady tones. Phase is accumulated sample by sample, so the instantaneous frequency is
+    exact. Plain C++, no JUCE: any thread. */
+namespace lumeno::signals
 {
 using Signal = std::vector<float>;
 
@@ -55,4 +57,4 @@ Signal concatenate (std::initializer_list<Signal> parts);
 float peakOf (const float* samples, int numSamples);
 float rmsOf (const float* samples, int numSamples);
 bool allFinite (const float* samples, int numSamples);
-} // namespace lumeno::test
+} // namespace lumeno::signals

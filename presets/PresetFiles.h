@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+/*  Reading and writing the files that live beside the presets: preset files, the
+    favourites file and the quick-load index. Everything read here comes from other hands
+    (anyone can drop a file into these folders) and goes through the guarded XML parse.
+    Every function works on the calling thread and touches nothing shared.
+*/
+struct PresetFiles
+{
+    /** The document of a preset or index file, or null when there is none or it cannot
+        be trusted (kelp::parseUntrustedXml). */
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
+
+    /** The (group, name) pairs of the favourites file ("Preset" children), in lower case:
+        empty when the file is missing, nothing when it is there but does not parse. */
+    using FavoriteSet = std::set<std::pair<juce::String, juce::String>>;
+    static std::optional<FavoriteSet> readFavorites (const juce::File& file);
+
+    /** One "QuickLoad" child of a quick-load index: the slot and the preset it names. */
+    struct QuickLoadEntry
+    {
+        int slot;
+        juce::String group, name;
+    };
+
+    /** The usable entries of a quick-load index (a slot and a name; a missing group is
+        the factory's "Quick Load"): empty when the file is missing, nothing when it is
+        there but does not parse. */
+    static std::optional<std::vector<QuickLoadEntry>> readQuickLoadIndex (const juce::File& file,
+                                                                          const juce::String& defaultGroup);
+
+    /** The file at that path below the folder. Not getChildFile: that takes a path
+        beginning with "~" for a user's home folder. */
+    static juce::File childNamed (const juce::File& folder, const juce::String& fileName);
+
+    /** Where a save of that file name into the folder goes: the preset being saved over
+        when its file has that name ignoring case, else the file of exactly that name, else
+        another one in the folder whose name differs only in case, so that a case-sensitive
+        file system never ends up with two. */
+    static juce::File fileToSave (const juce::File& folder, const juce::String& fileName,
+                                  const juce::String& overwrittenPath);
+
+    /** Writes the text into a temporary file beside the target and renames that over the
+        target, so that the target is either the whole new text or what it was before. */
+    static bool replaceFileWithText (const juce::File& target, const juce::String& text);
+
+    /** The one line a preset file operation writes to standard output ("Saving ...",
+        "Loading ...", "Deleting ..."), flushed. */
+    static void writeLine (const juce::String& text);
+};
