@@ -1,5 +1,9 @@
 #include "ui/OrvoSlider.h"
 
+#include "ui/FontCache.h"
+#include "ui/GraphicsResource.h"
+#include "ui/ValueEditor.h"
+
 #include <cmath>
 
 OrvoSlider::OrvoSlider (juce::Slider::SliderStyle style)
@@ -39,7 +43,43 @@ void OrvoSlider::setParameter (juce::RangedAudioParameter* newParameter, Targete
         setDoubleClickReturnValue (false, 0.5, juce::ModifierKeys::altModifier);
     }
 
+    if (valueEditor != nullptr)
+        valueEditor->editor.setParameter (newParameter, reference);
+
     refreshDisplay();
+}
+
+void OrvoSlider::createValueEditor (int x, int y, const juce::String& backgroundImageName)
+{
+    auto newEditor = std::make_unique<ValueEditor>();
+    newEditor->editor.applyFontToAllText (FontCache::getFont (EditableParamValue::fontStyle, EditableParamValue::fontHeight));
+    newEditor->backgroundImageName = backgroundImageName;
+
+    const auto size = GraphicsResource::getInstance()->getImageSize (backgroundImageName);
+    newEditor->setBounds (x, y, size.x, size.y);
+
+    if (getParameter() != nullptr)
+        newEditor->editor.setParameter (getParameter(), getUndoManagerReference());
+
+    valueEditor = std::move (newEditor);
+    placeValueEditorInParent();
+}
+
+void OrvoSlider::placeValueEditorInParent()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || valueEditor == nullptr || valueEditor->getParentComponent() == parent)
+        return;
+
+    valueEditor->setVisible (false);
+    parent->addChildComponent (valueEditor.get(), -1);
+}
+
+void OrvoSlider::parentHierarchyChanged()
+{
+    juce::Slider::parentHierarchyChanged();
+    placeValueEditorInParent();
 }
 
 juce::AudioProcessorParameter* OrvoSlider::getControlParameter()
@@ -73,6 +113,17 @@ void OrvoSlider::mouseDown (const juce::MouseEvent& e)
     }
 
     juce::Slider::mouseDown (e);
+
+    if (valueEditor != nullptr)
+        valueEditor->show();
+}
+
+void OrvoSlider::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+
+    if (valueEditor != nullptr)
+        valueEditor->startTimer (ValueEditor::hideDelayMilliseconds);
 }
 
 void OrvoSlider::startedDragging()

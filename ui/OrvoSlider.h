@@ -4,6 +4,9 @@
 #include "ui/UIPropertiesSource.h"
 
 #include <array>
+#include <memory>
+
+class ValueEditor;
 
 /*  The base of every continuous control that edits one host parameter: a juce::Slider over
     the parameter's normalised value (0 to 1). It draws nothing itself.
@@ -27,6 +30,10 @@
     For half a second after an alt-click the slider reports no control parameter, so that
     a host does not act on the click that already reset the value.
 
+    A slider may own a pop-up value editor (createValueEditor): it lives in the slider's
+    parent, follows the slider to a new parent (hidden), is bound with the slider, shows
+    while the slider is pressed and starts its hide countdown when the slider is released.
+
     Message thread, except parameterValueChanged.
 */
 class OrvoSlider : public juce::Slider,
@@ -45,6 +52,12 @@ public:
         reference must be given whenever a parameter is. */
     virtual void setParameter (juce::RangedAudioParameter* newParameter, TargetedUndoManagerReference* reference);
 
+    /** Makes the slider's value editor (replacing one made before): sized to the picture,
+        its top-left at (x, y) in the parent's coordinates, its box in the value font and
+        bound like the slider. The owner places the box afterwards. */
+    void createValueEditor (int x, int y, const juce::String& backgroundImageName);
+    ValueEditor* getValueEditor() const noexcept { return valueEditor.get(); }
+
     /** The bound parameter, or null within half a second of an alt-click. */
     juce::AudioProcessorParameter* getControlParameter() override;
 
@@ -58,6 +71,8 @@ public:
     void paint (juce::Graphics& g) override = 0;
 
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void parentHierarchyChanged() override;
     void startedDragging() override;
     void stoppedDragging() override;
     void valueChanged() override;
@@ -76,12 +91,14 @@ protected:
     virtual juce::uint32 getMillisecondCounter() const { return juce::Time::getApproximateMillisecondCounter(); }
 
 private:
+    void placeValueEditorInParent();
     bool isKeyboardEdit (const juce::KeyPress& key) const;
     void endKeyboardEdit();
 
     juce::uint32 lastAltClickTime = 0;
     bool hadAltClick = false;
     bool keyboardEditOpen = false;
+    std::unique_ptr<ValueEditor> valueEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoSlider)
 };

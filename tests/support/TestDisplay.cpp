@@ -3,6 +3,7 @@
 #include "support/MessageLoop.h"
 
 #include <X11/Xlib.h>
+#undef KeyPress   // an X event type, in the way of juce::KeyPress
 
 #include <atomic>
 #include <cstdio>
@@ -147,6 +148,20 @@ void ScreenMouse::wheel (juce::Component& target, juce::Point<int> local, float 
 void ScreenMouse::leave()
 {
     send (top.localPointToGlobal (juce::Point<int> (top.getWidth() + 50, top.getHeight() + 50)).toFloat(), buttons);
+}
+
+//==============================================================================
+void typeText (juce::Component& window, const juce::String& text)
+{
+    for (auto c : text)
+        pressKey (window, juce::KeyPress ((int) c, {}, c));
+}
+
+void pressKey (juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    jassert (peer != nullptr);
+    peer->handleKeyPress (key);
 }
 
 //==============================================================================

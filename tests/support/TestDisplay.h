@@ -61,6 +61,11 @@ private:
     juce::int64 time = 0;
 };
 
+/** Types through a window's peer, as the windowing system would: each character, and each
+    key, reaches the component that has the keyboard focus. */
+void typeText (juce::Component& window, const juce::String& text);
+void pressKey (juce::Component& window, const juce::KeyPress& key);
+
 /** A fixture with a real window on the display: put components into `window`. */
 class OnScreenTest : public ::testing::Test
 {

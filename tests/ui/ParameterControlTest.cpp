@@ -2,9 +2,11 @@
 #include "support/MessageLoop.h"
 #include "support/TestArt.h"
 #include "support/TestDisplay.h"
+#include "ui/DraggableParamValue.h"
 #include "ui/SpriteKnob.h"
 #include "ui/SpriteParamRadioButton.h"
 #include "ui/SpriteParamToggleButton.h"
+#include "ui/ValueEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,56 @@ const std::pair<const char*, ControlMaker> controlKinds[] = {
           button->setParameter (rig.parameter (P::power), rig.reference.get());
           auto* b = button.get();
           return BoundControl { std::move (button), b, P::power, [b] { b->triggerClick(); } };
+      } },
+    { "value box", [] (ControlRig& rig)
+      {
+          auto box = std::make_unique<EditableParamValue>();
+          box->setParameter (rig.parameter (P::alpha), rig.reference.get());
+          auto* b = box.get();
+          return BoundControl { std::move (box), b, P::alpha, [b]
+          {
+              b->setText ("0.3", false);
+              b->commitText();
+          } };
+      } },
+    { "draggable value", [] (ControlRig& rig)
+      {
+          auto label = std::make_unique<DraggableParamValue>();
+          label->setBounds (0, 0, 40, 15);
+          label->setParameter (rig.parameter (P::alpha), rig.reference.get());
+          auto* l = label.get();
+          return BoundControl { std::move (label), l, P::alpha, [l]
+          {
+              l->startedDragging();
+              l->setValue (0.3, juce::sendNotificationSync);
+              l->stoppedDragging();
+              l->editor.setText ("0.7", false);
+              l->editor.commitText();
+          } };
+      } },
+    { "knob's value editor", [] (ControlRig& rig)
+      {
+          registerTestArt();
+
+          struct KnobInParent : juce::Component
+          {
+              KnobInParent()
+              {
+                  addChildComponent (knob);
+                  knob.createValueEditor (0, 0, testPrefix + "tooltip");
+              }
+
+              SpriteKnob knob;
+          };
+
+          auto scene = std::make_unique<KnobInParent>();
+          scene->knob.setParameter (rig.parameter (P::alpha), rig.reference.get());
+          auto* box = &scene->knob.getValueEditor()->editor;
+          return BoundControl { std::move (scene), box, P::alpha, [box]
+          {
+              box->setText ("0.3", false);
+              box->commitText();
+          } };
       } },
     { "radio", [] (ControlRig& rig)
       {

@@ -1,0 +1,221 @@
+#include "ui/EditableParamValue.h"
+
+#include "ui/FontCache.h"
+
+#include <cmath>
+
+namespace
+{
+bool beginsWithNumber (const juce::String& text)
+{
+    const auto trimmed = text.trimStart();
+    auto c = trimmed.getCharPointer();
+
+    if (*c == '+' || *c == '-')
+        ++c;
+
+    if (*c == '.')
+        ++c;
+
+    return juce::CharacterFunctions::isDigit (*c);
+}
+} // namespace
+
+EditableParamValue::EditableParamValue()
+{
+    setBorder ({ 0, 0, 0, 0 });
+    setJustification (juce::Justification::centredTop);
+
+    const std::pair<int, juce::uint32> colours[] = {
+        { juce::TextEditor::backgroundColourId, 0x00000000 },
+        { juce::TextEditor::textColourId, 0xffa3a6b5 },
+        { juce::TextEditor::highlightColourId, 0xff4a4d61 },
+        { juce::TextEditor::highlightedTextColourId, 0xffa3a6b5 },
+        { juce::TextEditor::outlineColourId, 0x00000000 },
+        { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
+        { juce::TextEditor::shadowColourId, 0x00000000 },
+        { juce::CaretComponent::caretColourId, 0xff4a4d61 },
+    };
+
+    for (const auto& [id, argb] : colours)
+        setColourAndRefresh (id, juce::Colour (argb));
+
+    setFont (FontCache::getFont (fontStyle, fontHeight).withExtraKerningFactor (fontExtraKerning));
+    updateInteractionState();
+}
+
+EditableParamValue::~EditableParamValue()
+{
+    displayTarget.set (nullptr, nullptr);
+    unbind();
+}
+
+void EditableParamValue::setParameter (juce::RangedAudioParameter* newParameter, TargetedUndoManagerReference* reference)
+{
+    bind (newParameter, reference);
+    updateText();
+}
+
+void EditableParamValue::setDisplayTarget (kelp::ParamMapper* mapper, juce::RangedAudioParameter* displayParameter)
+{
+    displayTarget.set (mapper, displayParameter);
+    updateText();
+}
+
+void EditableParamValue::parameterValueChanged (int, float)
+{
+    markForRefresh();
+}
+
+void EditableParamValue::updateText()
+{
+    juce::String text;
+
+    if (auto* shown = displayTarget.choose (getParameter()))
+    {
+        text = ParameterDisplayTarget::valueText (*shown, valueToText);
+
+        if (showLabel)
+            text += ParameterDisplayTarget::labelText (*shown, spaceBeforeLabel);
+    }
+
+    shownText = text;
+    setText (text, true);
+}
+
+void EditableParamValue::setColourAndRefresh (int colourId, juce::Colour colour)
+{
+    setColour (colourId, colour);
+    setText ({}, true);
+    updateText();
+}
+
+//==============================================================================
+std::optional<float> EditableParamValue::readTypedValue (juce::RangedAudioParameter& p, const juce::String& text) const
+{
+    auto& shown = *displayTarget.choose (&p);
+
+    const auto readPlain = [&] (const juce::String& t)
+    {
+        return textToValue != nullptr ? textToValue (t) : shown.convertFrom0to1 (shown.getValueForText (t));
+    };
+
+    const auto plain = readPlain (text);
+
+    if (! std::isfinite (plain))
+        return {};
+
+    // Every conversion reads text that names nothing as it reads no text at all, which
+    // would be a jump to some end of the range. Text is taken when it begins with a number,
+    // reads as something else than no text (a choice name, "-inf"), or is the very text
+    // shown for what no text reads ("Off", the first choice).
+    if (! beginsWithNumber (text) && approximatelyEqual (plain, readPlain ({})))
+    {
+        const auto shownForPlain = valueToText != nullptr ? valueToText (plain, 1000)
+                                                          : shown.getText (shown.convertTo0to1 (plain), 1000);
+
+        if (! shownForPlain.trim().equalsIgnoreCase (text.trim()))
+            return {};
+    }
+
+    float newValue;
+
+    if (auto* mapper = displayTarget.getMapper())
+    {
+        const auto* entry = displayTarget.findEntry();
+        const auto source = entry != nullptr ? mapper->sourceValueForTarget (*entry, shown.convertTo0to1 (plain)) : 0.0f;
+        newValue = p.convertTo0to1 (source);
+    }
+    else
+    {
+        newValue = textToValue != nullptr ? p.convertTo0to1 (plain) : p.getValueForText (text);
+    }
+
+    if (! std::isfinite (newValue))
+        return {};
+
+    return newValue;
+}
+
+void EditableParamValue::commitText()
+{
+    auto* p = getParameter();
+
+    if (p == nullptr)
+        return;
+
+    const auto text = getText();
+
+    // Nothing typed: a focus change alone writes nothing back.
+    if (text == shownText)
+        return;
+
+    const auto newValue = readTypedValue (*p, text);
+
+    if (! newValue.has_value())
+    {
+        updateText();
+        return;
+    }
+
+    if (approximatelyEqual (*newValue, p->getValue()))
+        return;
+
+    beginEdit ("EditableParamValue change ");
+    performEdit (*newValue);
+    endEdit();
+}
+
+//==============================================================================
+void EditableParamValue::updateInteractionState()
+{
+    if (! isEnabled())
+        interactionState = 3;
+    else if (hasKeyboardFocus (false))
+        interactionState = 2;
+    else if (isMouseOver())
+        interactionState = 1;
+    else
+        interactionState = 0;
+
+    setAlpha (stateAlphas[(size_t) interactionState]);
+}
+
+void EditableParamValue::focusGained (juce::Component::FocusChangeType cause)
+{
+    juce::TextEditor::focusGained (cause);
+    updateInteractionState();
+}
+
+void EditableParamValue::focusLost (juce::Component::FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+    updateInteractionState();
+    commitText();
+    giveAwayKeyboardFocus();
+}
+
+void EditableParamValue::enablementChanged()
+{
+    juce::TextEditor::enablementChanged();
+    updateInteractionState();
+}
+
+void EditableParamValue::returnPressed()
+{
+    // In place of the text editor's own return notification.
+    commitText();
+    giveAwayKeyboardFocus();
+}
+
+void EditableParamValue::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::TextEditor::mouseEnter (e);
+    updateInteractionState();
+}
+
+void EditableParamValue::mouseExit (const juce::MouseEvent& e)
+{
+    juce::TextEditor::mouseExit (e);
+    updateInteractionState();
+}
