@@ -21,6 +21,7 @@ void LumenoAudioProcessorEditor::initUI_gen()
     placeRow (editor, pluginLogoButton, "pluginLogoButton", "plugin-logo", 5, 13);
     placeRow (editor, undoButton, "undoButton", "undo-button", 228, 19);
     placeRow (editor, redoButton, "redoButton", "redo-button", 268, 19);
+    placeRow (editor, presetName, "presetName", 402, 17, 205, 42);
     placeRow (editor, presetPrevButton, "presetPrevButton", "prev-preset-button", 607, 18);
     placeRow (editor, presetNextButton, "presetNextButton", "next-preset-button", 649, 18);
     placeRow (editor, presetSaveButton, "presetSaveButton", "save-button", 701, 19);
@@ -41,10 +42,15 @@ void LumenoAudioProcessorEditor::initUI_gen()
     placeRow (editor, glareImage, "glareImage", "glare", 0, 0);
 
     addTooltip ("tooltip-undo-redo", 191, 58, { &undoButton, &redoButton });
-    addTooltip ("tooltip-preset", 411, 58, { &presetPrevButton, &presetNextButton });
+    addTooltip ("tooltip-preset", 411, 58, { &presetPrevButton, &presetNextButton, &presetName });
     addTooltip ("tooltip-save-new", 617, 58, { &presetSaveButton });
     addTooltip ("tooltip-toggle", 781, 58, { &tooltipToggleButton });
     addTooltip ("tooltip-bypass", 863, 58, { &bypassButton });
+
+    using GeneratedLayout::placePopUp;
+    placePopUp (editor, *presetBrowser, "*presetBrowser", 402, 70, 289, 417);
+    placePopUp (editor, *deletePresetDialog, "*deletePresetDialog", 402, 70, 289, 144);
+    placePopUp (editor, *savePresetDialog, "*savePresetDialog", 338, 70, 418, 200);
 }
 
 //==============================================================================

@@ -56,6 +56,7 @@ void TestEditor::initUI_gen()
     placeRow (editor, pluginLogoButton, "pluginLogoButton", "plugin-logo", 5, 13);
     placeRow (editor, undoButton, "undoButton", "undo-button", 228, 19);
     placeRow (editor, redoButton, "redoButton", "redo-button", 268, 19);
+    placeRow (editor, presetName, "presetName", 402, 17, 205, 42);
     placeRow (editor, presetPrevButton, "presetPrevButton", "prev-preset-button", 607, 18);
     placeRow (editor, presetNextButton, "presetNextButton", "next-preset-button", 649, 18);
     placeRow (editor, presetSaveButton, "presetSaveButton", "save-button", 701, 19);
@@ -78,6 +79,11 @@ void TestEditor::initUI_gen()
 
     addTooltip ("tooltip-undo-redo", 191, 58, { &undoButton, &redoButton });
     addTooltip ("tooltip-bypass", 863, 58, { &bypassButton });
+
+    using GeneratedLayout::placePopUp;
+    placePopUp (editor, *presetBrowser, "*presetBrowser", 402, 70, 289, 417);
+    placePopUp (editor, *deletePresetDialog, "*deletePresetDialog", 402, 70, 289, 144);
+    placePopUp (editor, *savePresetDialog, "*savePresetDialog", 338, 70, 418, 200);
 }
 
 void TestEditor::initCreditScreen()
@@ -122,7 +128,7 @@ std::unique_ptr<FrameRig::Wrapper> FrameRig::open (TestProcessor* processor)
     auto wrapper = std::make_unique<Wrapper> (*processor);
     auto& editor = wrapper->getContent();
     editor.opener = &opener;
-    editor.messageBox = [this] (const juce::String& title, const juce::String& text) { messages.emplace_back (title, text); };
+    editor.messageBoxes = &messageBoxes;
     editor.runCreationSequence();
     return wrapper;
 }
