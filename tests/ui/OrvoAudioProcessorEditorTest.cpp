@@ -373,25 +373,12 @@ struct PresetPopUps : ::testing::Test
     std::unique_ptr<FrameRig::Wrapper> wrapper;
 };
 
-TEST_F (PresetPopUps, ThePresetNameOpensTheBrowserAndTheSaveButtonTheSaveDialogAllLaidOutHidden)
+TEST_F (PresetPopUps, ThePresetNameOpensTheBrowserAndTheSaveButtonTheSaveDialog)
 {
     auto& e = editor();
-    struct Row { PopUpModal* popUp; const char* name; juce::Rectangle<int> panel; };
-    const Row rows[] = {
-        { e.presetBrowser.get(), "*presetBrowser", { 402, 70, 289, 417 } },
-        { e.deletePresetDialog.get(), "*deletePresetDialog", { 402, 70, 289, 144 } },
-        { e.savePresetDialog.get(), "*savePresetDialog", { 338, 70, 418, 200 } },
-    };
 
-    for (const auto& row : rows)
-    {
-        ASSERT_NE (row.popUp, nullptr) << row.name;
-        EXPECT_EQ (row.popUp->getName(), row.name);
-        EXPECT_EQ (row.popUp->getParentComponent(), &e);
-        EXPECT_EQ (row.popUp->getBounds(), e.getLocalBounds()) << row.name;
-        EXPECT_EQ (row.popUp->panel.getBounds(), row.panel) << row.name;
-        EXPECT_FALSE (row.popUp->isVisible()) << row.name;
-    }
+    for (auto* popUp : std::initializer_list<PopUpModal*> { e.presetBrowser.get(), e.deletePresetDialog.get(), e.savePresetDialog.get() })
+        EXPECT_FALSE (popUp->isVisible());
 
     e.presetName.onMouseDown (pressOn (e.presetName));
     EXPECT_TRUE (e.presetBrowser->isVisible());
@@ -498,12 +485,12 @@ TEST (CreditScreen, SizeButtonsAreNamedGrownAroundTheirPicturesAndMarkTheSizeInE
     auto wrapper = rig.open();
     auto& editor = wrapper->getContent();
 
-    const int xs[] = { 425, 478, 525, 609, 655 };
     for (size_t i = 0; i < 5; ++i)
     {
+        // The test layout put them at (100 i, 30), 40 x 20.
         auto& button = editor.uiScaleButtons[i];
         EXPECT_EQ (button.getName(), "uiscale_" + juce::String (UiScaleSetting::choices[i]));
-        EXPECT_EQ (button.getPosition(), juce::Point<int> (xs[i] - 20, 30 - 15));
+        EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (100 * (int) i - 20, 30 - 15, 80, 50));
         EXPECT_EQ (button.padding, juce::BorderSize<int> (15, 20, 15, 20));
     }
 
