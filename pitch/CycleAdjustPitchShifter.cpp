@@ -2,6 +2,7 @@
 
 #include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
+#include "pitch/LagrangeDelayLine.h"
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ void CycleAdjustPitchShifter::replaceDelayLine (int interpolationIndex)
     switch (interpolationIndex)
     {
         case 0:  line = std::make_unique<DelayLineImpl<double, None>>(); break;
-        case 2:  line = std::make_unique<DelayLineImpl<double, Lagrange3rd>>(); break;
+        case 2:  line = std::make_unique<LagrangeDelayLine>(); break;
         default: line = std::make_unique<DelayLineImpl<double, Linear>>(); break;
     }
 
@@ -136,11 +137,20 @@ void CycleAdjustPitchShifter::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (delayLine == nullptr || spec.sampleRate <= 0.0 || buffer.getNumChannels() < 4)
         return;
 
+    // The Lagrange line's calls inline; the others go through the interface.
+    if (auto* lagrange = dynamic_cast<LagrangeDelayLine*> (delayLine.get()))
+        processSamples (*lagrange, buffer);
+    else
+        processSamples (*delayLine, buffer);
+}
+
+template <typename Line>
+void CycleAdjustPitchShifter::processSamples (Line& line, juce::AudioBuffer<float>& buffer) noexcept
+{
     const auto shiftFactor = std::exp2 ((double) pitchShiftParameter->get() / 12.0);
     const auto* periods = buffer.getReadPointer (2);
     const auto* ratios = buffer.getReadPointer (3);
     float* const audio[] { buffer.getWritePointer (0), buffer.getWritePointer (1) };
-    auto& line = *delayLine;
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
