@@ -129,6 +129,10 @@ public:
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** True while a block would pass the audio through untouched (bypassed, no fade
+        running), moving none of the filter's state. Under the parent's lock, as processBlock. */
+    bool isPassingThrough() const { return ! bypassGain.isSmoothing() && isBypassed(); }
     using Processor::processBlock;
     void reset() override;
 

@@ -22,6 +22,15 @@ namespace
 {
 enum class Voice { demonstration, song };
 
+/** A parameter change made on the rendering thread, as a host's automation arrives, at
+    the first block that reaches the given time. */
+struct AutomationPoint
+{
+    double seconds;
+    const char* option;
+    const char* text;
+};
+
 struct RenderCase
 {
     const char* name;
@@ -31,7 +40,14 @@ struct RenderCase
     int blockSize;
     std::vector<std::pair<const char*, const char*>> parameterTexts;   // option name, text
     std::uint64_t checksum;
+    std::vector<AutomationPoint> automation = {};
 };
+
+juce::RangedAudioParameter* findOption (juce::AudioProcessor& processor, const char* option)
+{
+    const auto* known = lumeno::render::findParameterOption (option);
+    return known != nullptr ? lumeno::render::findParameter (processor, known->parameterId) : nullptr;
+}
 
 void PrintTo (const RenderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -95,20 +111,45 @@ TEST_P (EngineRenderChecksum, OutputIsBitForBitTheRecordedOne)
 
     for (const auto& [option, text] : c.parameterTexts)
     {
-        const auto* known = lumeno::render::findParameterOption (option);
-        auto* parameter = known != nullptr ? lumeno::render::findParameter (processor, known->parameterId) : nullptr;
+        auto* parameter = findOption (processor, option);
         ASSERT_NE (parameter, nullptr) << option;
         ASSERT_EQ (lumeno::render::setParameterFromText (*parameter, text), "") << option;
     }
+
+    for (const auto& point : c.automation)
+        ASSERT_NE (findOption (processor, point.option), nullptr) << point.option;
 
     const auto input = makeInput (c);
     lumeno::render::OfflineRenderer renderer (processor);
     ASSERT_EQ (renderer.prepare (c.sampleRate, c.numChannels, c.blockSize), "");
 
-    juce::String error;
-    const auto output = renderer.render (input, error);
-    ASSERT_EQ (error, "");
-    ASSERT_EQ (output.getNumSamples(), input.getNumSamples());
+    juce::AudioBuffer<float> output (c.numChannels, input.getNumSamples());
+    size_t nextPoint = 0;
+
+    const auto source = [&] (juce::AudioBuffer<float>& block, juce::int64 position, int numSamples)
+    {
+        for (; nextPoint < c.automation.size() && c.automation[nextPoint].seconds * c.sampleRate < (double) (position + numSamples); ++nextPoint)
+            lumeno::render::setParameterFromText (*findOption (processor, c.automation[nextPoint].option), c.automation[nextPoint].text);
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            block.copyFrom (ch, 0, input, ch, (int) position, numSamples);
+
+        return true;
+    };
+
+    auto written = 0;
+
+    const auto sink = [&] (const juce::AudioBuffer<float>& block, int startSample, int numSamples)
+    {
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            output.copyFrom (ch, written, block, ch, startSample, numSamples);
+
+        written += numSamples;
+        return true;
+    };
+
+    ASSERT_EQ (renderer.render (input.getNumSamples(), source, sink), "");
+    ASSERT_EQ (written, input.getNumSamples());
 
     EXPECT_EQ (checksumOf (output), c.checksum) << "0x" << std::hex << checksumOf (output);
 }
@@ -122,6 +163,12 @@ const std::vector<std::pair<const char*, const char*>> shiftedSettings {
     { "key", "A" }, { "scale", "Minor" }, { "pitch", "7" }, { "formant", "-3" },
     { "mix", "80" }, { "strength", "85" }, { "sustain", "40" }, { "transition", "30" }
 };
+
+// Shifts switched on and off while the song plays: the shifter's grains, filters and dry
+// path cross from passing the voice through to shifting it and back.
+const std::vector<AutomationPoint> shiftsSwitched { { 8.0, "pitch", "7" },   { 16.0, "pitch", "0" },
+                                                    { 24.0, "formant", "-3" }, { 30.0, "formant", "0" },
+                                                    { 33.0, "pitch", "-5" }, { 36.0, "mix", "60" } };
 
 std::vector<std::pair<const char*, const char*>> with (std::vector<std::pair<const char*, const char*>> settings,
                                                        const char* mode)
@@ -141,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P (
         RenderCase { "SongStereo48kRealtime", Voice::song, 48000.0, 2, 512, with ({}, "Realtime"), 0x91c5905541654cd9ull },
         RenderCase { "SongShiftedLowLatency", Voice::song, 44100.0, 2, 300, with (shiftedSettings, "Low Latency"), 0xbaae30281f013383ull },
         RenderCase { "SongShiftedHighQuality", Voice::song, 44100.0, 2, 300, with (shiftedSettings, "High Quality"), 0xa2a78aa39d8ba0f2ull },
-        RenderCase { "SongShiftedRealtime", Voice::song, 44100.0, 2, 300, with (shiftedSettings, "Realtime"), 0x39ea4d804b97cca1ull }),
+        RenderCase { "SongShiftedRealtime", Voice::song, 44100.0, 2, 300, with (shiftedSettings, "Realtime"), 0x39ea4d804b97cca1ull },
+        RenderCase { "SongShiftsSwitchedLowLatency", Voice::song, 48000.0, 2, 512, with ({}, "Low Latency"), 0xee0adee4efbb611bull, shiftsSwitched },
+        RenderCase { "SongShiftsSwitchedHighQuality", Voice::song, 48000.0, 2, 512, with ({}, "High Quality"), 0x48e2756071c81580ull, shiftsSwitched },
+        RenderCase { "SongShiftsSwitchedRealtime", Voice::song, 48000.0, 2, 512, with ({}, "Realtime"), 0x7c997bc06ee61da8ull, shiftsSwitched }),
     [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
