@@ -99,6 +99,7 @@ void PitchDetectorLagWindow::init()
     maxLag = 2;
     energy.assign (1, 0.0);
     correlation.assign (1, 0.0);
+    zeroedEntries = 0;
 }
 
 void PitchDetectorLagWindow::reserveLags (int numLags)
@@ -112,6 +113,7 @@ void PitchDetectorLagWindow::resetSums()
     const auto numLags = (size_t) std::max (0, maxLag - minLag + 1);
     energy.assign (numLags, 0.0);
     correlation.assign (numLags, 0.0);
+    zeroedEntries = 0;
     history.fill (0.0f);
     writePos = 0;
     zeroRun = historySize;
@@ -141,14 +143,19 @@ void PitchDetectorLagWindow::push (float x) noexcept
 
     // Lags of 0 or less are kept at 0 like the direct evaluation: lag 0 would otherwise
     // accumulate the difference to the sample 8192 pushes back and could qualify. So is a
-    // lag whose 2L samples were all zero. Both hold for the shortest lags only.
-    int firstLive = 0;
+    // lag whose 2L samples were all zero. Both hold for the shortest lags only: the first
+    // live lag is the least with lag >= 1 and 2 lag >= zeroRun.
+    const auto firstLiveLag = std::max ((juce::int64) 1, (zeroRun + 1) / 2);
+    const auto firstLive = (int) std::clamp (firstLiveLag - minLag, (juce::int64) 0, (juce::int64) numLags);
 
-    while (firstLive < numLags && (minLag + firstLive <= 0 || zeroRun > 2 * (juce::int64) (minLag + firstLive)))
-        ++firstLive;
+    // Entries zeroed by the last push and untouched since need no second clearing.
+    if (firstLive > zeroedEntries)
+    {
+        std::fill (energy.begin() + zeroedEntries, energy.begin() + firstLive, 0.0);
+        std::fill (correlation.begin() + zeroedEntries, correlation.begin() + firstLive, 0.0);
+    }
 
-    std::fill (energy.begin(), energy.begin() + firstLive, 0.0);
-    std::fill (correlation.begin(), correlation.begin() + firstLive, 0.0);
+    zeroedEntries = firstLive;
 
     auto* e = energy.data();
     auto* c = correlation.data();
@@ -216,6 +223,8 @@ double PitchDetectorLagWindow::directCorrelation (int lag) const noexcept
 
 void PitchDetectorLagWindow::evaluateDirectly (int firstEntry, int lastEntry) noexcept
 {
+    zeroedEntries = 0;
+
     for (int j = firstEntry; j <= lastEntry; ++j)
     {
         energy[(size_t) j] = directEnergy (minLag + j);

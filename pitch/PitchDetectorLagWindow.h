@@ -101,4 +101,5 @@ private:
     int samplesSinceSignChange = 0;
     int minLag = 2, maxLag = 2;
     std::vector<double> energy, correlation;
+    int zeroedEntries = 0;   // leading entries that the last push set to 0, unchanged since
 };
