@@ -85,8 +85,80 @@ public:
         return result;
     }
 
+    /** For channels 0 and 1, pushed and read in step: pushSample (k, x[k]) then
+        popSample (k, delay, true), for k = 0 and 1, with one set of coefficients. */
+    void pushAndReadStereo (const double (&x)[2], double delayInSamples, double (&y)[2]) noexcept
+    {
+        jassert (delayInSamples >= 0 && inStep());
+        pushStereo (x);
+
+        if (delayInSamples != delay)
+            setDelay (delayInSamples);
+
+        readStereo (y);
+        moveOnStereo();
+    }
+
+    /** The same for a cross-fade's two taps: popSample (k, delayA, false) into a[k], then
+        popSample (k, delayB, true) into b[k]. */
+    void pushAndReadStereo (const double (&x)[2], double delayA, double delayB, double (&a)[2], double (&b)[2]) noexcept
+    {
+        jassert (delayA >= 0 && delayB >= 0 && inStep());
+        pushStereo (x);
+
+        if (delayA != delay)
+            setDelay (delayA);
+
+        readStereo (a);
+
+        if (delayB != delay)
+            setDelay (delayB);
+
+        readStereo (b);
+        moveOnStereo();
+    }
+
+    /** True when channels 0 and 1 were pushed and read alike, as the stereo calls need. */
+    bool inStep() const noexcept
+    {
+        return channels.size() >= 2 && writePos[0] == writePos[1] && readPos[0] == readPos[1];
+    }
+
 private:
-    void setDelay (double newDelay)
+    void pushStereo (const double (&x)[2]) noexcept
+    {
+        const auto position = writePos[0];
+        channels[0][(size_t) position] = x[0];
+        channels[1][(size_t) position] = x[1];
+        writePos[0] = writePos[1] = position == 0 ? totalSize - 1 : position - 1;
+    }
+
+    void readStereo (double (&y)[2]) const noexcept
+    {
+        size_t index[4];
+
+        for (int k = 0; k < 4; ++k)
+        {
+            auto i = readPos[0] + delayInt + k;
+            i = i >= totalSize ? i - totalSize : i;
+            index[k] = (size_t) (i >= totalSize ? i - totalSize : i);
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* samples = channels[(size_t) ch].data();
+            y[ch] = samples[index[0]] * c1
+                  + delayFrac * (samples[index[1]] * c2 + samples[index[2]] * c3 + samples[index[3]] * c4);
+        }
+    }
+
+    void moveOnStereo() noexcept
+    {
+        const auto position = readPos[0];
+        readPos[0] = readPos[1] = position == 0 ? totalSize - 1 : position - 1;
+    }
+
+    void setDelay (double newDelay) noexcept
     {
         delay = newDelay;
         const auto limited = juce::jlimit (0.0, (double) (totalSize - 1), newDelay);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -64,6 +65,59 @@ TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
                 line.reset();
             }
         }
+    }
+}
+TEST (LagrangeDelayLine, StereoCallsReadWhatChannelByChannelCallsRead)
+{
+    JuceLagrange reference;
+    LagrangeDelayLine line;
+
+    for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
+    {
+        l->setMaximumDelayInSamples (300);
+        l->prepare ({ 48000.0, 512, 2 });
+    }
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.4, 0.4);
+    auto delay = 40.0, previous = 40.0;
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        delay = std::clamp (delay + drift (random), 0.0, 320.0);   // past the maximum at times
+        const auto crossfading = n % 100 < 40;
+        const double x[2] { values (random), values (random) };
+        double expectedA[2] {}, expectedB[2] {};
+
+        for (int k = 0; k < 2; ++k)
+        {
+            reference.pushSample (k, x[k]);
+            expectedA[k] = reference.popSample (k, delay, ! crossfading);
+
+            if (crossfading)
+                expectedB[k] = reference.popSample (k, previous, true);
+        }
+
+        ASSERT_TRUE (line.inStep());
+        double a[2] {}, b[2] {};
+
+        if (crossfading)
+            line.pushAndReadStereo (x, delay, previous, a, b);
+        else
+            line.pushAndReadStereo (x, delay, a);
+
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_TRUE (sameBits (a[k], expectedA[k])) << n << " " << k;
+
+            if (crossfading)
+            {
+                ASSERT_TRUE (sameBits (b[k], expectedB[k])) << n << " " << k;
+            }
+        }
+
+        if (n % 100 == 39)
+            previous = delay + 17.0 * drift (random);
     }
 }
 } // namespace
