@@ -248,30 +248,31 @@ void PsolaGrainSynthesis::readHistory (double x, float& left, float& right) cons
     right = historyRight[i0] * c0 + historyRight[i1] * c1 + historyRight[i2] * c2 + historyRight[i3] * c3;
 }
 
-void PsolaGrainSynthesis::overlapAdd (float* left, float* right, int n, const double* formantRatios)
+template <bool makeOutput>
+void PsolaGrainSynthesis::runGrains (float* left, float* right, int n, const double* formantRatios) noexcept
 {
-    juce::FloatVectorOperations::clear (left, n);
-    juce::FloatVectorOperations::clear (right, n);
-
     for (auto& g : grains)
     {
         for (int i = juce::jmax (g.startSample, 0); i < n && g.active; ++i)
         {
-            const auto phase = g.centreMark > g.readPosition
-                                 ? 0.5 * (g.readPosition - g.startMark) / (g.centreMark - g.startMark)
-                                 : 0.5 + 0.5 * (g.readPosition - g.centreMark) / (g.endMark - g.centreMark);
-
-            // Outside 0 .. 1 (or not a number) the grain contributes silence.
-            const auto k = phase * windowLength;
-            const auto weight = (k >= -0.5 && k < windowLength - 0.5) ? window[(size_t) juce::roundToInt (k)] : 0.0f;
-
-            if (weight != 0.0f)
+            if constexpr (makeOutput)
             {
-                const auto scale = weight * 0.5f;
-                float l, r;
-                readHistory (g.readPosition, l, r);
-                left[i] += l * scale;
-                right[i] += r * scale;
+                const auto phase = g.centreMark > g.readPosition
+                                     ? 0.5 * (g.readPosition - g.startMark) / (g.centreMark - g.startMark)
+                                     : 0.5 + 0.5 * (g.readPosition - g.centreMark) / (g.endMark - g.centreMark);
+
+                // Outside 0 .. 1 (or not a number) the grain contributes silence.
+                const auto k = phase * windowLength;
+                const auto weight = (k >= -0.5 && k < windowLength - 0.5) ? window[(size_t) juce::roundToInt (k)] : 0.0f;
+
+                if (weight != 0.0f)
+                {
+                    const auto scale = weight * 0.5f;
+                    float l, r;
+                    readHistory (g.readPosition, l, r);
+                    left[i] += l * scale;
+                    right[i] += r * scale;
+                }
             }
 
             g.readPosition += formantRatios[i];
@@ -284,6 +285,13 @@ void PsolaGrainSynthesis::overlapAdd (float* left, float* right, int n, const do
     for (auto& g : grains)
         if (g.active)
             g.startSample -= n;
+}
+
+void PsolaGrainSynthesis::overlapAdd (float* left, float* right, int n, const double* formantRatios)
+{
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+    runGrains<true> (left, right, n, formantRatios);
 }
 
 void PsolaGrainSynthesis::mixDry (float* left, float* right, int n, int latency, juce::SmoothedValue<float>& dryGain) const
@@ -320,20 +328,7 @@ bool PsolaGrainSynthesis::dryAloneIsExact (int n, int latency) const noexcept
 
 void PsolaGrainSynthesis::advanceGrains (int n, const double* formantRatios) noexcept
 {
-    for (auto& g : grains)
-    {
-        for (int i = juce::jmax (g.startSample, 0); i < n && g.active; ++i)
-        {
-            g.readPosition += formantRatios[i];
-
-            if (g.readPosition > g.endMark)
-                g.active = false;
-        }
-    }
-
-    for (auto& g : grains)
-        if (g.active)
-            g.startSample -= n;
+    runGrains<false> (nullptr, nullptr, n, formantRatios);
 }
 
 void PsolaGrainSynthesis::copyDry (float* left, float* right, int n, int latency) const noexcept

@@ -125,6 +125,10 @@ public:
 private:
     double nextIncrement (float period, const Settings& settings);
     double medianOfRecentIncrements (double whenEmpty);
+    /** Moves every active grain through the chunk, adding its output when makeOutput. */
+    template <bool makeOutput>
+    void runGrains (float* left, float* right, int numSamples, const double* formantRatios) noexcept;
+
     /** Both channels at one position, the interpolation's coefficients computed once. */
     void readHistory (double position, float& left, float& right) const noexcept;
     size_t dryIndex (int i, int numSamples, int latency) const noexcept
