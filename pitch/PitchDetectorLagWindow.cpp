@@ -139,7 +139,6 @@ void PitchDetectorLagWindow::push (float x) noexcept
     previousSample = a;
 
     const auto numLags = (int) energy.size();
-    const float aSquared = a * a;
 
     // Lags of 0 or less are kept at 0 like the direct evaluation: lag 0 would otherwise
     // accumulate the difference to the sample 8192 pushes back and could qualify. So is a
@@ -150,10 +149,7 @@ void PitchDetectorLagWindow::push (float x) noexcept
 
     // Entries zeroed by the last push and untouched since need no second clearing.
     if (firstLive > zeroedEntries)
-    {
-        std::fill (energy.begin() + zeroedEntries, energy.begin() + firstLive, 0.0);
-        std::fill (correlation.begin() + zeroedEntries, correlation.begin() + firstLive, 0.0);
-    }
+        clearEntries (zeroedEntries, firstLive);
 
     zeroedEntries = firstLive;
 
@@ -175,20 +171,37 @@ void PitchDetectorLagWindow::push (float x) noexcept
     }
     else
     {
-        for (int j = firstLive; j < numLags; ++j)
-        {
-            const int lag = minLag + j;
-            const float p = historyAt (writePos - lag);
-            const float q = historyAt (writePos - 2 * lag);
-
-            e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
-            c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
-        }
+        updateWrappingLags (a, firstLive);
     }
 
     history[(size_t) writePos] = a;
     history[(size_t) (writePos + historySize)] = a;
     writePos = (writePos + 1) & historyMask;
+}
+
+// Out of line, so that the common path of push() saves no registers for them.
+void PitchDetectorLagWindow::clearEntries (int first, int end) noexcept
+{
+    std::fill (energy.begin() + first, energy.begin() + end, 0.0);
+    std::fill (correlation.begin() + first, correlation.begin() + end, 0.0);
+}
+
+void PitchDetectorLagWindow::updateWrappingLags (float a, int firstLive) noexcept
+{
+    const float aSquared = a * a;
+    const auto numLags = (int) energy.size();
+    auto* e = energy.data();
+    auto* c = correlation.data();
+
+    for (int j = firstLive; j < numLags; ++j)
+    {
+        const int lag = minLag + j;
+        const float p = historyAt (writePos - lag);
+        const float q = historyAt (writePos - 2 * lag);
+
+        e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
+        c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
+    }
 }
 
 //==============================================================================
