@@ -54,6 +54,10 @@ void Graph::addProcessor (Processor* node)
         return;
 
     node->nodeId = added->nodeID.uid;
+
+    if (auto* childGraph = dynamic_cast<Graph*> (node))
+        childGraphs.add (childGraph);
+
     node->addListener (static_cast<juce::AudioProcessorListener*> (this));
     node->prepareToPlay (sampleRate, blockSize);
 
@@ -148,10 +152,13 @@ bool Graph::hasPendingRebuild()
     if (pendingRebuilds.load() > 0)
         return true;
 
-    for (auto* child : getChildProcessors())
-        if (auto* childGraph = dynamic_cast<Graph*> (child))
-            if (childGraph->hasPendingRebuild())
-                return true;
+    // Asked before every offline block: the nested graphs are kept in a list of their own
+    // rather than found among all the nodes.
+    const ScopedParentLock sl (*this);
+
+    for (auto* childGraph : childGraphs)
+        if (childGraph->hasPendingRebuild())
+            return true;
 
     return false;
 }

@@ -124,6 +124,7 @@ private:
 
     juce::AudioProcessorGraph innerGraph;
     juce::AudioProcessorGraph::Node::Ptr inputNode, outputNode;
+    juce::Array<Graph*> childGraphs;   // the nodes that are graphs, owned by innerGraph
     juce::int64 nextControlOutputId = 1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Graph)
