@@ -6,6 +6,7 @@
 #include "ParameterOptions.h"
 
 #include "processor/LumenoAudioProcessor.h"
+#include "signals/Signals.h"
 #include "support/ScaleDistance.h"
 
 #include <benchmark/benchmark.h>
@@ -33,6 +34,9 @@
     correlation with the input, the lag that the reported latency left over: the measured
     latency is the reported one plus that lag.
 
+    The report ends with whole renders of 60 s of song in each mode, timed as a command-line
+    renderer is: from a new instance to the last sample, the CPU of every thread.
+
     The demonstration table renders the demonstration's off-key phrase as lumeno_render
     does and measures, on the held notes, how far the result sits from D major. */
 namespace
@@ -48,6 +52,15 @@ double threadCpuSeconds()
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+/** CPU seconds of the whole process, every thread, user and system. */
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+         + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
 }
 
 double peakResidentMegabytes()
@@ -238,7 +251,47 @@ LUMENO_BENCH_REPORT (EngineThroughput)
                 }
 
     std::printf ("\nHigh Quality, 48 kHz, 512, stereo, shift off: %.1f s of audio per CPU second (target at least 300)\n", target);
-    std::printf ("Process peak resident memory: %.1f MB\n", peakResidentMegabytes());
+
+    // As a command-line renderer is timed: a new instance, its preparation and the offline
+    // render of a whole take, every thread of the process counted.
+    const auto takeSeconds = lumeno::bench::reportSeconds (60.0, 2.0);
+    const auto take = lumeno::signals::song (44100.0, takeSeconds);
+    juce::AudioBuffer<float> takeBuffer (1, (int) take.size());
+    takeBuffer.copyFrom (0, 0, take.data(), (int) take.size());
+
+    std::printf ("\nWhole render as lumeno_render does it: %.0f s of song at 44.1 kHz mono, blocks of 512, from a new\n"
+                 "instance to the last sample (start-up included); CPU of every thread of the process.\n\n", takeSeconds);
+    std::printf ("%-13s %10s %10s %10s\n", "mode", "audio/CPU", "CPU (s)", "wall (s)");
+
+    for (const auto& mode : modeNames)
+    {
+        const auto cpuBefore = processCpuSeconds();
+        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+        juce::String error;
+
+        {
+            LumenoAudioProcessor processor;
+            processor.init();
+            setText (processor, "paramPitchShiftMode", mode);
+            lumeno::render::OfflineRenderer renderer (processor);
+            error = renderer.prepare (44100.0, 1, 512);
+
+            if (error.isEmpty())
+                renderer.render (takeBuffer, error);
+        }
+
+        const auto cpu = juce::jmax (1.0e-9, processCpuSeconds() - cpuBefore);
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+
+        if (error.isNotEmpty())
+            std::printf ("%-13s failed: %s\n", mode.toRawUTF8(), error.toRawUTF8());
+        else
+            std::printf ("%-13s %10.1f %10.2f %10.2f\n", mode.toRawUTF8(), takeSeconds / cpu, cpu, wall);
+
+        std::fflush (stdout);
+    }
+
+    std::printf ("\nProcess peak resident memory: %.1f MB\n", peakResidentMegabytes());
 }
 
 //==============================================================================

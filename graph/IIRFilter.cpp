@@ -538,7 +538,7 @@ void IIRFilter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 {
     const ScopedParentLock sl (*this);
 
-    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+    const auto numChannels = juce::jmin (numFilteredChannels, buffer.getNumChannels());
     const auto numSamples = buffer.getNumSamples();
 
     if (numChannels == 0 || numSamples == 0)

@@ -129,6 +129,15 @@ public:
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** Filters only the first `count` channels (1 or 2, 2 at first) and passes the others
+        as they come: for a listener that reads only its first input. Message thread,
+        before processing. */
+    void setNumFilteredChannels (int count) noexcept { numFilteredChannels = juce::jlimit (1, 2, count); }
+
+    /** True while a block would pass the audio through untouched (bypassed, no fade
+        running), moving none of the filter's state. Under the parent's lock, as processBlock. */
+    bool isPassingThrough() const { return ! bypassGain.isSmoothing() && isBypassed(); }
     using Processor::processBlock;
     void reset() override;
 
@@ -204,6 +213,7 @@ private:
     juce::NormalisableRange<float> gainRange { -24.0f, 24.0f };
     CascadeCrossfader crossfader;
     juce::SmoothedValue<float> bypassGain;
+    int numFilteredChannels = 2;
 
     // The dry block during a bypass ramp, sized in prepareToPlay.
     juce::AudioBuffer<float> dryCopy;

@@ -54,6 +54,10 @@ void Graph::addProcessor (Processor* node)
         return;
 
     node->nodeId = added->nodeID.uid;
+
+    if (auto* childGraph = dynamic_cast<Graph*> (node))
+        childGraphs.add (childGraph);
+
     node->addListener (static_cast<juce::AudioProcessorListener*> (this));
     node->prepareToPlay (sampleRate, blockSize);
 
@@ -148,10 +152,13 @@ bool Graph::hasPendingRebuild()
     if (pendingRebuilds.load() > 0)
         return true;
 
-    for (auto* child : getChildProcessors())
-        if (auto* childGraph = dynamic_cast<Graph*> (child))
-            if (childGraph->hasPendingRebuild())
-                return true;
+    // Asked before every offline block: the nested graphs are kept in a list of their own
+    // rather than found among all the nodes.
+    const ScopedParentLock sl (*this);
+
+    for (auto* childGraph : childGraphs)
+        if (childGraph->hasPendingRebuild())
+            return true;
 
     return false;
 }
@@ -202,8 +209,7 @@ void Graph::prepareToPlay (double newSampleRate, int maximumBlockSize)
     const auto numChannels = juce::jmax (getNumNodeInputChannels(), getNumNodeOutputChannels());
     const auto numDelayed = juce::jmin (getNumNodeInputChannels(), getNumNodeOutputChannels());
 
-    if (numDelayed > 0)
-        dryDelay.prepare ({ sampleRate, (juce::uint32) juce::jmax (1, blockSize), (juce::uint32) numDelayed });
+    dryDelay.prepare (numDelayed, blockSize);
 
     // Every channel of a block (extra channels included) passes through dryBuffer, so it
     // is sized for all of them and makeCopyOf never reallocates on the audio thread.
@@ -230,7 +236,7 @@ void Graph::reset()
 
     dryGain.setCurrentAndTargetValue (dryTarget());
     wetGain.setCurrentAndTargetValue (wetTarget());
-    dryDelay.reset();
+    dryDelay.clear();
     prerollPending = false;
 
     for (auto* node : innerGraph.getNodes())
@@ -318,15 +324,15 @@ void Graph::updateLatency (bool recursive)
 
     const auto wantedMaximum = 2 * (blockSize + innerLatency);
 
-    if (dryDelay.getMaximumDelayInSamples() < wantedMaximum)
-        dryDelay.setMaximumDelayInSamples (wantedMaximum);
+    if (dryDelay.getMaximumDelay() < wantedMaximum)
+        dryDelay.setMaximumDelay (wantedMaximum);
 
     // Clearing the delay when nothing changed would drop a bypassed graph out for a whole
     // latency's worth of samples.
     if (innerLatency != previousLatency || dryDelay.getDelay() != (float) innerLatency)
     {
-        dryDelay.reset();
-        dryDelay.setDelay ((float) juce::jlimit (0, dryDelay.getMaximumDelayInSamples(), innerLatency));
+        dryDelay.clear();
+        dryDelay.setDelay ((float) juce::jlimit (0, dryDelay.getMaximumDelay(), innerLatency));
     }
 
     if (prerollBuffer.getNumSamples() != innerLatency)
@@ -361,10 +367,10 @@ void Graph::runPreroll (int numChannels)
 
     for (int ch = 0; ch < prerollChannels; ++ch)
     {
-        auto* dest = prerollBuffer.getWritePointer (ch);
-
-        for (int s = 0; s < innerLatency; ++s)
-            dest[s] = ch < numDelayed ? dryDelay.popSample (ch, (float) (innerLatency - s), false) : 0.0f;
+        if (ch < numDelayed)
+            dryDelay.readRecent (ch, prerollBuffer.getWritePointer (ch), innerLatency);
+        else
+            prerollBuffer.clear (ch, 0, innerLatency);
     }
 
     dryDelay.setDelay ((float) innerLatency);
@@ -395,7 +401,10 @@ void Graph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     if (innerLatency > 0 && prerollPending)
         runPreroll (numChannels);
 
-    const auto dryNeeded = innerLatency > 0 || ramping || muted || bypassed || numChannels > getNumNodeOutputChannels();
+    // The dry path is heard while it fades, muted or bypassed, and passes the channels the
+    // graph has no output for; otherwise only the delay's history needs this block.
+    const auto dryHeard = ramping || muted || bypassed;
+    const auto dryNeeded = dryHeard || numChannels > getNumNodeOutputChannels();
 
     if (dryNeeded)
         dryBuffer.makeCopyOf (buffer, true);
@@ -404,19 +413,22 @@ void Graph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     {
         const auto numDelayed = juce::jmin (outCh, inCh, dryBuffer.getNumChannels());
 
-        for (int ch = 0; ch < numDelayed; ++ch)
+        for (int start = 0; start < numSamples; start += dryDelay.getMaximumBlock())
         {
-            auto* samples = dryBuffer.getWritePointer (ch);
+            const auto length = juce::jmin (numSamples - start, dryDelay.getMaximumBlock());
 
-            for (int s = 0; s < numSamples; ++s)
+            for (int ch = 0; ch < numDelayed; ++ch)
             {
-                dryDelay.pushSample (ch, samples[s]);
-                samples[s] = dryDelay.popSample (ch);
+                dryDelay.write (ch, buffer.getReadPointer (ch, start), length);
+
+                if (dryHeard)
+                    dryDelay.readDelayed (ch, dryBuffer.getWritePointer (ch, start), length);
             }
         }
 
-        for (int ch = inCh; ch < outCh; ++ch)
-            dryBuffer.clear (ch, 0, numSamples);
+        if (dryHeard)
+            for (int ch = inCh; ch < outCh; ++ch)
+                dryBuffer.clear (ch, 0, numSamples);
     }
 
     if (ramping)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/KelpProcessor.h"
+#include "graph/LatencyDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -113,7 +114,7 @@ private:
     bool prerollPending = false;
 
     juce::SmoothedValue<float> dryGain, wetGain;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
+    LatencyDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
     // Sized whenever the latency or the channel count changes, so a switch back to the wet
     // path replays recent input without allocating on the audio thread.
@@ -123,6 +124,7 @@ private:
 
     juce::AudioProcessorGraph innerGraph;
     juce::AudioProcessorGraph::Node::Ptr inputNode, outputNode;
+    juce::Array<Graph*> childGraphs;   // the nodes that are graphs, owned by innerGraph
     juce::int64 nextControlOutputId = 1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Graph)

@@ -2,6 +2,7 @@
 
 #include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
+#include "pitch/LagrangeDelayLine.h"
 
 #include <cmath>
 
@@ -12,6 +13,64 @@ namespace
 double playableSample (float x) noexcept
 {
     return kelp::isPlayableSample (x) ? (double) x : 0.0;
+}
+/** Writes sample i of both channels into the line and replaces it with the line's output
+    at `delay`, or cross-faded from `previousDelay` while the fade runs. */
+template <typename Line>
+void passSample (Line& line, float* const (&audio)[2], int i, double delay, double previousDelay, double crossfadePosition)
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        line.pushSample (k, playableSample (audio[k][i]));
+
+        double out;
+
+        if (crossfadePosition < 1.0)
+        {
+            const auto a = line.popSample (k, delay, false);
+            const auto b = line.popSample (k, previousDelay, true);
+            out = crossfadePosition * a + (1.0 - crossfadePosition) * b;
+        }
+        else
+        {
+            out = line.popSample (k, delay, true);
+        }
+
+        audio[k][i] = (float) out;
+    }
+}
+
+/** The same with both channels at once, where no delay is negative (a negative one keeps
+    the delay of the previous read, channel by channel). */
+void passSample (LagrangeDelayLine& line, float* const (&audio)[2], int i, double delay, double previousDelay,
+                 double crossfadePosition)
+{
+    const auto crossfading = crossfadePosition < 1.0;
+
+    if (delay < 0 || (crossfading && previousDelay < 0) || ! line.inStep())
+    {
+        passSample<DelayLineGeneric<double>> (line, audio, i, delay, previousDelay, crossfadePosition);
+        return;
+    }
+
+    const double in[2] { playableSample (audio[0][i]), playableSample (audio[1][i]) };
+
+    if (crossfading)
+    {
+        double a[2], b[2];
+        line.pushAndReadStereo (in, delay, previousDelay, a, b);
+
+        for (int k = 0; k < 2; ++k)
+            audio[k][i] = (float) (crossfadePosition * a[k] + (1.0 - crossfadePosition) * b[k]);
+    }
+    else
+    {
+        double out[2];
+        line.pushAndReadStereo (in, delay, out);
+
+        for (int k = 0; k < 2; ++k)
+            audio[k][i] = (float) out[k];
+    }
 }
 } // namespace
 
@@ -111,7 +170,7 @@ void CycleAdjustPitchShifter::replaceDelayLine (int interpolationIndex)
     switch (interpolationIndex)
     {
         case 0:  line = std::make_unique<DelayLineImpl<double, None>>(); break;
-        case 2:  line = std::make_unique<DelayLineImpl<double, Lagrange3rd>>(); break;
+        case 2:  line = std::make_unique<LagrangeDelayLine>(); break;
         default: line = std::make_unique<DelayLineImpl<double, Linear>>(); break;
     }
 
@@ -136,36 +195,27 @@ void CycleAdjustPitchShifter::processBlock (juce::AudioBuffer<float>& buffer, ju
     if (delayLine == nullptr || spec.sampleRate <= 0.0 || buffer.getNumChannels() < 4)
         return;
 
+    // The Lagrange line's calls inline; the others go through the interface.
+    if (auto* lagrange = dynamic_cast<LagrangeDelayLine*> (delayLine.get()))
+        processSamples (*lagrange, buffer);
+    else
+        processSamples (*delayLine, buffer);
+}
+
+template <typename Line>
+void CycleAdjustPitchShifter::processSamples (Line& line, juce::AudioBuffer<float>& buffer) noexcept
+{
     const auto shiftFactor = std::exp2 ((double) pitchShiftParameter->get() / 12.0);
     const auto* periods = buffer.getReadPointer (2);
     const auto* ratios = buffer.getReadPointer (3);
     float* const audio[] { buffer.getWritePointer (0), buffer.getWritePointer (1) };
-    auto& line = *delayLine;
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto period = periods[i];
         const auto ratio = ratios[i];
 
-        for (int k = 0; k < 2; ++k)
-        {
-            line.pushSample (k, playableSample (audio[k][i]));
-
-            double out;
-
-            if (crossfadePosition < 1.0)
-            {
-                const auto a = line.popSample (k, latencySamples + readOffset, false);
-                const auto b = line.popSample (k, latencySamples + previousReadOffset, true);
-                out = crossfadePosition * a + (1.0 - crossfadePosition) * b;
-            }
-            else
-            {
-                out = line.popSample (k, latencySamples + readOffset, true);
-            }
-
-            audio[k][i] = (float) out;
-        }
+        passSample (line, audio, i, latencySamples + readOffset, latencySamples + previousReadOffset, crossfadePosition);
 
         // A non-finite period or ratio would poison the offsets for good; such a sample
         // passes like an unvoiced one.

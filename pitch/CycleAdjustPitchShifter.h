@@ -53,6 +53,9 @@ private:
     void replaceDelayLine (int interpolationIndex);
     void startCrossfade() noexcept;
 
+    template <typename Line>
+    void processSamples (Line& line, juce::AudioBuffer<float>& buffer) noexcept;
+
     juce::AudioParameterFloat* pitchShiftParameter = nullptr;
     juce::AudioParameterInt* crossfadeParameter = nullptr;
     juce::AudioParameterInt* latencyParameter = nullptr;

@@ -3,6 +3,9 @@
 #include "graph/ParameterText.h"
 #include "pitch/MusicalNotes.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 // ln 0.5 / ln 0.2: puts 100 ms at the centre of a 0..500 ms knob.
@@ -143,6 +146,15 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     auto note = currentNote.load (std::memory_order_relaxed);
     bool noteChanged = false;
 
+    // The period, the note, the half-life and the ratio often repeat from one sample to
+    // the next: each costly function is called again only when its arguments change, and
+    // a power of 1 is its base (exactly, for every finite base).
+    constexpr auto none = std::numeric_limits<double>::quiet_NaN();
+    double lastPeriod = none, lastReference = none, lastFrequency = 0.0, lastFractionalNote = 0.0;
+    double lastTarget = none, lastTargetReference = none, lastTargetHz = 0.0;
+    double lastHalfLife = none, lastFactor = 0.0;
+    float lastBase = std::numeric_limits<float>::quiet_NaN(), lastPower = 0.0f;
+
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto period = periods[i];
@@ -153,8 +165,16 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
         if (voiced)
         {
-            frequency = sampleRate / period;
-            fractionalNote = MusicalNotes::noteNumberFromHz (frequency, reference);
+            if ((double) period != lastPeriod || reference != lastReference)
+            {
+                lastPeriod = period;
+                lastReference = reference;
+                lastFrequency = sampleRate / period;
+                lastFractionalNote = MusicalNotes::noteNumberFromHz (lastFrequency, reference);
+            }
+
+            frequency = lastFrequency;
+            fractionalNote = lastFractionalNote;
             // Guards the int conversion against a reference pitch that is not a frequency.
             voiced = std::abs (fractionalNote) < 1.0e6;
         }
@@ -186,11 +206,39 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             note = target;
         }
 
-        const auto targetRatio = MusicalNotes::hzFromNoteNumber (target, reference) / frequency;
-        const auto e = halfLifeFactor (halfLife, sampleRate);
+        if ((double) target != lastTarget || reference != lastTargetReference)
+        {
+            lastTarget = target;
+            lastTargetReference = reference;
+            lastTargetHz = MusicalNotes::hzFromNoteNumber (target, reference);
+        }
+
+        if (halfLife != lastHalfLife)
+        {
+            lastHalfLife = halfLife;
+            lastFactor = halfLifeFactor (halfLife, sampleRate);
+        }
+
+        const auto targetRatio = lastTargetHz / frequency;
+        const auto e = lastFactor;
         currentRatio = (currentRatio - targetRatio) * e + targetRatio;
 
-        ratios[i] = std::pow ((float) currentRatio, exponent);
+        const auto base = (float) currentRatio;
+
+        if (exponent == 1.0f && std::isfinite (base))
+        {
+            ratios[i] = base;
+        }
+        else
+        {
+            if (base != lastBase || base == 0.0f)   // a zero's sign is not compared
+            {
+                lastBase = base;
+                lastPower = std::pow (base, exponent);
+            }
+
+            ratios[i] = lastPower;
+        }
 
         const auto relaxTo = targetTime.load (std::memory_order_relaxed);
         currentTime = (halfLife - relaxTo) * (double) timeCoefficient.load (std::memory_order_relaxed) + relaxTo;

@@ -384,9 +384,18 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
     // behind the newest value. A pair with an unvoiced side is unvoiced, never a blend.
     const double periodScale = hostRate / analysisRate;
 
+    // j / step for the first samples of a block, divided once for every block.
+    if (step != outputOffsetsStep)
+    {
+        for (size_t j = 0; j < outputOffsets.size(); ++j)
+            outputOffsets[j] = (double) j / step;
+
+        outputOffsetsStep = step;
+    }
+
     for (int j = 0; j < n; ++j)
     {
-        const double t = outputReadPos + j / step;
+        const double t = outputReadPos + (j < (int) outputOffsets.size() ? outputOffsets[(size_t) j] : j / step);
         const double u = std::floor (t);
         const double d = t - u;
         const int index = outputWritePos + (int) u;

@@ -133,6 +133,8 @@ private:
     int inputWritePos = 0;
     double inputReadPos = 0.0;
     std::vector<float> outputRing[2];
+    std::vector<double> outputOffsets = std::vector<double> (4096);   // j / outputOffsetsStep
+    double outputOffsetsStep = 0.0;
     int outputWritePos = 0;
     double outputReadPos = -1.0;
     juce::AudioBuffer<float> analysisBuffer;

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define LUMENO_LAG_WINDOW_AVX2 1
+#endif
+
 namespace
 {
 constexpr double flushBelow = 1.0e-10;
@@ -11,6 +16,69 @@ double flushed (double value) noexcept
 {
     return std::abs (value) < flushBelow ? 0.0 : value;
 }
+
+/** One push's update of lags firstLag .. firstLag + count - 1 whose samples lie in the
+    mirrored ring without wrapping: newest[-lag] and newest[-2 lag] are readable. */
+void updateLags (const float* newest, float a, int firstLag, double* e, double* c, int count) noexcept
+{
+    const float aSquared = a * a;
+
+    for (int j = 0; j < count; ++j)
+    {
+        const int lag = firstLag + j;
+        const float p = newest[-lag];
+        const float q = newest[-2 * lag];
+
+        e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
+        c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
+    }
+}
+
+#if LUMENO_LAG_WINDOW_AVX2
+/*  The same operations four lags at a time: products in single precision, sums in double,
+    no fused multiply-add, so every lane rounds as the scalar loop does. */
+__attribute__ ((target ("avx2"))) void updateLagsAvx2 (const float* newest, float a, int firstLag, double* e,
+                                                     double* c, int count) noexcept
+{
+    const auto av = _mm_set1_ps (a);
+    const auto aSquared = _mm256_set1_pd ((double) (a * a));
+    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    const auto threshold = _mm256_set1_pd (flushBelow);
+    const auto everyOtherReversed = _mm256_setr_epi32 (6, 4, 2, 0, 6, 4, 2, 0);
+
+    int j = 0;
+
+    for (; j + 4 <= count; j += 4)
+    {
+        const int lag = firstLag + j;
+        // newest[-lag - 3 .. -lag] reversed: lanes lag .. lag + 3.
+        const auto p = _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (_mm_loadu_ps (newest - lag - 3)), 0x1b));
+        // newest[-2 lag - 6 .. -2 lag + 1]: lanes -2 lag, -2 lag - 2, -2 lag - 4, -2 lag - 6.
+        const auto wide = _mm256_loadu_ps (newest - 2 * lag - 6);
+        const auto q = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (wide, everyOtherReversed));
+
+        const auto qq = _mm256_cvtps_pd (_mm_mul_ps (q, q));
+        const auto ap = _mm256_cvtps_pd (_mm_mul_ps (av, p));
+        const auto pq = _mm256_cvtps_pd (_mm_mul_ps (p, q));
+
+        const auto energy = _mm256_add_pd (_mm256_loadu_pd (e + j), _mm256_sub_pd (aSquared, qq));
+        const auto correlation = _mm256_add_pd (_mm256_loadu_pd (c + j), _mm256_sub_pd (ap, pq));
+        // flushed(): below 1e-10 in magnitude becomes +0; NaN stays.
+        const auto smallEnergy = _mm256_cmp_pd (_mm256_and_pd (energy, magnitude), threshold, _CMP_LT_OQ);
+        const auto smallCorrelation = _mm256_cmp_pd (_mm256_and_pd (correlation, magnitude), threshold, _CMP_LT_OQ);
+        _mm256_storeu_pd (e + j, _mm256_andnot_pd (smallEnergy, energy));
+        _mm256_storeu_pd (c + j, _mm256_andnot_pd (smallCorrelation, correlation));
+    }
+
+    updateLags (newest, a, firstLag + j, e + j, c + j, count - j);
+}
+
+bool hasAvx2() noexcept
+{
+    static const bool supported = __builtin_cpu_supports ("avx2");
+    return supported;
+}
+#endif
 } // namespace
 
 PitchDetectorLagWindow::PitchDetectorLagWindow()
@@ -31,6 +99,7 @@ void PitchDetectorLagWindow::init()
     maxLag = 2;
     energy.assign (1, 0.0);
     correlation.assign (1, 0.0);
+    zeroedEntries = 0;
 }
 
 void PitchDetectorLagWindow::reserveLags (int numLags)
@@ -44,6 +113,7 @@ void PitchDetectorLagWindow::resetSums()
     const auto numLags = (size_t) std::max (0, maxLag - minLag + 1);
     energy.assign (numLags, 0.0);
     correlation.assign (numLags, 0.0);
+    zeroedEntries = 0;
     history.fill (0.0f);
     writePos = 0;
     zeroRun = historySize;
@@ -69,18 +139,19 @@ void PitchDetectorLagWindow::push (float x) noexcept
     previousSample = a;
 
     const auto numLags = (int) energy.size();
-    const float aSquared = a * a;
 
     // Lags of 0 or less are kept at 0 like the direct evaluation: lag 0 would otherwise
     // accumulate the difference to the sample 8192 pushes back and could qualify. So is a
-    // lag whose 2L samples were all zero. Both hold for the shortest lags only.
-    int firstLive = 0;
+    // lag whose 2L samples were all zero. Both hold for the shortest lags only: the first
+    // live lag is the least with lag >= 1 and 2 lag >= zeroRun.
+    const auto firstLiveLag = std::max ((juce::int64) 1, (zeroRun + 1) / 2);
+    const auto firstLive = (int) std::clamp (firstLiveLag - minLag, (juce::int64) 0, (juce::int64) numLags);
 
-    while (firstLive < numLags && (minLag + firstLive <= 0 || zeroRun > 2 * (juce::int64) (minLag + firstLive)))
-        ++firstLive;
+    // Entries zeroed by the last push and untouched since need no second clearing.
+    if (firstLive > zeroedEntries)
+        clearEntries (zeroedEntries, firstLive);
 
-    std::fill (energy.begin(), energy.begin() + firstLive, 0.0);
-    std::fill (correlation.begin(), correlation.begin() + firstLive, 0.0);
+    zeroedEntries = firstLive;
 
     auto* e = energy.data();
     auto* c = correlation.data();
@@ -91,32 +162,46 @@ void PitchDetectorLagWindow::push (float x) noexcept
         // branches, which the compiler vectorises. Same arithmetic as the general case.
         const float* const newest = history.data() + writePos + historySize;
 
-        for (int j = firstLive; j < numLags; ++j)
-        {
-            const int lag = minLag + j;
-            const float p = newest[-lag];
-            const float q = newest[-2 * lag];
-
-            e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
-            c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
-        }
+#if LUMENO_LAG_WINDOW_AVX2
+        if (hasAvx2())
+            updateLagsAvx2 (newest, a, minLag + firstLive, e + firstLive, c + firstLive, numLags - firstLive);
+        else
+#endif
+            updateLags (newest, a, minLag + firstLive, e + firstLive, c + firstLive, numLags - firstLive);
     }
     else
     {
-        for (int j = firstLive; j < numLags; ++j)
-        {
-            const int lag = minLag + j;
-            const float p = historyAt (writePos - lag);
-            const float q = historyAt (writePos - 2 * lag);
-
-            e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
-            c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
-        }
+        updateWrappingLags (a, firstLive);
     }
 
     history[(size_t) writePos] = a;
     history[(size_t) (writePos + historySize)] = a;
     writePos = (writePos + 1) & historyMask;
+}
+
+// Out of line, so that the common path of push() saves no registers for them.
+void PitchDetectorLagWindow::clearEntries (int first, int end) noexcept
+{
+    std::fill (energy.begin() + first, energy.begin() + end, 0.0);
+    std::fill (correlation.begin() + first, correlation.begin() + end, 0.0);
+}
+
+void PitchDetectorLagWindow::updateWrappingLags (float a, int firstLive) noexcept
+{
+    const float aSquared = a * a;
+    const auto numLags = (int) energy.size();
+    auto* e = energy.data();
+    auto* c = correlation.data();
+
+    for (int j = firstLive; j < numLags; ++j)
+    {
+        const int lag = minLag + j;
+        const float p = historyAt (writePos - lag);
+        const float q = historyAt (writePos - 2 * lag);
+
+        e[j] = flushed (e[j] + ((double) aSquared - (double) (q * q)));
+        c[j] = flushed (c[j] + ((double) (a * p) - (double) (p * q)));
+    }
 }
 
 //==============================================================================
@@ -151,6 +236,8 @@ double PitchDetectorLagWindow::directCorrelation (int lag) const noexcept
 
 void PitchDetectorLagWindow::evaluateDirectly (int firstEntry, int lastEntry) noexcept
 {
+    zeroedEntries = 0;
+
     for (int j = firstEntry; j <= lastEntry; ++j)
     {
         energy[(size_t) j] = directEnergy (minLag + j);

@@ -92,6 +92,8 @@ private:
 
     float historyAt (int index) const noexcept { return history[(size_t) (index & historyMask)]; }
     void evaluateDirectly (int firstEntry, int lastEntry) noexcept;
+    __attribute__ ((noinline)) void clearEntries (int first, int end) noexcept;
+    __attribute__ ((noinline)) void updateWrappingLags (float a, int firstLive) noexcept;
 
     // The ring twice over: push() reads a lag's samples without wrapping them.
     std::array<float, 2 * historySize> history {};
@@ -101,4 +103,5 @@ private:
     int samplesSinceSignChange = 0;
     int minLag = 2, maxLag = 2;
     std::vector<double> energy, correlation;
+    int zeroedEntries = 0;   // leading entries that the last push set to 0, unchanged since
 };

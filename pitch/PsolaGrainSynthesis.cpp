@@ -228,48 +228,51 @@ void PsolaGrainSynthesis::writeHistory (const float* left, const float* right, i
     }
 }
 
-float PsolaGrainSynthesis::readHistory (const std::array<float, historyLength>& ring, double x) const noexcept
+void PsolaGrainSynthesis::readHistory (double x, float& left, float& right) const noexcept
 {
     // Third-order Lagrange through the samples at I - 5 .. I - 2: the input at x - 5.
     const auto whole = std::floor (x);
     const auto f = (float) (x - whole);
     const auto base = historyWriteIndex + (int) whole - readDelay;
 
-    const auto h0 = ring[(size_t) (base & historyMask)];
-    const auto h1 = ring[(size_t) ((base + 1) & historyMask)];
-    const auto h2 = ring[(size_t) ((base + 2) & historyMask)];
-    const auto h3 = ring[(size_t) ((base + 3) & historyMask)];
-
     const auto fm1 = f - 1.0f, fm2 = f - 2.0f, fm3 = f - 3.0f;
+    const auto c0 = -fm1 * fm2 * fm3 / 6.0f;
+    const auto c1 = f * fm2 * fm3 / 2.0f;
+    const auto c2 = -f * fm1 * fm3 / 2.0f;
+    const auto c3 = f * fm1 * fm2 / 6.0f;
 
-    return h0 * (-fm1 * fm2 * fm3 / 6.0f)
-         + h1 * (f * fm2 * fm3 / 2.0f)
-         + h2 * (-f * fm1 * fm3 / 2.0f)
-         + h3 * (f * fm1 * fm2 / 6.0f);
+    const auto i0 = (size_t) (base & historyMask), i1 = (size_t) ((base + 1) & historyMask);
+    const auto i2 = (size_t) ((base + 2) & historyMask), i3 = (size_t) ((base + 3) & historyMask);
+
+    left = historyLeft[i0] * c0 + historyLeft[i1] * c1 + historyLeft[i2] * c2 + historyLeft[i3] * c3;
+    right = historyRight[i0] * c0 + historyRight[i1] * c1 + historyRight[i2] * c2 + historyRight[i3] * c3;
 }
 
-void PsolaGrainSynthesis::overlapAdd (float* left, float* right, int n, const double* formantRatios)
+template <bool makeOutput>
+void PsolaGrainSynthesis::runGrains (float* left, float* right, int n, const double* formantRatios) noexcept
 {
-    juce::FloatVectorOperations::clear (left, n);
-    juce::FloatVectorOperations::clear (right, n);
-
     for (auto& g : grains)
     {
         for (int i = juce::jmax (g.startSample, 0); i < n && g.active; ++i)
         {
-            const auto phase = g.centreMark > g.readPosition
-                                 ? 0.5 * (g.readPosition - g.startMark) / (g.centreMark - g.startMark)
-                                 : 0.5 + 0.5 * (g.readPosition - g.centreMark) / (g.endMark - g.centreMark);
-
-            // Outside 0 .. 1 (or not a number) the grain contributes silence.
-            const auto k = phase * windowLength;
-            const auto weight = (k >= -0.5 && k < windowLength - 0.5) ? window[(size_t) juce::roundToInt (k)] : 0.0f;
-
-            if (weight != 0.0f)
+            if constexpr (makeOutput)
             {
-                const auto scale = weight * 0.5f;
-                left[i] += readHistory (historyLeft, g.readPosition) * scale;
-                right[i] += readHistory (historyRight, g.readPosition) * scale;
+                const auto phase = g.centreMark > g.readPosition
+                                     ? 0.5 * (g.readPosition - g.startMark) / (g.centreMark - g.startMark)
+                                     : 0.5 + 0.5 * (g.readPosition - g.centreMark) / (g.endMark - g.centreMark);
+
+                // Outside 0 .. 1 (or not a number) the grain contributes silence.
+                const auto k = phase * windowLength;
+                const auto weight = (k >= -0.5 && k < windowLength - 0.5) ? window[(size_t) juce::roundToInt (k)] : 0.0f;
+
+                if (weight != 0.0f)
+                {
+                    const auto scale = weight * 0.5f;
+                    float l, r;
+                    readHistory (g.readPosition, l, r);
+                    left[i] += l * scale;
+                    right[i] += r * scale;
+                }
             }
 
             g.readPosition += formantRatios[i];
@@ -284,6 +287,13 @@ void PsolaGrainSynthesis::overlapAdd (float* left, float* right, int n, const do
             g.startSample -= n;
 }
 
+void PsolaGrainSynthesis::overlapAdd (float* left, float* right, int n, const double* formantRatios)
+{
+    juce::FloatVectorOperations::clear (left, n);
+    juce::FloatVectorOperations::clear (right, n);
+    runGrains<true> (left, right, n, formantRatios);
+}
+
 void PsolaGrainSynthesis::mixDry (float* left, float* right, int n, int latency, juce::SmoothedValue<float>& dryGain) const
 {
     if (! dryGain.isSmoothing() && ! (dryGain.getCurrentValue() > 0.0f))
@@ -296,8 +306,37 @@ void PsolaGrainSynthesis::mixDry (float* left, float* right, int n, int latency,
         if (std::abs (g) < std::numeric_limits<float>::min() && ! dryGain.isSmoothing())
             break;
 
-        const auto index = (size_t) ((historyWriteIndex + i - n - latency - readDelay) & historyMask);
+        const auto index = dryIndex (i, n, latency);
         left[i] = historyLeft[index] * g + left[i] * (1.0f - g);
         right[i] = historyRight[index] * g + right[i] * (1.0f - g);
+    }
+}
+
+bool PsolaGrainSynthesis::dryAloneIsExact (int n, int latency) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto index = dryIndex (i, n, latency);
+
+        if ((historyLeft[index] == 0.0f && std::signbit (historyLeft[index]))
+            || (historyRight[index] == 0.0f && std::signbit (historyRight[index])))
+            return false;
+    }
+
+    return true;
+}
+
+void PsolaGrainSynthesis::advanceGrains (int n, const double* formantRatios) noexcept
+{
+    runGrains<false> (nullptr, nullptr, n, formantRatios);
+}
+
+void PsolaGrainSynthesis::copyDry (float* left, float* right, int n, int latency) const noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto index = dryIndex (i, n, latency);
+        left[i] = historyLeft[index];
+        right[i] = historyRight[index];
     }
 }

@@ -101,6 +101,17 @@ public:
         g the dry gain's next value; stops early once the gain has settled at 0. */
     void mixDry (float* left, float* right, int numSamples, int latency, juce::SmoothedValue<float>& dryGain) const;
 
+    /** With the dry gain settled at exactly 1, overlapAdd then mixDry give the dry input
+        bit for bit, unless a dry sample is -0 (dry + wet * 0 is then +0 for a wet sample of
+        +0 or more). True when that holds for the chunk, so that the wet path can be skipped. */
+    bool dryAloneIsExact (int numSamples, int latency) const noexcept;
+
+    /** What overlapAdd does to the grains, without their output. */
+    void advanceGrains (int numSamples, const double* formantRatios) noexcept;
+
+    /** out = the input delayed by latency + 5 samples. */
+    void copyDry (float* left, float* right, int numSamples, int latency) const noexcept;
+
     //==============================================================================
     using MarkList = juce::Array<double, juce::DummyCriticalSection, markCapacity>;
     using GrainList = juce::Array<Grain, juce::DummyCriticalSection, grainCapacity>;
@@ -114,7 +125,16 @@ public:
 private:
     double nextIncrement (float period, const Settings& settings);
     double medianOfRecentIncrements (double whenEmpty);
-    float readHistory (const std::array<float, historyLength>& ring, double position) const noexcept;
+    /** Moves every active grain through the chunk, adding its output when makeOutput. */
+    template <bool makeOutput>
+    void runGrains (float* left, float* right, int numSamples, const double* formantRatios) noexcept;
+
+    /** Both channels at one position, the interpolation's coefficients computed once. */
+    void readHistory (double position, float& left, float& right) const noexcept;
+    size_t dryIndex (int i, int numSamples, int latency) const noexcept
+    {
+        return (size_t) ((historyWriteIndex + i - numSamples - latency - readDelay) & historyMask);
+    }
 
     double analysisPhase = 0.0, synthesisPhase = 0.0;
     float previousPeriod = -1.0f;

@@ -285,6 +285,16 @@ void PsolaShifter::processChunk (float* left, float* right, const float* period,
         formantRatioBuffer[(size_t) i] = formantRatio.isSmoothing() ? formantRatio.getNextValue()
                                                                     : formantRatio.getCurrentValue();
 
+    // Nothing shifted and the dry gain settled at 1: the output is the delayed input, and
+    // the grains only need to move on.
+    if (! dryGain.isSmoothing() && dryGain.getCurrentValue() == 1.0f && postFilter->isPassingThrough()
+        && synthesis->dryAloneIsExact (n, settings.latency))
+    {
+        synthesis->advanceGrains (n, formantRatioBuffer.data());
+        synthesis->copyDry (left, right, n, settings.latency);
+        return;
+    }
+
     synthesis->overlapAdd (left, right, n, formantRatioBuffer.data());
     postFilter->processBlock (audio, noMidi);
     synthesis->mixDry (left, right, n, settings.latency, dryGain);

@@ -190,6 +190,9 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     auto windowLength = averageWindow.size();
     auto* window = averageWindow.getRawDataPointer();
     auto note = currentNote.load (std::memory_order_relaxed);
+    // The detector's period holds for many samples: its note is computed once for a run.
+    auto lastPeriod = 0.0f;
+    auto lastNote = 0.0f;
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
@@ -197,7 +200,13 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
         if (period > 0.0f)
         {
-            const auto sampleNote = (float) MusicalNotes::noteNumberFromHz (sampleRate / period, reference);
+            if (period != lastPeriod)
+            {
+                lastPeriod = period;
+                lastNote = (float) MusicalNotes::noteNumberFromHz (sampleRate / period, reference);
+            }
+
+            const auto sampleNote = lastNote;
 
             if (averageCount >= windowLength)
                 averageSum -= window[averageWriteIndex];
@@ -246,7 +255,10 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
             }
         }
 
-        restartMovingAverage();
+        // A restart right after another changes nothing, unless the window's length has.
+        if (averageCount > 0 || averageWindow.size() != juce::jmax (1, msToSamples (movingAverageParameter->get())))
+            restartMovingAverage();
+
         note = -1;
 
         // The restart picks up a window length changed since the last one.

@@ -37,6 +37,9 @@ LumenoNodes LumenoNodes::build (kelp::Graph& graph, const LumenoParameters& para
     nodes.pitchPreLPF = addNode (graph, std::make_unique<kelp::IIRFilter>(), "pitchPreLPF");
     nodes.pitchPreHPF = addNode (graph, std::make_unique<kelp::IIRFilter>(), "pitchPreHPF");
     nodes.pitchDetector = addNode (graph, std::make_unique<PitchDetector2>(), "pitchDetector");
+    // The detector analyses its first input only.
+    nodes.pitchPreLPF->setNumFilteredChannels (1);
+    nodes.pitchPreHPF->setNumFilteredChannels (1);
     nodes.pitchCorrectionBypasser = addNode (graph, std::make_unique<kelp::Graph> (2, 2), "pitchCorrectionBypasser");
     nodes.pitchCorrector =
         addNode (*nodes.pitchCorrectionBypasser, std::make_unique<PitchCorrector>(), "pitchCorrector");

@@ -3,6 +3,7 @@
 #include "graph/ParameterText.h"
 #include "pitch/MusicalNotes.h"
 #include "processor/LumenoParameterText.h"
+#include "processor/SwitchParameter.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ Parameter* appendParameter (juce::AudioProcessorValueTreeState::ParameterLayout&
 void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {
     using juce::ParameterID;
-    using Bool = juce::AudioParameterBool;
+    using Bool = lumeno::SwitchParameter;
     using Float = juce::AudioParameterFloat;
     using Choice = juce::AudioParameterChoice;
     using Range = juce::NormalisableRange<float>;

@@ -5,6 +5,7 @@
 #include "presets/InstanceGroupManager.h"
 #include "processor/ParameterEdits.h"
 #include "processor/StateXml.h"
+#include "processor/SwitchParameter.h"
 
 #include <cmath>
 #include <optional>
@@ -85,8 +86,7 @@ void OrvoAudioProcessor::init()
     const ScopedMessageThreadParking parking;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto globalEnable = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "globalEnable", 1 },
-                                                                    "Global Enable", true);
+    auto globalEnable = std::make_unique<lumeno::SwitchParameter> (juce::ParameterID { "globalEnable", 1 }, "Global Enable", true);
     globalEnableParameter = globalEnable.get();
     layout.add (std::move (globalEnable));
 

@@ -34,6 +34,35 @@ void removeTextElements (juce::XmlElement& xml)
         removeTextElements (*child);
 }
 
+/** JUCE's restore passes over a parameter whose plain value already equals the restored
+    one, though its raw value may differ (a switch set to 0.9 where 1 was saved) or may have
+    been set without telling the state. Every parameter takes the restored value exactly;
+    listeners hear of it only when its meaning changed. */
+void settleOnRestoredValues (OrvoAudioProcessor& processor)
+{
+    auto& state = *processor.getParameterState();
+
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto* restored = ranged != nullptr ? state.getRawParameterValue (ranged->paramID) : nullptr;
+
+        if (restored == nullptr)
+            continue;
+
+        const auto plain = restored->load();
+        const auto normalised = ranged->convertTo0to1 (plain);
+
+        if (ranged->getValue() == normalised)
+            continue;
+
+        if (ranged->convertFrom0to1 (ranged->getValue()) == plain)
+            ranged->setValue (normalised);
+        else
+            ranged->setValueNotifyingHost (normalised);
+    }
+}
+
 /** The parameter's current plain value as state text. */
 juce::String currentValueText (const juce::RangedAudioParameter& parameter)
 {
@@ -180,6 +209,7 @@ void StateXml::readParameters (OrvoAudioProcessor& processor, juce::XmlElement& 
     }
 
     parameterState.replaceState (newState);
+    settleOnRestoredValues (processor);
 }
 
 void StateXml::readPresetAndGroup (OrvoAudioProcessor& processor, const juce::XmlElement& document)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 namespace lumeno::signals
@@ -216,6 +217,168 @@ Signal voice (const FrequencyCurve& hz, double sampleRate, int numSamples, Vowel
     }
 
     normalisePeak (out, amplitude);
+    return out;
+}
+
+namespace
+{
+/** SplitMix64: a tiny generator whose sequence is the same on every platform, unlike the
+    standard library's distributions. */
+class PortableRandom
+{
+public:
+    explicit PortableRandom (int seed) : state (0x9E3779B97F4A7C15ull * (std::uint64_t) (seed + 1)) {}
+
+    /** Uniform in [0, 1). */
+    double next()
+    {
+        auto z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return (double) (z >> 11) * 0x1.0p-53;
+    }
+
+    double between (double low, double high) { return low + (high - low) * next(); }
+    int below (int count) { return std::min (count - 1, (int) (next() * count)); }
+
+private:
+    std::uint64_t state;
+};
+
+struct SungNote
+{
+    double start, end, semitones;
+    int vowel;
+    double vibratoCents, vibratoHz;
+    bool firstOfPhrase, lastOfPhrase;
+    double loudness;
+};
+
+double smoothstep (double x)
+{
+    x = std::clamp (x, 0.0, 1.0);
+    return x * x * (3.0 - 2.0 * x);
+}
+} // namespace
+
+Signal song (double sampleRate, double seconds, int seed)
+{
+    constexpr int numVowels = 5;
+    constexpr double glideSeconds = 0.06, attackSeconds = 0.03, releaseSeconds = 0.1;
+
+    PortableRandom random (seed);
+    std::vector<SungNote> notes;
+    std::vector<std::pair<double, double>> consonants; // start, length
+    auto t = 0.2;
+    auto midiNote = 57;
+
+    while (t < seconds)
+    {
+        if (random.next() < 0.7)
+        {
+            const auto length = random.between (0.04, 0.08);
+            consonants.emplace_back (t, length);
+            t += length;
+        }
+
+        const auto numNotes = 3 + random.below (6);
+        const auto loudness = random.between (0.15, 0.9);
+
+        for (int i = 0; i < numNotes; ++i)
+        {
+            midiNote = std::clamp (midiNote + random.below (11) - 5, 45, 72);
+            const auto length = random.between (0.15, 1.2);
+            const auto vibrato = length > 0.5;
+
+            notes.push_back ({ t, t + length, midiNote + random.between (-0.4, 0.4), random.below (numVowels),
+                               vibrato ? random.between (10.0, 35.0) : 0.0, random.between (5.0, 6.5),
+                               i == 0, i == numNotes - 1, loudness });
+            t += length;
+        }
+
+        t += random.between (0.25, 1.2);
+    }
+
+    const auto noteIndexAt = [&notes] (double time)
+    {
+        const auto after = std::upper_bound (notes.begin(), notes.end(), time,
+                                             [] (double x, const SungNote& n) { return x < n.start; });
+        return (size_t) std::max<std::ptrdiff_t> (0, (after - notes.begin()) - 1);
+    };
+
+    // Semitones of the sung pitch: a glide from the phrase's previous note, then vibrato
+    // that sets in after a quarter of a second. Between phrases the last pitch holds.
+    const auto sungHz = [&] (double time)
+    {
+        const auto index = noteIndexAt (time);
+        const auto& note = notes[index];
+        const auto into = time - note.start;
+        auto semitones = note.semitones;
+
+        if (! note.firstOfPhrase)
+            semitones = notes[index - 1].semitones + (semitones - notes[index - 1].semitones) * smoothstep (into / glideSeconds);
+
+        semitones += note.vibratoCents / 100.0 * smoothstep ((into - 0.25) / 0.2) * std::sin (twoPi * note.vibratoHz * into);
+        return 440.0 * std::pow (2.0, (semitones - 69.0) / 12.0);
+    };
+
+    const auto numSamples = (int) std::ceil (seconds * sampleRate);
+    Signal out ((size_t) numSamples, 0.0f);
+    std::vector<Signal> vowels;
+
+    for (int v = 0; v < numVowels; ++v)
+        vowels.push_back (voice (sungHz, sampleRate, numSamples, (Vowel) v, 0.5f));
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto time = n / sampleRate;
+        const auto index = noteIndexAt (time);
+        const auto& note = notes[index];
+
+        if (time < note.start || time >= note.end)
+            continue; // a rest: exact silence
+
+        // Loudness: attack at a phrase's start, release at its end, a dip into each new note.
+        auto gain = note.loudness;
+        const auto into = time - note.start;
+
+        if (note.firstOfPhrase)
+            gain *= smoothstep (into / attackSeconds);
+        else if (into < 0.05)
+            gain *= 1.0 - 0.25 * std::sin (M_PI * into / 0.05);
+
+        if (note.lastOfPhrase)
+            gain *= smoothstep ((note.end - time) / releaseSeconds);
+
+        // The vowel fades from the previous note's over the glide.
+        const auto fade = note.firstOfPhrase ? 1.0 : smoothstep (into / glideSeconds);
+        auto y = fade * vowels[(size_t) note.vowel][(size_t) n];
+
+        if (! note.firstOfPhrase)
+            y += (1.0 - fade) * vowels[(size_t) notes[index - 1].vowel][(size_t) n];
+
+        out[(size_t) n] = (float) (gain * y);
+    }
+
+    // Consonants: bright noise (differenced white noise) under a raised-cosine envelope.
+    PortableRandom hiss (seed + 1000);
+
+    for (const auto& [start, length] : consonants)
+    {
+        const auto first = (int) (start * sampleRate);
+        const auto count = std::min ((int) (length * sampleRate), numSamples - first);
+        auto previous = 0.0;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto white = hiss.between (-1.0, 1.0);
+            const auto window = 0.5 - 0.5 * std::cos (twoPi * k / count);
+            out[(size_t) (first + k)] += (float) (0.08 * window * (white - previous));
+            previous = white;
+        }
+    }
+
     return out;
 }
 

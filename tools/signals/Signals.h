@@ -50,6 +50,13 @@ Signal voice (const FrequencyCurve& hz, double sampleRate, int numSamples, Vowel
 /** The formant centre frequencies (Hz) that voice() uses for a vowel. */
 std::vector<double> formantsOf (Vowel vowel);
 
+/** A singer at work: `seconds` of phrases of notes between A2 and C5, each note sung up to
+    40 cents off and held 0.15 to 1.2 s, joined by glides, with vibrato on the longer notes,
+    changing vowels, loudness that changes from phrase to phrase, exact silence between
+    the phrases and a short noise burst (a consonant) before most of them. The notes come
+    from a seeded generator of our own, so a seed gives the same samples everywhere. */
+Signal song (double sampleRate, double seconds, int seed = 1);
+
 /** Joins signals end to end. */
 Signal concatenate (std::initializer_list<Signal> parts);
 
