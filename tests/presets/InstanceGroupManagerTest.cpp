@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <climits>
 #include <future>
@@ -370,6 +372,15 @@ TEST (InstanceGroupManagerThreads, TwoInstancesJoinAndLeaveWhileAudioRuns)
                 ++blocks[i];
             }
         });
+
+    // On a loaded machine the audio threads may not have started before the movers finish.
+    auto everyRigHasRun = [&blocks]
+    {
+        return std::all_of (blocks.begin(), blocks.end(), [] (const auto& count) { return count.load() > 0; });
+    };
+
+    while (! everyRigHasRun())
+        std::this_thread::yield();
 
     auto moveAround = [&groups] (TestProcessor* p, int offset)
     {
