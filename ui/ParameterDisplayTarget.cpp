@@ -38,7 +38,7 @@ void ParameterDisplayTarget::set (kelp::ParamMapper* newMapper, juce::RangedAudi
 
     mapper = newMapper;
     parameter = newParameter;
-    owner = mapper->getParent();
+    owner = dynamic_cast<OrvoAudioProcessor*> (mapper->getParent());
     ownerIsKnown = owner.get() != nullptr;
 
     parameter->addListener (this);
