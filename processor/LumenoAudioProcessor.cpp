@@ -20,11 +20,6 @@ LumenoAudioProcessor::~LumenoAudioProcessor()
     shutDown();
 }
 
-juce::AudioProcessorEditor* LumenoAudioProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 //==============================================================================
 void LumenoAudioProcessor::createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout)
 {

@@ -32,6 +32,8 @@ public:
     LumenoAudioProcessor() = default;
     ~LumenoAudioProcessor() override;
 
+    /** A ResizableEditor around the product's editor, its creation sequence run. Defined
+        with the editor (editor/), the folder above this one. Message thread. */
     juce::AudioProcessorEditor* createEditor() override;
 
     void createParameterLayout (juce::AudioProcessorValueTreeState::ParameterLayout& layout) override;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/ImageComponent.h"
+#include "ui/SpriteButton.h"
+#include "ui/SpriteComponentBase.h"
+
+/*  The steps of one row of a generated layout (an editor's or a panel's initUI_gen): name the
+    component, give it its picture with its class's own setter (which sizes it to one frame,
+    or to the image), move it to (x, y) at that size, show it, and add it above the parent's
+    children so far: the order of the rows is the z-order. Message thread only.
+*/
+namespace GeneratedLayout
+{
+inline void applyPicture (ImageComponent& component, const juce::String& picture) { component.setImageName (picture); }
+inline void applyPicture (SpriteButton& component, const juce::String& picture)   { component.setSpriteName (picture); }
+inline void applyPicture (SpriteComponentBase& component, const juce::String& picture) { component.setSprite (picture); }
+
+/** Moves, shows and adds a component that already has its name and size. */
+inline void finishRow (juce::Component& parent, juce::Component& component, int x, int y)
+{
+    component.setBounds (x, y, component.getWidth(), component.getHeight());
+    component.setVisible (true);
+    parent.addChildComponent (component, -1);
+}
+
+/** A row whose size comes from its picture. */
+template <typename ComponentType>
+void placeRow (juce::Component& parent, ComponentType& component, const juce::String& name, const juce::String& picture,
+               int x, int y)
+{
+    component.setName (name);
+    applyPicture (component, picture);
+    finishRow (parent, component, x, y);
+}
+
+/** A row without a picture, at an explicit size. */
+inline void placeRow (juce::Component& parent, juce::Component& component, const juce::String& name, int x, int y,
+                      int width, int height)
+{
+    component.setName (name);
+    component.setSize (width, height);
+    finishRow (parent, component, x, y);
+}
+} // namespace GeneratedLayout

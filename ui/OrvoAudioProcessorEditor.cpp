@@ -1,0 +1,387 @@
+#include "ui/OrvoAudioProcessorEditor.h"
+
+#include "presets/InstanceGroupManager.h"
+#include "presets/LoadPresetAction.h"
+#include "presets/SettingsFile.h"
+#include "ui/FontCache.h"
+#include "ui/ProductIdentity.h"
+#include "ui/UiScaleSetting.h"
+
+OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processorToEdit)
+    : undoManagerReference (processorToEdit),
+      processor (processorToEdit),
+      presetManager (processorToEdit.getPresetManager())
+{
+    setSize (baseWidth, baseHeight);
+    setLookAndFeel (&lookAndFeel);
+    setWantsKeyboardFocus (true);
+}
+
+OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
+{
+    setLookAndFeel (nullptr);
+    parameterWatcher.stop();
+
+    if (listeningToSettings)
+        if (auto* settings = SettingsFile::getInstanceWithoutCreating())
+            settings->removeChangeListener (this);
+
+    undoManagerReference.removeChangeListener (this);
+}
+
+void OrvoAudioProcessorEditor::runCreationSequence()
+{
+    jassert (! creationSequenceRun);
+    creationSequenceRun = true;
+
+    initUndoManager();
+    initPopups();
+    initUI_pregen();
+    initUI_gen();
+    initHeader();
+    initCreditScreen();
+    initUI_postgen();
+
+    parameterWatcher.start();
+
+    if (auto* settings = SettingsFile::getInstance())
+    {
+        settings->addChangeListener (this);
+        listeningToSettings = true;
+    }
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::initUndoManager()
+{
+    auto* groups = InstanceGroupManager::getInstance();
+    const auto groupIndex = groups != nullptr ? groups->getGroupIndex (&processor) : -1;
+
+    if (auto* group = groups != nullptr ? groups->getGroup (groupIndex) : nullptr)
+        undoManagerReference.setUndoManager (&group->undoManager, false);
+    else
+        undoManagerReference.setUndoManager (new TargetedUndoManager(), true);
+}
+
+void OrvoAudioProcessorEditor::initPopups()
+{
+}
+
+void OrvoAudioProcessorEditor::initHeader()
+{
+    pluginLogoButton.onClick = [this] { creditScreen.setVisible (true); };
+
+    undoButton.onClick = [this]
+    {
+        if (auto* history = undoManagerReference.getUndoManager())
+            history->undo();
+    };
+
+    redoButton.onClick = [this]
+    {
+        if (auto* history = undoManagerReference.getUndoManager())
+            history->redo();
+    };
+
+    refreshUndoButtons();
+    undoManagerReference.addChangeListener (this);
+
+    presetPrevButton.onClick = [this] { loadAdjacentPreset (-1); };
+    presetNextButton.onClick = [this] { loadAdjacentPreset (1); };
+    presetSaveButton.setFrameRow (1);
+
+    tooltipToggleButton.setClickingTogglesState (true);
+    tooltipToggleButton.onStateChange = [this] { updateTooltipState(); };
+
+    // Tooltips start on in the very first editor of this user only.
+    auto* settings = SettingsFile::getInstance();
+    const auto firstRun = settings == nullptr || settings->getBoolValue (SettingsFile::firstRunKey, true);
+
+    if (firstRun && settings != nullptr)
+        settings->setValue (SettingsFile::firstRunKey, false);
+
+    tooltipToggleButton.setToggleState (firstRun, juce::sendNotificationSync);
+    updateTooltipState();
+
+    bypassButton.onClick = [this] { togglePower(); };
+    addAndMakeVisible (bypassButton);
+    updatePowerState (true);
+}
+
+void OrvoAudioProcessorEditor::refreshUndoButtons()
+{
+    auto* history = undoManagerReference.getUndoManager();
+
+    const auto refresh = [] (SpriteButton& button, bool available)
+    {
+        button.setEnabled (available);
+        button.setFrameRow (available ? enabledRow : disabledRow);
+    };
+
+    refresh (undoButton, history != nullptr && history->canUndo());
+    refresh (redoButton, history != nullptr && history->canRedo());
+}
+
+void OrvoAudioProcessorEditor::togglePower()
+{
+    // Not undoable: the switch is one host gesture and nothing else.
+    juce::AudioProcessorParameter& power = *processor.getGlobalEnableParameter();
+    power.beginChangeGesture();
+    power.setValueNotifyingHost (power.getValue() >= 0.5f ? 0.0f : 1.0f);
+    power.endChangeGesture();
+}
+
+void OrvoAudioProcessorEditor::updateTooltipState()
+{
+    const auto on = tooltipToggleButton.getToggleState();
+    tooltipToggleButton.setFrameRow (on ? enabledRow : disabledRow);
+
+    for (auto* tooltip : tooltips)
+        tooltip->setEnabled (on);
+}
+
+Tooltip& OrvoAudioProcessorEditor::addTooltip (const juce::String& imageName, int x, int y,
+                                               std::initializer_list<juce::Component*> targets)
+{
+    auto* tooltip = tooltips.add (std::make_unique<Tooltip>());
+    tooltip->setImageName (imageName);
+    tooltip->setBounds (x, y, tooltip->getWidth(), tooltip->getHeight());
+
+    for (auto* target : targets)
+        tooltip->attachTo (target);
+
+    addChildComponent (tooltip, -1);
+    return *tooltip;
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::parameterChanged (int parameterIndex)
+{
+    if (parameterIndex == processor.getGlobalEnableParameter()->getParameterIndex())
+        updatePowerState (false);
+}
+
+void OrvoAudioProcessorEditor::updatePowerState (bool force)
+{
+    const juce::AudioProcessorParameter& power = *processor.getGlobalEnableParameter();
+    const auto isOff = power.getValue() < 0.5f;
+
+    if (! force && isOff == powerIsOff)
+        return;
+
+    powerIsOff = isOff;
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+
+    if (! isOff)
+    {
+        // A fade-in still under way would bring the overlay back.
+        animator.cancelAnimation (&bypassImage, false);
+        bypassImage.setAlpha (0.0f);
+        pluginLogoButton.setFrameRow (0);
+        bypassButton.setFrameRow (3);
+    }
+    else
+    {
+        if (! (bypassImage.isVisible() && juce::approximatelyEqual (bypassImage.getAlpha(), 1.0f)))
+        {
+            bypassImage.setAlpha (0.0f);
+            bypassImage.setVisible (true);
+            animator.animateComponent (&bypassImage, bypassImage.getBounds(), 1.0f, powerFadeMilliseconds, false, 1.0, 1.0);
+        }
+
+        pluginLogoButton.setFrameRow (3);
+        bypassButton.setFrameRow (0);
+    }
+
+    powerStateChanged (powerIsOff);
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::loadAdjacentPreset (int direction)
+{
+    const auto& presets = presetManager->getPresets();
+
+    if (presets.isEmpty())
+        return;
+
+    const auto current = presetManager->getCurrentPresetId();
+    int index = 0;
+
+    for (; index < presets.size(); ++index)
+        if (presets.getReference (index).id == current)
+            break;
+
+    if (index == presets.size())
+    {
+        index = 0;
+    }
+    else if (direction != 0)
+    {
+        const auto start = index;
+        const auto step = direction > 0 ? 1 : -1;
+
+        do
+        {
+            index = (index + step + presets.size()) % presets.size();
+        } while (index != start && presets.getReference (index).isQuickLoad);
+    }
+
+    const auto& chosen = presets.getReference (index);
+
+    if (chosen.id == presetManager->getPresetEntry (current).id)
+        return;
+
+    auto* history = undoManagerReference.getUndoManager();
+
+    if (history == nullptr)
+        return;
+
+    // The same name for both directions: the history shows it nowhere.
+    history->beginNewTransaction ("Load prev preset: " + chosen.name);
+    history->perform (new LoadPresetAction (ActionTarget (&processor), chosen.id));
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::initCreditScreen()
+{
+    creditScreen.setInterceptsMouseClicks (true, true);
+
+    creditCloseButton.onClick = [this] { creditScreen.setVisible (false); };
+    creditPdfButton.onClick = [this] { openUserGuide(); };
+    creditUpdateButton.onClick = [this] { openWebPage (ProductIdentity::versionHistoryPageUrl); };
+    creditSupportButton.onClick = [this] { openWebPage (ProductIdentity::supportPageUrl); };
+
+    creditVersionLabel.setText ("Version " + ProductIdentity::versionText, juce::dontSendNotification);
+    creditVersionLabel.setFont (FontCache::getFont (FontCache::regular, 16.0f).withExtraKerningFactor (0.05f));
+    creditVersionLabel.setColour (juce::Label::textColourId, juce::Colour (0x80a3a6b5));
+    creditVersionLabel.setJustificationType (juce::Justification::centredTop);
+
+    for (size_t i = 0; i < uiScaleButtons.size(); ++i)
+    {
+        auto& button = uiScaleButtons[i];
+        const auto percent = UiScaleSetting::choices[i];
+        button.setName ("uiscale_" + juce::String (percent));
+
+        // The clickable area grows around the picture, which stays where the layout put it.
+        button.padding = juce::BorderSize<int> (15, 20, 15, 20);
+        button.setBounds (button.getBounds().expanded (20, 15));
+
+        button.onClick = [percent]
+        {
+            if (auto* settings = SettingsFile::getInstance())
+                settings->setValue (SettingsFile::uiScaleKey, percent);
+        };
+    }
+
+    updateUiScaleButtons();
+
+    creditScreen.setBounds (getLocalBounds());
+    addChildComponent (creditScreen);
+}
+
+void OrvoAudioProcessorEditor::updateUiScaleButtons()
+{
+    // The size in effect is marked: a value the file may hold but no button offers counts as
+    // the size it stands for.
+    const auto target = "uiscale_" + juce::String (UiScaleSetting::read (SettingsFile::getInstanceWithoutCreating()));
+
+    for (auto& button : uiScaleButtons)
+    {
+        const auto row = button.getName() == target ? 1 : 0;
+
+        // The resting cells only (normal, untoggled and toggled, enabled and disabled).
+        for (const auto cell : { 0, 4, 8, 12 })
+            button.frameCells[(size_t) cell] = { 0, row };
+
+        button.repaint();
+    }
+}
+
+juce::File OrvoAudioProcessorEditor::getUserGuideFile()
+{
+    return PlatformFolders::getSystemProductDataFolder().getChildFile (ProductIdentity::userGuideFileName);
+}
+
+void OrvoAudioProcessorEditor::openUserGuide()
+{
+}
+
+void OrvoAudioProcessorEditor::openWebPage (const juce::URL&)
+{
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &undoManagerReference)
+        refreshUndoButtons();
+    else if (source != nullptr && source == SettingsFile::getInstanceWithoutCreating())
+        updateUiScaleButtons();
+}
+
+void OrvoAudioProcessorEditor::mouseMove (const juce::MouseEvent&)
+{
+    // Inside a host's window the cursor does not always follow the component under it.
+    juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
+}
+
+void OrvoAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    if (backgroundImage.isVisible())
+        return;
+
+    const auto colour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    const auto darker = [] (juce::uint8 channel) { return (juce::uint8) (int) ((float) channel * 0.71428573f); };
+    g.fillAll (juce::Colour (darker (colour.getRed()), darker (colour.getGreen()), darker (colour.getBlue()), colour.getAlpha()));
+}
+
+//==============================================================================
+void OrvoAudioProcessorEditor::ParameterWatcher::start()
+{
+    if (watching)
+        return;
+
+    const auto& parameters = owner.processor.getParameters();
+    numPending = parameters.size();
+    pending = std::make_unique<std::atomic<bool>[]> ((size_t) numPending);
+    watching = true;
+    poller->add (*this);
+
+    for (auto* parameter : parameters)
+        parameter->addListener (this);
+}
+
+void OrvoAudioProcessorEditor::ParameterWatcher::stop()
+{
+    if (! watching)
+        return;
+
+    // Once removed, no change is still being told to this object on another thread.
+    for (auto* parameter : owner.processor.getParameters())
+        parameter->removeListener (this);
+
+    poller->remove (*this);
+    watching = false;
+}
+
+void OrvoAudioProcessorEditor::ParameterWatcher::parameterValueChanged (int parameterIndex, float)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        owner.parameterChanged (parameterIndex);
+        return;
+    }
+
+    if (juce::isPositiveAndBelow (parameterIndex, numPending))
+    {
+        pending[(size_t) parameterIndex].store (true, std::memory_order_release);
+        markForRefresh();
+    }
+}
+
+void OrvoAudioProcessorEditor::ParameterWatcher::refreshFromParameter()
+{
+    for (int index = 0; index < numPending; ++index)
+        if (pending[(size_t) index].exchange (false, std::memory_order_acquire))
+            owner.parameterChanged (index);
+}

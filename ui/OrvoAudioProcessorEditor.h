@@ -1,0 +1,180 @@
+#pragma once
+
+#include "presets/TargetedUndoManagerReference.h"
+#include "processor/OrvoAudioProcessor.h"
+#include "ui/ExternalOpener.h"
+#include "ui/ImageComponent.h"
+#include "ui/OrvoLookAndFeel.h"
+#include "ui/ParameterRefreshPoller.h"
+#include "ui/SpriteButton.h"
+#include "ui/Tooltip.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+/*  The framework's editor: what every product editor shares. It owns the header (logo,
+    power, undo and redo, tooltip switch, preset name, previous, next and save preset), the
+    credit screen, the list of tooltips, the choice of undo history, the power display and the
+    look-and-feel; the product builds its panels in three steps of its own (initUI_pregen,
+    initUI_gen, initUI_postgen) and reacts to the power switch in powerStateChanged.
+
+    The product's generated layout (initUI_gen) names, skins, places and shows the frame's
+    members as well as its own, and creates the tooltips with addTooltip; the frame lays
+    nothing out itself.
+
+    Creation: the editor is never shown by itself. The processor's createEditor puts it into
+    a ResizableEditor, which then runs runCreationSequence once.
+
+    Undo: every edit goes through undoManagerReference, whose history is the instance
+    group's shared one, else a private one (initUndoManager, run again when the product's
+    group buttons move the instance). Every kind of action weighs at least one unit, so a
+    history keeps its 200 newest steps and trims what lies beyond a million units.
+
+    Parameters: the editor follows every host parameter (parameterChanged), at once for a
+    change made on the message thread and, for a change made on any other thread (a host's
+    automation), through the shared ParameterRefreshPoller within one tick: the changing
+    thread only stores a flag. The frame itself reacts to the power switch.
+
+    Teardown: the product's destructor first, then the frame stops listening to the
+    parameters, the settings file and its undo history, and its members go in reverse
+    order. A posted refresh, a fade or a pending result of the desktop that arrives after
+    the editor has gone does nothing.
+
+    Message thread only, unless a function says otherwise.
+*/
+class OrvoAudioProcessorEditor : public juce::Component,
+                                 public juce::ChangeListener
+{
+public:
+    static constexpr int baseWidth = 1094;
+    static constexpr int baseHeight = 700;
+    static constexpr int powerFadeMilliseconds = 100;
+
+    /** Frame rows of the header's buttons. */
+    static constexpr int enabledRow = 0;
+    static constexpr int disabledRow = 3;
+
+    explicit OrvoAudioProcessorEditor (OrvoAudioProcessor& processorToEdit);
+    ~OrvoAudioProcessorEditor() override;
+
+    /** The creation sequence, run once by the editor's ResizableEditor: initUndoManager,
+        initPopups, initUI_pregen, initUI_gen, initHeader, initCreditScreen, initUI_postgen,
+        then the editor starts following every parameter and the settings file. */
+    void runCreationSequence();
+
+    //==============================================================================
+    /** A host parameter changed; read its current value. Message thread: at once for a
+        change made there, else once per tick however many changes came. The frame reacts to
+        the power switch; a product that overrides this calls it too. */
+    virtual void parameterChanged (int parameterIndex);
+
+    /** The undo history changed or was replaced, or the settings file changed. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Chooses the undo history: the instance group's, else a new private one. */
+    virtual void initUndoManager();
+
+    virtual void initUI_gen() = 0;
+    virtual void initUI_pregen() = 0;
+    virtual void initUI_postgen() = 0;
+
+    virtual void initPopups();
+    virtual void initCreditScreen();
+
+    /** Applies the tooltip switch: its frame row, and every tooltip enabled or disabled. */
+    virtual void updateTooltipState();
+
+    /** Called whenever the power display changes, and once at creation. */
+    virtual void powerStateChanged (bool /*isOff*/) {}
+
+    /** Wires the header's buttons: see runCreationSequence. */
+    void initHeader();
+
+    /** Shows the power state: at once when switched on; when switched off the overlay fades
+        in over powerFadeMilliseconds. Nothing happens when the state is the one shown,
+        unless forced. */
+    void updatePowerState (bool force);
+
+    /** Loads the preset one step away (-1 previous, +1 next) in the preset list, wrapping
+        around and skipping the Quick Load presets, as one undoable step across the
+        instance group; the first entry when the current preset is not listed. Nothing
+        happens when the step comes back to the current preset. */
+    void loadAdjacentPreset (int direction);
+
+    /** Marks the size button of the stored size on the credit screen. */
+    void updateUiScaleButtons();
+
+    /** Creates a tooltip showing the image at (x, y), attached to the targets, appended to
+        tooltips and added to the editor hidden. */
+    Tooltip& addTooltip (const juce::String& imageName, int x, int y, std::initializer_list<juce::Component*> targets);
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override {}
+
+    //==============================================================================
+    /** Where the desktop is asked to open the user guide and the web pages; a test may
+        replace it (it must outlive the editor). */
+    ExternalOpener* opener = &ExternalOpener::getDefault();
+
+    /** The user guide's file: in the product's folder of the system data. */
+    static juce::File getUserGuideFile();
+
+    TargetedUndoManagerReference undoManagerReference;
+    OrvoAudioProcessor& processor;
+    OrvoLookAndFeel lookAndFeel;
+    PresetManager* const presetManager;
+
+    ImageComponent backgroundImage, glareImage, bypassImage;
+    SpriteButton pluginLogoButton, bypassButton, undoButton, redoButton, tooltipToggleButton;
+    SpriteButton presetPrevButton, presetNextButton, presetSaveButton;
+
+    juce::OwnedArray<Tooltip> tooltips;
+
+    juce::Component creditScreen;
+    ImageComponent creditScreenBackground;
+    SpriteButton creditCloseButton, creditPdfButton, creditSupportButton, creditUpdateButton;
+    juce::Label creditVersionLabel;
+    std::array<SpriteButton, 5> uiScaleButtons;
+
+    bool powerIsOff = false;
+
+private:
+    /** Follows the host parameters on the editor's behalf: the thread that changes one
+        touches only this object's flags, never the editor, whose parts may be going. */
+    class ParameterWatcher : public juce::AudioProcessorParameter::Listener,
+                             public ParameterRefreshPoller::Client
+    {
+    public:
+        explicit ParameterWatcher (OrvoAudioProcessorEditor& editor) : owner (editor) {}
+        ~ParameterWatcher() override { stop(); }
+
+        void start();
+        void stop();
+
+        void parameterValueChanged (int parameterIndex, float newValue) override;
+        void parameterGestureChanged (int, bool) override {}
+
+    private:
+        void refreshFromParameter() override;
+
+        OrvoAudioProcessorEditor& owner;
+        std::unique_ptr<std::atomic<bool>[]> pending;   // by parameter index; made by start
+        int numPending = 0;
+        bool watching = false;
+        juce::SharedResourcePointer<ParameterRefreshPoller> poller;
+    };
+
+    void refreshUndoButtons();
+    void togglePower();
+    void openUserGuide();
+    void openWebPage (const juce::URL& page);
+
+    bool creationSequenceRun = false;
+    bool listeningToSettings = false;
+    ParameterWatcher parameterWatcher { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)
+};

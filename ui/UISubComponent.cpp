@@ -1,0 +1,28 @@
+#include "ui/UISubComponent.h"
+
+#include "ui/OrvoAudioProcessorEditor.h"
+
+UISubComponent::UISubComponent (OrvoAudioProcessorEditor& owningEditor)
+    : processor (owningEditor.processor),
+      editor (owningEditor)
+{
+    setInterceptsMouseClicks (false, true);
+}
+
+void UISubComponent::fitBoundsToChildren()
+{
+    juce::Rectangle<int> area;
+
+    for (auto* child : getChildren())
+    {
+        if (child->getWidth() <= 0 || child->getHeight() <= 0)
+            continue;
+
+        area = area.isEmpty() ? child->getBounds() : area.getUnion (child->getBounds());
+    }
+
+    setBounds (area);
+
+    for (auto* child : getChildren())
+        child->setTopLeftPosition (child->getPosition() - area.getPosition());
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class OrvoAudioProcessor;
+class OrvoAudioProcessorEditor;
+
+/*  The base of every panel of the product editor. A panel is built in the same three steps
+    as the editor, which calls them once each, in order, from its own construction sequence:
+    initUI_pregen (set-up before the layout), initUI_gen (the generated layout, in the
+    panel's coordinates) and initUI_postgen (set-up after it).
+
+    A panel itself lets clicks through; its children take them. Message thread only.
+*/
+class UISubComponent : public juce::Component
+{
+public:
+    /** The processor is the editor's. The editor must outlive the panel. */
+    explicit UISubComponent (OrvoAudioProcessorEditor& owningEditor);
+
+    virtual void initUI_pregen() = 0;
+    virtual void initUI_gen() = 0;
+    virtual void initUI_postgen() = 0;
+
+    /** Makes the panel exactly as large as the union of its children of positive size, and
+        moves the children by the panel's new origin so that they stay where they were on
+        screen. Without such children the panel gets (0, 0, 0, 0) and no child moves. */
+    void fitBoundsToChildren();
+
+    OrvoAudioProcessor& processor;
+    OrvoAudioProcessorEditor& editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UISubComponent)
+};
