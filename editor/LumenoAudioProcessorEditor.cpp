@@ -163,6 +163,8 @@ void LumenoAudioProcessorEditor::initUI_pregen()
 
     pitchReferenceValue.setParameter (p.paramPitchReference, undo);
     pitchReferenceValue.setFont (FontCache::getFont (2, 12.0f));
+    pitchReferenceValue.spaceBeforeLabel = true;   // "440 Hz", as the header's art spaces it
+    pitchReferenceValue.editor.spaceBeforeLabel = true;
     pitchReferenceValue.stateColours = { juce::Colour (0xbf656773), juce::Colour (0xd9656773), juce::Colour (0xf2656773),
                                          juce::Colour (0x8c656773) };
     setTextColours (pitchReferenceValue, juce::Colour (0xf2656773), juce::Colour (0xff0d0d0d), juce::Colour (0xffa3a6b5),

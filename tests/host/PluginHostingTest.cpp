@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <cmath>
 
 /*  The built plug-in as a host sees it: each bundle is loaded headless through JUCE's
@@ -425,6 +428,81 @@ TEST_F (HostedVst3OnScreen, ShowsTheProductsEditorAtItsBaseSizeAndClosesItWhileA
     }
 
     plugin->releaseResources();
+    plugin.reset();
+    pumpMessagesFor (20);
+}
+
+/** Clicks as a user does, through the X server: the plug-in's editor is a window of the
+    plug-in's own toolkit inside the host's, which no host-side event reaches. */
+class ServerMouse
+{
+public:
+    ServerMouse() : display (XOpenDisplay (nullptr)) {}
+    ~ServerMouse()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() { return display != nullptr && XTestQueryExtension (display, &unused, &unused, &unused, &unused); }
+
+    void click (juce::Point<int> screen)
+    {
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        flushAndPump();
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        flushAndPump();
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        flushAndPump();
+    }
+
+private:
+    void flushAndPump()
+    {
+        XFlush (display);
+        pumpMessagesFor (60);
+    }
+
+    Display* display;
+    int unused = 0;
+};
+
+TEST_F (HostedVst3OnScreen, ThePowerSwitchAndAModeButtonOfTheEditorSetTheHostsParameters)
+{
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ServerMouse serverMouse;
+    ASSERT_TRUE (serverMouse.isOpen()) << "the X server has no XTEST extension";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    window->setSize (editor->getWidth() + 20, editor->getHeight() + 20);
+    show (*editor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing(); }));
+    pumpMessagesFor (300);   // the plug-in's window maps and paints
+
+    const auto& parameters = plugin->getParameters();
+    auto* power = parameters[0];
+    auto* mode = parameters[7];
+    ASSERT_EQ (mode->getName (100), "Pitch Shift Mode");
+    ASSERT_GE (power->getValue(), 0.5f);
+    ASSERT_EQ (mode->getText (mode->getValue(), 100), "High Quality");
+
+    // The power switch of the header, then "Low Latency" in the mode row (1094 x 700 layout).
+    const auto atEditor = [&] (int x, int y) { return editor->localPointToGlobal (juce::Point<int> (x, y)); };
+
+    serverMouse.click (atEditor (994 + 41, 19 + 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return power->getValue() < 0.5f; }, 3000)) << "power switched off";
+
+    serverMouse.click (atEditor (994 + 41, 19 + 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return power->getValue() >= 0.5f; }, 3000)) << "power switched on";
+
+    serverMouse.click (atEditor (952 + 42, 669 + 7));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return mode->getText (mode->getValue(), 100) == "Low Latency"; }, 3000));
+
+    window->removeChildComponent (editor.get());
+    editor.reset();
     plugin.reset();
     pumpMessagesFor (20);
 }
