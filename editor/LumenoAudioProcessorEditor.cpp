@@ -44,17 +44,6 @@ void setButtonLooks (SpriteButton& button, ButtonLook off, ButtonLook on)
     setButtonLooks (button, off, on, off, on);
 }
 
-/** Shows a sheet's cell, repainting only when it changed. */
-void showCell (SpriteComponent& sprite, int column, int row)
-{
-    if (sprite.frameColumn == column && sprite.frameRow == row)
-        return;
-
-    sprite.frameColumn = column;
-    sprite.frameRow = row;
-    sprite.repaint();
-}
-
 bool isShownAtFullOpacity (const juce::Component& c)
 {
     return c.isVisible() && juce::approximatelyEqual (c.getAlpha(), 1.0f);
@@ -317,7 +306,7 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
     tuneModuleBypassButton.setEnabled (! isOff);
 
     for (auto& divider : shiftDivider)
-        showCell (divider, 0, isOff ? 1 : 0);
+        divider.showFrame (0, isOff ? 1 : 0);
 
     for (auto& button : shiftModeButton)
         button.setEnabled (! isOff);
@@ -337,7 +326,7 @@ void LumenoAudioProcessorEditor::refreshTuneModule()
     if (! on && currentPanel == &setScalePanel)
         showPanel (&tuneDisplay);
 
-    showCell (tuneModuleHeader, 0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
+    tuneModuleHeader.showFrame (0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
 }
 
 void LumenoAudioProcessorEditor::refreshShiftModule()
@@ -353,7 +342,7 @@ void LumenoAudioProcessorEditor::refreshShiftModule()
                                 (juce::Component*) &formantValue, (juce::Component*) &mixValue })
         c->setVisible (module.otherControlsShown);
 
-    showCell (shiftModuleHeader, 0, module.headerRow);
+    shiftModuleHeader.showFrame (0, module.headerRow);
     formantLinkButton.setEnabled (module.linkEnabled);
     shiftModuleBypassButton.setEnabled (module.bypassEnabled);
 
@@ -372,7 +361,7 @@ void LumenoAudioProcessorEditor::refreshFormantDisplay()
                                                            isOn (*p.paramLinkPitchAndFormant), (int) p.getPitchShiftMode(),
                                                            isOn (*productProcessor.getGlobalEnableParameter()),
                                                            isOn (*p.paramPitchShiftOn));
-    showCell (formantDisplay, cell.x, cell.y);
+    formantDisplay.showFrame (cell.x, cell.y);
 }
 
 void LumenoAudioProcessorEditor::refreshFormantLink()
