@@ -66,6 +66,7 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     placeRow (e, e.pluginLogoButton, "pluginLogoButton", "plugin-logo", 5, 13);
     placeRow (e, e.undoButton, "undoButton", "undo-button", 228, 19);
     placeRow (e, e.redoButton, "redoButton", "redo-button", 268, 19);
+    placeRow (e, e.presetName, "presetName", 402, 17, 205, 42);
     placeRow (e, e.presetPrevButton, "presetPrevButton", "prev-preset-button", 607, 18);
     placeRow (e, e.presetNextButton, "presetNextButton", "next-preset-button", 649, 18);
     placeRow (e, e.presetSaveButton, "presetSaveButton", "save-button", 701, 19);
@@ -123,7 +124,7 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     e.addTooltip ("tooltip-tune-bypass", 3, 111, { &e.tuneModuleBypassButton });
     e.addTooltip ("tooltip-shift-bypass", 765, 111, { &e.shiftModuleBypassButton });
     e.addTooltip ("tooltip-undo-redo", 191, 58, { &e.undoButton, &e.redoButton });
-    e.addTooltip ("tooltip-preset", 411, 58, { &e.presetPrevButton, &e.presetNextButton });
+    e.addTooltip ("tooltip-preset", 411, 58, { &e.presetPrevButton, &e.presetNextButton, &e.presetName });
     e.addTooltip ("tooltip-save-new", 617, 58, { &e.presetSaveButton });
     e.addTooltip ("tooltip-toggle", 781, 58, { &e.tooltipToggleButton });
     e.addTooltip ("tooltip-bypass", 863, 58, { &e.bypassButton });
@@ -139,4 +140,10 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     e.addTooltip ("tooltip-formant-link", 386, 507, { &e.formantLinkButton });
     e.addTooltip ("tooltip-shift-fine", 696, 493, { &e.fineShiftButton });
     e.addTooltip ("tooltip-mix", 485, 473, { &e.mixKnob, &e.mixValue });
+
+    // Table E, the pop-ups, hidden.
+    using GeneratedLayout::placePopUp;
+    placePopUp (e, *e.presetBrowser, "*presetBrowser", 402, 70, 289, 417);
+    placePopUp (e, *e.deletePresetDialog, "*deletePresetDialog", 402, 70, 289, 144);
+    placePopUp (e, *e.savePresetDialog, "*savePresetDialog", 338, 70, 418, 200);
 }

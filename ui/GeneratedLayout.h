@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ImageComponent.h"
+#include "ui/PopUpModal.h"
 #include "ui/SpriteButton.h"
 #include "ui/SpriteComponentBase.h"
 
@@ -40,5 +41,15 @@ inline void placeRow (juce::Component& parent, juce::Component& component, const
     component.setName (name);
     component.setSize (width, height);
     finishRow (parent, component, x, y);
+}
+/** A pop-up row: the pop-up covers the parent, its panel goes to (x, y) at the size, and it
+    is added above the parent's children so far, hidden. */
+inline void placePopUp (juce::Component& parent, PopUpModal& popUp, const juce::String& name, int x, int y, int width,
+                        int height)
+{
+    popUp.setName (name);
+    popUp.setBounds (parent.getLocalBounds());
+    popUp.panel.setBounds (x, y, width, height);
+    parent.addChildComponent (popUp, -1);
 }
 } // namespace GeneratedLayout

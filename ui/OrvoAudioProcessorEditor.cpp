@@ -10,7 +10,8 @@
 OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processorToEdit)
     : undoManagerReference (processorToEdit),
       processor (processorToEdit),
-      presetManager (processorToEdit.getPresetManager())
+      presetManager (processorToEdit.getPresetManager()),
+      presetName (*presetManager)
 {
     setSize (baseWidth, baseHeight);
     setLookAndFeel (&lookAndFeel);
@@ -65,6 +66,40 @@ void OrvoAudioProcessorEditor::initUndoManager()
 
 void OrvoAudioProcessorEditor::initPopups()
 {
+    presetBrowser = std::make_unique<LegacyPresetBrowser> (*presetManager, undoManagerReference);
+    presetName.onMouseDown = [this] (const juce::MouseEvent&) { presetBrowser->open(); };
+    presetBrowser->onBackgroundClick = [this] (const juce::MouseEvent&) { presetBrowser->setVisible (false); };
+
+    savePresetDialog = std::make_unique<SavePresetDialogV1ForPresetManager> (*presetManager);
+    savePresetDialog->messageBoxes = messageBoxes;
+    presetSaveButton.onClick = [this] { savePresetDialog->open(); };
+
+    deletePresetDialog = std::make_unique<DialogBox>();
+    presetBrowser->onDeletePreset = [this] (int presetId) { confirmPresetDeletion (presetId); };
+}
+
+void OrvoAudioProcessorEditor::confirmPresetDeletion (int presetId)
+{
+    const auto entry = presetManager->getPresetEntry (presetId);
+    auto& dialog = *deletePresetDialog;
+
+    dialog.clearButtons();
+    dialog.titleLabel.setText ("Delete User Preset", juce::dontSendNotification);
+    dialog.messageText.setText ("Are you sure you want to delete \"" + entry.name + "\"? This cannot be undone.", false);
+    dialog.addButton ("cancel-button", [this] { deletePresetDialog->setVisible (false); });
+    // The id, not the entry: the list may change while the question is open.
+    dialog.addButton ("delete-button", [this, presetId] { deletePreset (presetId); });
+    dialog.setVisible (true);
+}
+
+void OrvoAudioProcessorEditor::deletePreset (int presetId)
+{
+    const auto result = presetManager->deletePresetFile (presetId);
+
+    if (result.failed())
+        messageBoxes->show (MessageBoxPresenter::makeErrorBox (result.getErrorMessage()));
+
+    deletePresetDialog->setVisible (false);
 }
 
 void OrvoAudioProcessorEditor::initHeader()
@@ -348,18 +383,11 @@ void OrvoAudioProcessorEditor::openExternally (const juce::String& pathOrAddress
 
 void OrvoAudioProcessorEditor::showMessage (const juce::String& title, const juce::String& text)
 {
-    if (messageBox)
-    {
-        messageBox (title, text);
-        return;
-    }
-
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::InfoIcon)
-                                      .withTitle (title)
-                                      .withMessage (text)
-                                      .withButton ("OK"),
-                                  (juce::ModalComponentManager::Callback*) nullptr);
+    messageBoxes->show (juce::MessageBoxOptions()
+                            .withIconType (juce::MessageBoxIconType::InfoIcon)
+                            .withTitle (title)
+                            .withMessage (text)
+                            .withButton ("OK"));
 }
 
 //==============================================================================

@@ -2,10 +2,15 @@
 
 #include "presets/TargetedUndoManagerReference.h"
 #include "processor/OrvoAudioProcessor.h"
+#include "ui/DialogBox.h"
 #include "ui/ExternalOpener.h"
 #include "ui/ImageComponent.h"
+#include "ui/LegacyPresetBrowser.h"
+#include "ui/MessageBoxPresenter.h"
 #include "ui/OrvoLookAndFeel.h"
 #include "ui/ParameterRefreshPoller.h"
+#include "ui/PresetNameForPresetManager.h"
+#include "ui/SavePresetDialogV1ForPresetManager.h"
 #include "ui/SpriteButton.h"
 #include "ui/Tooltip.h"
 
@@ -112,7 +117,7 @@ public:
     void updateUiScaleButtons();
 
     /** Creates a tooltip showing the image at (x, y), attached to the targets, appended to
-        tooltips and added to the editor hidden. */
+        tooltips and added to the editor hidden (the layout's tooltip rows). */
     Tooltip& addTooltip (const juce::String& imageName, int x, int y, std::initializer_list<juce::Component*> targets);
 
     //==============================================================================
@@ -125,12 +130,21 @@ public:
         replace it (it must outlive the editor). */
     ExternalOpener* opener = &ExternalOpener::getDefault();
 
-    /** Shows an information message (title, text) to the user; empty: an asynchronous
-        alert window with one "OK" button. A test may replace it. */
-    std::function<void (const juce::String&, const juce::String&)> messageBox;
+    /** Where the editor's message boxes go (a failed opening or deletion, and the save
+        dialog's); a test may replace it before the creation sequence (it must outlive the
+        editor). */
+    MessageBoxPresenter* messageBoxes = &MessageBoxPresenter::getDefault();
 
-    /** Tells the user something through messageBox. */
+    /** Tells the user something: an information box with one "OK" button. */
     void showMessage (const juce::String& title, const juce::String& text);
+
+    /** Shows the delete confirmation for the preset, rebuilt for it (title, message, buttons). */
+    void confirmPresetDeletion (int presetId);
+
+    /** The confirmation's delete button: moves the preset's file to the trash (the list
+        follows at once); a failure shows the "Error" box and changes nothing. The
+        confirmation closes in every case. */
+    void deletePreset (int presetId);
 
     /** The user guide's file: in the product's folder of the system data. */
     static juce::File getUserGuideFile();
@@ -142,7 +156,14 @@ public:
 
     ImageComponent backgroundImage, glareImage, bypassImage;
     SpriteButton pluginLogoButton, bypassButton, undoButton, redoButton, tooltipToggleButton;
+    PresetNameForPresetManager presetName;
     SpriteButton presetPrevButton, presetNextButton, presetSaveButton;
+
+    // Made by initPopups (null before), placed and added by the layout; the layout names
+    // them "*savePresetDialog", "*presetBrowser" and "*deletePresetDialog".
+    std::unique_ptr<SavePresetDialogV1ForPresetManager> savePresetDialog;
+    std::unique_ptr<LegacyPresetBrowser> presetBrowser;
+    std::unique_ptr<DialogBox> deletePresetDialog;
 
     juce::OwnedArray<Tooltip> tooltips;
 

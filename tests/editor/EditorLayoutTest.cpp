@@ -14,8 +14,7 @@ struct Row
     bool onCreditScreen;
 };
 
-/** The rows outside the keyboard, in creation order (the frame's preset name arrives with
-    the preset pop-ups' branch). */
+/** The rows outside the keyboard, in creation order. */
 const Row tableA[] = {
     { "backgroundImage", 0, 0, 1094, 700, false },
     { "creditScreenBackground", 0, 0, 1094, 700, true },
@@ -23,6 +22,7 @@ const Row tableA[] = {
     { "pluginLogoButton", 5, 13, 114, 53, false },
     { "undoButton", 228, 19, 41, 40, false },
     { "redoButton", 268, 19, 41, 40, false },
+    { "presetName", 402, 17, 205, 42, false },
     { "presetPrevButton", 607, 18, 43, 42, false },
     { "presetNextButton", 649, 18, 42, 42, false },
     { "presetSaveButton", 701, 19, 40, 40, false },
@@ -112,12 +112,11 @@ TEST_F (EditorLayout, TheEditorsChildrenInZOrder)
 {
     // After the whole creation sequence: the layout's rows, with the panels and keys below
     // the first divider and each value label just above its knob, then the value editors,
-    // the tooltips and the credit screen. The full layout has 58 children (36 rows, 19
-    // tooltips, 3 pop-ups) and 80 after creation; without the preset name and the pop-ups,
-    // which the preset pop-ups' branch brings, they are 54 and 76.
+    // the tooltips, the pop-ups and the credit screen: the layout's 58 (36 rows, 19 tooltips,
+    // 3 pop-ups) and 22 more, 80.
     auto& e = editor;
     std::vector<juce::Component*> expected {
-        &e.backgroundImage, &e.shiftGlow, &e.pluginLogoButton, &e.undoButton, &e.redoButton, &e.presetPrevButton,
+        &e.backgroundImage, &e.shiftGlow, &e.pluginLogoButton, &e.undoButton, &e.redoButton, &e.presetName, &e.presetPrevButton,
         &e.presetNextButton, &e.presetSaveButton, &e.tooltipToggleButton, &e.bypassButton, &e.tuneModuleBypassButton,
         &e.tuneModuleHeader, &e.pitchReferenceValue, &e.tuneDisplay, &e.setScalePanel, &e.vantrelKeyPanel,
     };
@@ -137,16 +136,26 @@ TEST_F (EditorLayout, TheEditorsChildrenInZOrder)
     for (auto* tooltip : e.tooltips)
         expected.push_back (tooltip);
 
+    expected.push_back (e.presetBrowser.get());
+    expected.push_back (e.deletePresetDialog.get());
+    expected.push_back (e.savePresetDialog.get());
     expected.push_back (&e.creditScreen);
 
-    ASSERT_EQ (e.getNumChildComponents(), 76);
-    ASSERT_EQ (expected.size(), (size_t) 76);
+    ASSERT_EQ (e.getNumChildComponents(), 80);
+    ASSERT_EQ (expected.size(), (size_t) 80);
 
     for (int i = 0; i < e.getNumChildComponents(); ++i)
         EXPECT_EQ (e.getChildComponent (i), expected[(size_t) i]) << "child " << i << " " << e.getChildComponent (i)->getName();
 
     for (auto* tooltip : e.tooltips)
         EXPECT_FALSE (tooltip->isVisible());
+
+    for (auto* popUp : { (PopUpModal*) e.presetBrowser.get(), (PopUpModal*) e.deletePresetDialog.get(),
+                         (PopUpModal*) e.savePresetDialog.get() })
+    {
+        EXPECT_FALSE (popUp->isVisible());
+        EXPECT_EQ (popUp->getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+    }
 }
 
 TEST_F (EditorLayout, EveryKeyHasItsSixPartsAtTheirPlaces)
@@ -218,7 +227,7 @@ TEST_F (EditorLayout, NineteenTooltipsServeThirtyTargets)
         { "tooltip-tune-bypass", 3, 111, { &e.tuneModuleBypassButton } },
         { "tooltip-shift-bypass", 765, 111, { &e.shiftModuleBypassButton } },
         { "tooltip-undo-redo", 191, 58, { &e.undoButton, &e.redoButton } },
-        { "tooltip-preset", 411, 58, { &e.presetPrevButton, &e.presetNextButton } },
+        { "tooltip-preset", 411, 58, { &e.presetPrevButton, &e.presetNextButton, &e.presetName } },
         { "tooltip-save-new", 617, 58, { &e.presetSaveButton } },
         { "tooltip-toggle", 781, 58, { &e.tooltipToggleButton } },
         { "tooltip-bypass", 863, 58, { &e.bypassButton } },
@@ -257,7 +266,6 @@ TEST_F (EditorLayout, NineteenTooltipsServeThirtyTargets)
         targets += attached.size();
     }
 
-    // 30 in the full layout: the preset tooltip serves the preset name too.
-    EXPECT_EQ (targets, 29);
+    EXPECT_EQ (targets, 30);
 }
 } // namespace

@@ -73,6 +73,30 @@ TEST (ProductEditorFrame, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
         EXPECT_GT (row.component->getWidth() * row.component->getHeight(), 0) << row.name << " has its picture";
     }
 
+    struct PopUpRow { PopUpModal* popUp; const char* name; juce::Rectangle<int> panel; };
+    const PopUpRow popUps[] = {
+        { editor.presetBrowser.get(), "*presetBrowser", { 402, 70, 289, 417 } },
+        { editor.deletePresetDialog.get(), "*deletePresetDialog", { 402, 70, 289, 144 } },
+        { editor.savePresetDialog.get(), "*savePresetDialog", { 338, 70, 418, 200 } },
+    };
+
+    for (const auto& row : popUps)
+    {
+        ASSERT_NE (row.popUp, nullptr) << row.name;
+        EXPECT_EQ (row.popUp->getName(), row.name);
+        EXPECT_EQ (row.popUp->getBounds(), editor.getLocalBounds()) << row.name;
+        EXPECT_EQ (row.popUp->panel.getBounds(), row.panel) << row.name;
+        EXPECT_FALSE (row.popUp->isVisible()) << row.name;
+    }
+
+    // The pop-ups lie above the layout's rows and tooltips, in their table's order.
+    const auto indexOf = [&editor] (juce::Component* c) { return editor.getIndexOfChildComponent (c); };
+    EXPECT_GT (indexOf (editor.presetBrowser.get()), indexOf (editor.tooltips.getLast()));
+    EXPECT_GT (indexOf (editor.deletePresetDialog.get()), indexOf (editor.presetBrowser.get()));
+    EXPECT_GT (indexOf (editor.savePresetDialog.get()), indexOf (editor.deletePresetDialog.get()));
+    EXPECT_EQ (indexOf (&editor.creditScreen), editor.getNumChildComponents() - 1) << "added after the layout, above all";
+    EXPECT_EQ (editor.presetName.getBounds(), juce::Rectangle<int> (402, 17, 205, 42));
+
     EXPECT_EQ (editor.backgroundImage.getBounds(), editor.getLocalBounds());
     EXPECT_EQ (editor.getIndexOfChildComponent (&editor.backgroundImage), 0) << "the background lies below everything";
     EXPECT_GT (editor.getIndexOfChildComponent (&editor.glareImage), editor.getIndexOfChildComponent (&editor.bypassButton));

@@ -1,7 +1,6 @@
 #include "support/TestEditor.h"
 
 #include "presets/SettingsFile.h"
-#include "ui/GeneratedLayout.h"
 
 namespace lumeno::test
 {
@@ -48,36 +47,29 @@ void TestEditor::initUI_gen()
 {
     record ("initUI_gen");
 
-    // The product's rows for the frame's members, in its z-order.
-    using GeneratedLayout::placeRow;
-    auto& editor = *this;
-    placeRow (editor, backgroundImage, "backgroundImage", "background", 0, 0);
-    placeRow (creditScreen, creditScreenBackground, "creditScreenBackground", "credit-screen", 0, 0);
-    placeRow (editor, pluginLogoButton, "pluginLogoButton", "plugin-logo", 5, 13);
-    placeRow (editor, undoButton, "undoButton", "undo-button", 228, 19);
-    placeRow (editor, redoButton, "redoButton", "redo-button", 268, 19);
-    placeRow (editor, presetPrevButton, "presetPrevButton", "prev-preset-button", 607, 18);
-    placeRow (editor, presetNextButton, "presetNextButton", "next-preset-button", 649, 18);
-    placeRow (editor, presetSaveButton, "presetSaveButton", "save-button", 701, 19);
-    placeRow (editor, tooltipToggleButton, "tooltipToggleButton", "tooltip-button", 942, 19);
-    placeRow (editor, bypassButton, "bypassButton", "bypass-button", 994, 19);
-    placeRow (creditScreen, creditPdfButton, "creditPdfButton", "pdf-button", 207, 545);
-    placeRow (creditScreen, creditUpdateButton, "creditUpdateButton", "update-button", 449, 545);
-    placeRow (creditScreen, creditSupportButton, "creditSupportButton", "support-button", 726, 545);
-    placeRow (creditScreen, creditVersionLabel, "creditVersionLabel", 0, 241, 1094, 32);
-
-    const char* sizes[] = { "gui-size-xs", "gui-size-s", "gui-size-default", "gui-size-l", "gui-size-xl" };
-    const int xs[] = { 425, 478, 525, 609, 655 };
+    // Only what the frame's own steps rely on (the product's layout places much more):
+    // its members in the editor, the size buttons where the credit screen grows them from,
+    // two tooltips and the pop-ups, hidden.
+    for (auto* member : std::initializer_list<juce::Component*> { &backgroundImage, &pluginLogoButton, &undoButton, &redoButton,
+                                                                  &presetName, &presetPrevButton, &presetNextButton,
+                                                                  &presetSaveButton, &tooltipToggleButton, &bypassButton,
+                                                                  &bypassImage, &glareImage })
+        addAndMakeVisible (member);
 
     for (size_t i = 0; i < uiScaleButtons.size(); ++i)
-        placeRow (creditScreen, uiScaleButtons[i], "uiScaleButtons[" + juce::String ((int) i) + "]", sizes[i], xs[i], 30);
-
-    placeRow (creditScreen, creditCloseButton, "creditCloseButton", "close-button", 19, 30);
-    placeRow (editor, bypassImage, "bypassImage", "bypass-overlay", 2, 78);
-    placeRow (editor, glareImage, "glareImage", "glare", 0, 0);
+    {
+        uiScaleButtons[i].setBounds (100 * (int) i, 30, 40, 20);
+        creditScreen.addAndMakeVisible (uiScaleButtons[i]);
+    }
 
     addTooltip ("tooltip-undo-redo", 191, 58, { &undoButton, &redoButton });
     addTooltip ("tooltip-bypass", 863, 58, { &bypassButton });
+
+    for (auto* popUp : std::initializer_list<PopUpModal*> { presetBrowser.get(), deletePresetDialog.get(), savePresetDialog.get() })
+    {
+        popUp->setBounds (getLocalBounds());
+        addChildComponent (popUp);
+    }
 }
 
 void TestEditor::initCreditScreen()
@@ -122,7 +114,7 @@ std::unique_ptr<FrameRig::Wrapper> FrameRig::open (TestProcessor* processor)
     auto wrapper = std::make_unique<Wrapper> (*processor);
     auto& editor = wrapper->getContent();
     editor.opener = &opener;
-    editor.messageBox = [this] (const juce::String& title, const juce::String& text) { messages.emplace_back (title, text); };
+    editor.messageBoxes = &messageBoxes;
     editor.runCreationSequence();
     return wrapper;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/PresetFolders.h"
+#include "support/RecordedBoxes.h"
 #include "support/TestProcessor.h"
 #include "ui/ExternalOpener.h"
 #include "ui/OrvoAudioProcessorEditor.h"
@@ -72,6 +73,6 @@ struct FrameRig
     TemporaryPresetFolders folders;
     std::vector<std::unique_ptr<TestProcessor>> processors;
     RecordingOpener opener;
-    std::vector<std::pair<juce::String, juce::String>> messages;   // title, text
+    RecordedBoxes messageBoxes;
 };
 } // namespace lumeno::test

@@ -4,6 +4,7 @@
 #include "presets/SettingsFile.h"
 #include "support/ControlTestProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/TestEditor.h"
 #include "ui/UiScaleSetting.h"
 
@@ -344,6 +345,120 @@ TEST (AdjacentPreset, ACurrentPresetAmongOnlyQuickLoadEntriesStaysAndRecordsNoth
 }
 
 //==============================================================================
+/** A user preset "Doomed" and an editor whose browser lists it. */
+struct PresetPopUps : ::testing::Test
+{
+    void SetUp() override
+    {
+        doomed = rig.folders.write (rig.folders.userFolder().getChildFile ("Doomed.veskpr"), TemporaryPresetFolders::presetText ({}));
+        wrapper = rig.open();
+    }
+
+    TestEditor& editor() const { return wrapper->getContent(); }
+    int doomedId() const { return editor().presetManager->findPreset ("User Presets", "Doomed").id; }
+
+    /** The trash button of the preset, then the confirmation's delete button; what was
+        printed meanwhile. */
+    std::string confirmDeletion (int presetId)
+    {
+        editor().presetBrowser->onDeletePreset (presetId);
+        EXPECT_TRUE (editor().deletePresetDialog->isVisible());
+        testing::internal::CaptureStdout();
+        editor().deletePresetDialog->buttons[1]->onClick();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    FrameRig rig;
+    juce::File doomed;
+    std::unique_ptr<FrameRig::Wrapper> wrapper;
+};
+
+TEST_F (PresetPopUps, ThePresetNameOpensTheBrowserAndTheSaveButtonTheSaveDialog)
+{
+    auto& e = editor();
+
+    for (auto* popUp : std::initializer_list<PopUpModal*> { e.presetBrowser.get(), e.deletePresetDialog.get(), e.savePresetDialog.get() })
+        EXPECT_FALSE (popUp->isVisible());
+
+    e.presetName.onMouseDown (pressOn (e.presetName));
+    EXPECT_TRUE (e.presetBrowser->isVisible());
+    e.presetBrowser->onBackgroundClick (pressOn (*e.presetBrowser));
+    EXPECT_FALSE (e.presetBrowser->isVisible());
+
+    e.presetSaveButton.onClick();
+    EXPECT_TRUE (e.savePresetDialog->isVisible());
+    EXPECT_EQ (e.savePresetDialog->messageBoxes, &rig.messageBoxes) << "the save dialog's errors go where the editor's go";
+}
+
+TEST_F (PresetPopUps, ADeletionAsksFirstThenMovesTheFileToTheTrashAndTheListFollows)
+{
+    const auto id = doomedId();
+    ASSERT_NE (id, 0);
+    editor().presetBrowser->onDeletePreset (id);
+
+    auto& dialog = *editor().deletePresetDialog;
+    EXPECT_EQ (dialog.titleLabel.getText(), "Delete User Preset");
+    EXPECT_EQ (dialog.messageText.getText(), "Are you sure you want to delete \"Doomed\"? This cannot be undone.");
+    ASSERT_EQ (dialog.buttons.size(), 2);
+    EXPECT_EQ (dialog.buttons[0]->spriteName, "cancel-button");
+    EXPECT_EQ (dialog.buttons[1]->spriteName, "delete-button");
+    EXPECT_EQ (dialog.buttons[0]->getPosition(), juce::Point<int> (18, 86));
+    EXPECT_EQ (dialog.buttons[1]->getPosition(), juce::Point<int> (151, 86));
+
+    // Cancel: nothing happens; asked again, the dialog is rebuilt, not added to.
+    dialog.buttons[0]->onClick();
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (doomed.existsAsFile());
+
+    EXPECT_EQ (confirmDeletion (id), "Deleting " + doomed.getFullPathName().toStdString() + "\n");
+    EXPECT_EQ (dialog.buttons.size(), 2);
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (doomed.exists());
+    EXPECT_TRUE (PlatformFolders::getFreedesktopTrashFolder().getChildFile ("files/Doomed.veskpr").existsAsFile());
+    EXPECT_EQ (doomedId(), 0) << "the list follows at once";
+    EXPECT_TRUE (rig.messageBoxes.shown.empty());
+}
+
+TEST_F (PresetPopUps, AFailedDeletionShowsTheErrorPrintsNothingAndChangesNothing)
+{
+    const auto id = doomedId();
+
+    // A trash that cannot be made: a file where its folder would go.
+    const auto trash = PlatformFolders::getFreedesktopTrashFolder();
+    trash.getParentDirectory().createDirectory();
+    ASSERT_TRUE (trash.replaceWithText ("in the way"));
+
+    EXPECT_EQ (confirmDeletion (id), "");
+    EXPECT_FALSE (editor().deletePresetDialog->isVisible());
+    EXPECT_TRUE (doomed.existsAsFile());
+    EXPECT_EQ (doomedId(), id);
+    ASSERT_EQ (rig.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ (rig.messageBoxes.shown[0].getTitle(), "Error");
+    EXPECT_EQ (rig.messageBoxes.shown[0].getMessage(), "Failed to move '" + doomed.getFullPathName() + "' to the trash");
+
+    // The file removed behind the editor's back while the question was open.
+    ASSERT_TRUE (trash.deleteFile());
+    editor().presetBrowser->onDeletePreset (id);
+    ASSERT_TRUE (doomed.deleteFile());
+    testing::internal::CaptureStdout();
+    editor().deletePresetDialog->buttons[1]->onClick();
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ (rig.messageBoxes.shown.size(), 2u);
+    EXPECT_EQ (rig.messageBoxes.shown[1].getMessage(), "Could not delete '" + doomed.getFullPathName() + "' as it does not exist");
+    EXPECT_FALSE (editor().deletePresetDialog->isVisible());
+}
+
+TEST_F (PresetPopUps, ClosingTheEditorWithEveryPopUpOpenIsSafe)
+{
+    editor().presetName.onMouseDown (pressOn (editor().presetName));
+    editor().presetSaveButton.onClick();
+    editor().presetBrowser->onDeletePreset (doomedId());
+    editor().bypassButton.onClick();   // and a fade under way
+    wrapper.reset();
+    pumpMessagesFor (200);
+}
+
+//==============================================================================
 TEST (CreditScreen, OpensFromTheLogoShowsTheVersionAndClosesAgain)
 {
     FrameRig rig;
@@ -370,12 +485,12 @@ TEST (CreditScreen, SizeButtonsAreNamedGrownAroundTheirPicturesAndMarkTheSizeInE
     auto wrapper = rig.open();
     auto& editor = wrapper->getContent();
 
-    const int xs[] = { 425, 478, 525, 609, 655 };
     for (size_t i = 0; i < 5; ++i)
     {
+        // The test layout put them at (100 i, 30), 40 x 20.
         auto& button = editor.uiScaleButtons[i];
         EXPECT_EQ (button.getName(), "uiscale_" + juce::String (UiScaleSetting::choices[i]));
-        EXPECT_EQ (button.getPosition(), juce::Point<int> (xs[i] - 20, 30 - 15));
+        EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (100 * (int) i - 20, 30 - 15, 80, 50));
         EXPECT_EQ (button.padding, juce::BorderSize<int> (15, 20, 15, 20));
     }
 
@@ -442,8 +557,9 @@ TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
     // No guide installed: nothing is started and the user is told where it was looked for.
     editor.creditPdfButton.onClick();
     EXPECT_TRUE (rig.opener.opened.isEmpty());
-    ASSERT_EQ (rig.messages.size(), 1u);
-    EXPECT_EQ (rig.messages[0], std::make_pair (juce::String ("User guide could not be opened!"), guide.getFullPathName()));
+    ASSERT_EQ (rig.messageBoxes.shown.size(), 1u);
+    EXPECT_EQ (rig.messageBoxes.shown[0].getTitle(), "User guide could not be opened!");
+    EXPECT_EQ (rig.messageBoxes.shown[0].getMessage(), guide.getFullPathName());
 
     ASSERT_TRUE (guide.getParentDirectory().createDirectory());
     ASSERT_TRUE (guide.replaceWithText ("%PDF-1.4"));
@@ -453,23 +569,23 @@ TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
     EXPECT_EQ (rig.opener.opened, (juce::StringArray { guide.getFullPathName(), "https://veskaudio.example/support",
                                                        "https://veskaudio.example/lumeno/version-history" }));
     pumpMessagesFor (50);
-    EXPECT_EQ (rig.messages.size(), 1u) << "successes say nothing";
+    EXPECT_EQ (rig.messageBoxes.shown.size(), 1u) << "successes say nothing";
 
     // The desktop refuses: each failure reaches the user with the opener's reason.
     rig.opener.answer = juce::Result::fail ("xdg-open was not found");
     editor.creditSupportButton.onClick();
     editor.creditPdfButton.onClick();
     pumpMessagesFor (50);
-    ASSERT_EQ (rig.messages.size(), 3u);
-    EXPECT_EQ (rig.messages[1].first, "Web page could not be opened!");
-    EXPECT_TRUE (rig.messages[1].second.contains ("https://veskaudio.example/support"));
-    EXPECT_TRUE (rig.messages[1].second.contains ("xdg-open was not found"));
-    EXPECT_EQ (rig.messages[2].first, "User guide could not be opened!");
+    ASSERT_EQ (rig.messageBoxes.shown.size(), 3u);
+    EXPECT_EQ (rig.messageBoxes.shown[1].getTitle(), "Web page could not be opened!");
+    EXPECT_TRUE (rig.messageBoxes.shown[1].getMessage().contains ("https://veskaudio.example/support"));
+    EXPECT_TRUE (rig.messageBoxes.shown[1].getMessage().contains ("xdg-open was not found"));
+    EXPECT_EQ (rig.messageBoxes.shown[2].getTitle(), "User guide could not be opened!");
 
     // An answer that arrives after the editor closed is dropped.
     editor.creditSupportButton.onClick();
     wrapper.reset();
     pumpMessagesFor (50);
-    EXPECT_EQ (rig.messages.size(), 3u);
+    EXPECT_EQ (rig.messageBoxes.shown.size(), 3u);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/PresetEditorRig.h"
+#include "support/RecordedBoxes.h"
 #include "support/TestDisplay.h"
 #include "ui/SavePresetDialogV1ForPresetManager.h"
 
@@ -11,13 +12,6 @@
 namespace
 {
 using namespace lumeno::test;
-
-struct RecordedBoxes : MessageBoxPresenter
-{
-    void show (const juce::MessageBoxOptions& options) override { shown.push_back (options); }
-
-    std::vector<juce::MessageBoxOptions> shown;
-};
 
 /** A dialog whose presets are a table, whose saves are recorded and answered as told. */
 struct TableDialog : SavePresetDialogV1
