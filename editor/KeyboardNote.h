@@ -39,10 +39,21 @@ public:
     bool hitTest (int x, int y) override;
 
     void initUI_pregen() override;
+    /** Empty: the editor's layout places the parts (placeParts). */
     void initUI_gen() override {}
     void initUI_postgen() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** The editor layout's rows of this key: names the six parts ("keyboardNotes[i]->
+        background" ...), skins them, puts them at their places in editor coordinates and
+        adds them as the key's visible children, bottom to top: background, label,
+        addButton, removeButton, playButton, currentOverlay. */
+    void placeParts();
+
+    /** Shows the current-note overlay when the corrector's note number (69 = A; negative:
+        none) is this key's pitch class. */
+    void showCurrentNote (int noteNumber);
 
     /** Brings the six parts in line with the key state. */
     void refresh();
@@ -84,7 +95,6 @@ private:
     void playButtonStateChanged();
     void startAudition();
     void releaseAudition();
-    void showCurrentNote (int noteNumber);
     void stopListening();
 
     bool auditioning = false;

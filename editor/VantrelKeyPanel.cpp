@@ -34,6 +34,8 @@ VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
 
 VantrelKeyPanel::~VantrelKeyPanel()
 {
+    services.onDetectionMarksChanged = nullptr;
+
     if (! listening)
         return;
 
@@ -57,6 +59,7 @@ void VantrelKeyPanel::initUI_pregen()
 {
     resetButton.onClick = [this] { resetDetection(); };
     lockButton.onClick = [this] { lockScale(); };
+    services.onDetectionMarksChanged = [this] { refreshLockAndReset(); };
 }
 
 void VantrelKeyPanel::initUI_gen()
@@ -203,7 +206,6 @@ void VantrelKeyPanel::resetDetection()
         detector->resetHistogram();
 
     services.resetDetectionNoteStates();
-    refreshLockAndReset();
 }
 
 void VantrelKeyPanel::lockScale()
