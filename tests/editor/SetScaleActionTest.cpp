@@ -23,9 +23,9 @@ struct EditCase
 
 void PrintTo (const EditCase& c, std::ostream* os) { *os << c.name; }
 
-class ScaleEditResults : public ::testing::TestWithParam<EditCase> {};
+class SetScaleActionEdits : public ::testing::TestWithParam<EditCase> {};
 
-TEST_P (ScaleEditResults, GiveThePackedScale)
+TEST_P (SetScaleActionEdits, GiveThePackedScale)
 {
     const auto& c = GetParam();
     const auto result = c.edit (c.before);
@@ -42,7 +42,7 @@ auto type (int t)    { return [t] (PackedScale s) { return std::optional<PackedS
 auto add (int n)     { return [n] (PackedScale s) { return SetScaleAction::withNoteEdited (s, n, false); }; }
 auto remove (int n)  { return [n] (PackedScale s) { return SetScaleAction::withNoteEdited (s, n, true); }; }
 
-INSTANTIATE_TEST_SUITE_P (Table, ScaleEditResults, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Table, SetScaleActionEdits, ::testing::Values (
     EditCase { "RemovingEFromCMajorMakesItCustom",   cMajor,                                 remove (4), S::packScale (0xAA5, 0, S::custom) },
     EditCase { "AddingToANamedScaleMakesItCustom",   cMajor,                                 add (1),    S::packScale (0xAB7, 0, S::custom) },
     EditCase { "AddingAPresentNoteChangesNothing",   S::packScale (0x095, 2, S::custom),     add (2),    S::packScale (0x095, 2, S::custom) },
