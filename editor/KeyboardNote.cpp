@@ -73,48 +73,6 @@ bool KeyboardNote::hitTest (int x, int y)
 }
 
 //==============================================================================
-void KeyboardNote::placeParts()
-{
-    static constexpr int anchorX[] = { 257, 297, 336, 375, 415, 494, 534, 573, 612, 652, 692, 731 };
-    static constexpr const char* labelSprites[] = { "key-label-c", "key-label-c-sharp", "key-label-d", "key-label-d-sharp",
-                                                    "key-label-e", "key-label-f", "key-label-f-sharp", "key-label-g",
-                                                    "key-label-g-sharp", "key-label-a", "key-label-a-sharp", "key-label-b" };
-
-    const auto black = noteIndex == 1 || noteIndex == 3 || noteIndex == 6 || noteIndex == 8 || noteIndex == 10;
-    const juce::Point<int> anchor { anchorX[noteIndex], black ? 118 : 200 };
-    const juce::String kind = black ? "black-key-" : "white-key-";
-
-    struct Part
-    {
-        juce::Component& component;
-        const char* member;
-        juce::String sprite;
-        juce::Point<int> offset;
-    };
-
-    const Part parts[] = {
-        { background,     "background",     kind + "bg",           { 0, 0 } },
-        { label,          "label",          labelSprites[noteIndex], black ? juce::Point<int> { 18, 42 } : juce::Point<int> { 19, 59 } },
-        { addButton,      "addButton",      kind + "add",          black ? juce::Point<int> { 52, 52 } : juce::Point<int> { 52, 71 } },
-        { removeButton,   "removeButton",   kind + "remove",       black ? juce::Point<int> { 17, 52 } : juce::Point<int> { 17, 71 } },
-        { playButton,     "playButton",     kind + "speaker",      { 18, 17 } },
-        { currentOverlay, "currentOverlay", kind + "current",      { 0, 0 } },
-    };
-
-    for (const auto& part : parts)
-    {
-        part.component.setName ("keyboardNotes[" + juce::String (noteIndex) + "]->" + part.member);
-
-        if (auto* button = dynamic_cast<SpriteButton*> (&part.component))
-            button->setSpriteName (part.sprite);
-        else if (auto* picture = dynamic_cast<SpriteComponent*> (&part.component))
-            picture->setSprite (part.sprite);
-
-        part.component.setTopLeftPosition (anchor + part.offset);
-        addAndMakeVisible (part.component);
-    }
-}
-
 void KeyboardNote::initUI_pregen()
 {
     addButton.onClick = [this] { services.editCustomScaleNote (noteIndex, false); };

@@ -39,17 +39,11 @@ public:
     bool hitTest (int x, int y) override;
 
     void initUI_pregen() override;
-    /** Empty: the editor's layout places the parts (placeParts). */
+    /** Empty: the editor's layout places the parts, in editor coordinates. */
     void initUI_gen() override {}
     void initUI_postgen() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    /** The editor layout's rows of this key: names the six parts ("keyboardNotes[i]->
-        background" ...), skins them, puts them at their places in editor coordinates and
-        adds them as the key's visible children, bottom to top: background, label,
-        addButton, removeButton, playButton, currentOverlay. */
-    void placeParts();
 
     /** Shows the current-note overlay when the corrector's note number (69 = A; negative:
         none) is this key's pitch class. */

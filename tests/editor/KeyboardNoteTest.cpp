@@ -1,4 +1,4 @@
-#include "editor/ScaleEditorRig.h"
+#include "editor/ScaleEditorFixture.h"
 #include "pitch/NotePlayer.h"
 #include "pitch/VantrelKey.h"
 #include "support/MessageLoop.h"
@@ -333,7 +333,7 @@ TEST_F (KeyboardNoteOnScreen, TakesTheMouseOnlyInsideTheInsetAndItsButtonsEditTh
     auto& processor = *f.rig.processor;
     processor.setScale (S::packScale (0xAB5, 0, S::major));
     window->setSize (OrvoAudioProcessorEditor::baseWidth, OrvoAudioProcessorEditor::baseHeight);
-    show (*f.editor);
+    show (*f.editors.wrapper);
     auto& key = *f.editor->keyboardNotes[2];   // D, a white key: background 105 x 143
     auto& neighbour = *f.editor->keyboardNotes[3];
 

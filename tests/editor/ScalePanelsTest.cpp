@@ -1,4 +1,4 @@
-#include "editor/ScaleEditorRig.h"
+#include "editor/ScaleEditorFixture.h"
 #include "pitch/VantrelKey.h"
 #include "presets/InstanceGroupManager.h"
 #include "support/MessageLoop.h"
@@ -143,10 +143,8 @@ TEST (SetScalePanel, FollowsAnUndoMadeInAnotherGroupMembersEditor)
 {
     auto& groups = *InstanceGroupManager::getInstance();
     ScaleEditorFixture a, b;
-    groups.joinGroup (a.rig.processor.get(), 0, false);
-    groups.joinGroup (b.rig.processor.get(), 0, false);
-    a.editor->initUndoManager();
-    b.editor->initUndoManager();
+    a.editor->groupButtonClicked (0);
+    b.editor->groupButtonClicked (0);
 
     a.editor->setScalePanel.noteButtons[7]->onClick();
     pumpMessagesFor (0);
@@ -343,7 +341,7 @@ TEST_F (VantrelSliderOnScreen, ThumbIsFourteenPixelsWhileTheMouseIsOverIt)
     ScaleEditorFixture f;
     f.editor->startKeyDetection();
     window->setSize (OrvoAudioProcessorEditor::baseWidth, OrvoAudioProcessorEditor::baseHeight);
-    show (*f.editor);
+    show (*f.editors.wrapper);
     auto& slider = f.editor->vantrelKeyPanel.vantrelSlider;
 
     mouse->moveTo (slider, slider.getThumbArea().getCentre());
