@@ -18,7 +18,8 @@ class ChangeParameterAction : public TargetedUndoableAction
 public:
     ChangeParameterAction (const ActionTarget& actionTarget, int parameterIndex, float oldValue, float newValue);
 
-    int getSizeInUnits() override { return 0; }
+    // At least one unit: a history of weightless actions would never trim.
+    int getSizeInUnits() override { return 1; }
 
     /** The merged action when the next one changes the same parameter of the same target:
         this action's old value, the next one's new value. Null otherwise. */

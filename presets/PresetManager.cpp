@@ -314,10 +314,11 @@ juce::Result PresetManager::deletePresetFile (int presetId)
     if (path.isEmpty() || ! file.existsAsFile())
         return juce::Result::fail ("Could not delete '" + path + "' as it does not exist");
 
-    PresetFiles::writeLine ("Deleting " + path);
-
     if (file.exists() && ! PlatformFolders::moveToTrash (file))
         return juce::Result::fail ("Failed to move '" + path + "' to the trash");
+
+    // Said only once the file is gone: a failed move deleted nothing.
+    PresetFiles::writeLine ("Deleting " + path);
 
     // Dropped here and now: the watcher may never have seen this file, and then no
     // snapshot would ever remove it.

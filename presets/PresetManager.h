@@ -154,7 +154,8 @@ public:
     /** Moves the preset's file to the trash and drops its entry at once ("Default" becomes
         current, modified, if it was the current one), then has the watcher rescan. Fails,
         changing nothing, when the entry has no file ("Could not delete '<path>' as it does
-        not exist") or the move fails ("Failed to move '<path>' to the trash"). */
+        not exist") or the move fails ("Failed to move '<path>' to the trash"). A deletion
+        that happened prints "Deleting <path>" on standard output. */
     juce::Result deletePresetFile (int presetId);
 
     void addListener (PresetChangeListener* listener)    { listeners.add (listener); }

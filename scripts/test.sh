@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite twice: an
-# optimised build (with the plug-in bundles loaded in a test host), then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# optimised build (with the plug-in bundles loaded in a test host, and a picture of the
+# Standalone's window for the README), then a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 #
 #   --tsan    run the suite under ThreadSanitizer instead of the two runs above
 set -euo pipefail
@@ -30,6 +31,8 @@ release="$root/build/release"
 configure_build "$release" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$release" --parallel "$jobs"
 run_suite "$release"
+# The README's picture of the editor, from the real Standalone window.
+"$root/scripts/screenshot.sh" "$release"
 
 # Debug, so JUCE's own assertions and leak detector speak; -O1 keeps the DSP tests quick.
 sanitized="$root/build/asan"

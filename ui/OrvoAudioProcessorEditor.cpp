@@ -197,36 +197,44 @@ void OrvoAudioProcessorEditor::updatePowerState (bool force)
 }
 
 //==============================================================================
-void OrvoAudioProcessorEditor::loadAdjacentPreset (int direction)
+int OrvoAudioProcessorEditor::findAdjacentPreset (const juce::Array<PresetEntry>& presets, int currentId, int direction)
 {
-    const auto& presets = presetManager->getPresets();
-
     if (presets.isEmpty())
-        return;
+        return -1;
 
-    const auto current = presetManager->getCurrentPresetId();
     int index = 0;
 
     for (; index < presets.size(); ++index)
-        if (presets.getReference (index).id == current)
+        if (presets.getReference (index).id == currentId)
             break;
 
     if (index == presets.size())
-    {
-        index = 0;
-    }
-    else if (direction != 0)
-    {
-        const auto start = index;
-        const auto step = direction > 0 ? 1 : -1;
+        return 0;
 
-        do
-        {
-            index = (index + step + presets.size()) % presets.size();
-        } while (index != start && presets.getReference (index).isQuickLoad);
-    }
+    if (direction == 0)
+        return index;
 
-    const auto& chosen = presets.getReference (index);
+    const auto start = index;
+    const auto step = direction > 0 ? 1 : -1;
+
+    do
+    {
+        index = (index + step + presets.size()) % presets.size();
+    } while (index != start && presets.getReference (index).isQuickLoad);
+
+    return index;
+}
+
+void OrvoAudioProcessorEditor::loadAdjacentPreset (int direction)
+{
+    const auto& presets = presetManager->getPresets();
+    const auto current = presetManager->getCurrentPresetId();
+    const auto index = findAdjacentPreset (presets, current, direction);
+
+    if (index < 0)
+        return;
+
+    const auto chosen = presets[index];   // a copy: loading may change the list
 
     if (chosen.id == presetManager->getPresetEntry (current).id)
         return;
@@ -304,10 +312,54 @@ juce::File OrvoAudioProcessorEditor::getUserGuideFile()
 
 void OrvoAudioProcessorEditor::openUserGuide()
 {
+    const auto guide = getUserGuideFile();
+    const auto path = guide.getFullPathName();
+    static const juce::String failureTitle ("User guide could not be opened!");
+
+    if (path.isEmpty() || ! guide.existsAsFile())
+    {
+        showMessage (failureTitle, path);
+        return;
+    }
+
+    openExternally (path, failureTitle, path);
 }
 
-void OrvoAudioProcessorEditor::openWebPage (const juce::URL&)
+void OrvoAudioProcessorEditor::openWebPage (const juce::URL& page)
 {
+    const auto address = page.toString (true);
+    openExternally (address, "Web page could not be opened!", address);
+}
+
+void OrvoAudioProcessorEditor::openExternally (const juce::String& pathOrAddress, const juce::String& failureTitle,
+                                               const juce::String& failureText)
+{
+    if (opener == nullptr)
+        return;
+
+    // The answer comes later: the editor may have closed by then.
+    opener->open (pathOrAddress, [safeThis = juce::Component::SafePointer<OrvoAudioProcessorEditor> (this), failureTitle,
+                                  failureText] (const juce::Result& result)
+    {
+        if (safeThis != nullptr && result.failed())
+            safeThis->showMessage (failureTitle, failureText + "\n\n" + result.getErrorMessage());
+    });
+}
+
+void OrvoAudioProcessorEditor::showMessage (const juce::String& title, const juce::String& text)
+{
+    if (messageBox)
+    {
+        messageBox (title, text);
+        return;
+    }
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                      .withTitle (title)
+                                      .withMessage (text)
+                                      .withButton ("OK"),
+                                  (juce::ModalComponentManager::Callback*) nullptr);
 }
 
 //==============================================================================

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /*  The framework's editor: what every product editor shares. It owns the header (logo,
@@ -102,6 +103,11 @@ public:
         happens when the step comes back to the current preset. */
     void loadAdjacentPreset (int direction);
 
+    /** The index in the list that loadAdjacentPreset chooses from the current id: one step
+        away, wrapping, Quick Load entries skipped, the current index again when nothing else
+        is left; 0 when the current id is not listed; -1 for an empty list. */
+    static int findAdjacentPreset (const juce::Array<PresetEntry>& presets, int currentId, int direction);
+
     /** Marks the size button of the stored size on the credit screen. */
     void updateUiScaleButtons();
 
@@ -118,6 +124,13 @@ public:
     /** Where the desktop is asked to open the user guide and the web pages; a test may
         replace it (it must outlive the editor). */
     ExternalOpener* opener = &ExternalOpener::getDefault();
+
+    /** Shows an information message (title, text) to the user; empty: an asynchronous
+        alert window with one "OK" button. A test may replace it. */
+    std::function<void (const juce::String&, const juce::String&)> messageBox;
+
+    /** Tells the user something through messageBox. */
+    void showMessage (const juce::String& title, const juce::String& text);
 
     /** The user guide's file: in the product's folder of the system data. */
     static juce::File getUserGuideFile();
@@ -171,6 +184,7 @@ private:
     void togglePower();
     void openUserGuide();
     void openWebPage (const juce::URL& page);
+    void openExternally (const juce::String& pathOrAddress, const juce::String& failureTitle, const juce::String& failureText);
 
     bool creationSequenceRun = false;
     bool listeningToSettings = false;

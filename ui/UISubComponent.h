@@ -23,7 +23,8 @@ public:
     virtual void initUI_postgen() = 0;
 
     /** Makes the panel exactly as large as the union of its children of positive size, and
-        moves the children by the panel's new origin so that they stay where they were on
+        moves the children by the panel's new origin: a panel laid out at its parent's origin
+        (its children placed in the parent's coordinates) keeps them where they were on
         screen. Without such children the panel gets (0, 0, 0, 0) and no child moves. */
     void fitBoundsToChildren();
 

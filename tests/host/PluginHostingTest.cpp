@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/PitchMeasure.h"
 #include "support/ProductParameterIds.h"
+#include "support/TestDisplay.h"
 #include "signals/Signals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,8 +12,8 @@
 
 /*  The built plug-in as a host sees it: each bundle is loaded headless through JUCE's
     hosting classes, its parameter list is read, a voice is corrected, each pitch-shift
-    mode's latency is read back and checked against an impulse, and the saved state is
-    restored into a second instance. */
+    mode's latency is read back and checked against an impulse, the saved state is
+    restored into a second instance, and the editor is shown in a window and closed. */
 namespace
 {
 using lumeno::test::pumpMessagesFor;
@@ -380,6 +381,50 @@ TEST (HostedVst3, ShowsTheProductsValueTexts)
     EXPECT_EQ (transition->getText (transition->getDefaultValue(), 100), "66.9");
     EXPECT_EQ (mode->getText (mode->getDefaultValue(), 100), "High Quality");
 
+    plugin.reset();
+    pumpMessagesFor (20);
+}
+class HostedVst3OnScreen : public lumeno::test::OnScreenTest {};
+
+TEST_F (HostedVst3OnScreen, ShowsTheProductsEditorAtItsBaseSizeAndClosesItWhileAudioRuns)
+{
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // Twice: a second editor of the same instance finds nothing of the first one left.
+    for (int round = 0; round < 2; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1094) << "the host's view takes the plug-in's size";
+        EXPECT_EQ (editor->getHeight(), 700);
+
+        show (*editor);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing(); }));
+
+        for (int block = 0; block < 10; ++block)
+        {
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            pumpMessagesFor (5);
+        }
+
+        // Switched off while shown: the editor's fade and its refresh are under way at the close.
+        if (auto* power = plugin->getParameters()[0])
+            power->setValueNotifyingHost (round == 0 ? 0.0f : 1.0f);
+
+        window->removeChildComponent (editor.get());
+        editor.reset();
+        pumpMessagesFor (50);
+        EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    plugin->releaseResources();
     plugin.reset();
     pumpMessagesFor (20);
 }

@@ -223,4 +223,23 @@ TEST (ChangeParameterAction, AnIndexOutsideTheParameterListSetsNothingAndIsNotRe
         EXPECT_FALSE (history.canUndo()) << index;
     }
 }
+
+TEST (ChangeParameterAction, ALongSessionOfEditsLeavesABoundedHistory)
+{
+    // Edits that weighed nothing would never pass a history's limit, whatever their number.
+    Editors editors (1);
+    auto& processor = *editors.processors[0];
+    juce::UndoManager history (1000, 200);
+
+    for (int i = 0; i < 5000; ++i)
+    {
+        history.beginNewTransaction ("edit");
+        history.perform (new ChangeParameterAction (ActionTarget (&processor), alpha, 0.2f, (float) (i % 100) / 100.0f));
+    }
+
+    const auto kept = history.getUndoDescriptions().size();
+    EXPECT_GE (kept, 200);
+    EXPECT_LE (kept, 1001);
+    EXPECT_TRUE (history.canUndo());
+}
 } // namespace

@@ -461,6 +461,33 @@ TEST (PresetManager, DeletingAPresetDropsItsEntryAtOnceAndKeepsItInTheTrash)
     EXPECT_EQ (t.manager().deletePresetFile (t.idOf ("User Presets", "Gone")).getErrorMessage(),
                "Could not delete '" + gone.getFullPathName() + "' as it does not exist");
 }
+TEST (PresetManager, ADeletionPrintsItsLineOnlyWhenItHappenedAndAFailedOneChangesNothing)
+{
+    FolderFixture t;
+    const auto file = t.add (true, "Kept.veskpr", "kept");
+    t.start();
+    const auto id = t.idOf ("User Presets", "Kept");
+    const auto listed = t.list();
+
+    // A trash that cannot be made (a file where its folder would go): the move fails.
+    const auto trash = PlatformFolders::getFreedesktopTrashFolder();
+    trash.getParentDirectory().createDirectory();
+    ASSERT_TRUE (trash.replaceWithText ("not a folder"));
+
+    testing::internal::CaptureStdout();
+    const auto failed = t.manager().deletePresetFile (id);
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ (failed.getErrorMessage(), "Failed to move '" + file.getFullPathName() + "' to the trash");
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (t.list(), listed);
+
+    ASSERT_TRUE (trash.deleteFile());
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE (t.manager().deletePresetFile (id).wasOk());
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "Deleting " + file.getFullPathName().toStdString() + "\n");
+    EXPECT_FALSE (file.exists());
+}
+
 TEST (PresetManager, HostileFilesAreListedWithoutHangingOrCrashing)
 {
     FolderFixture t;

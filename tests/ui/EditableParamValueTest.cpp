@@ -430,7 +430,7 @@ TEST (EditableParamValue, DeletingTheProcessorOfTheDisplayTargetFirstIsSafe)
 {
     ParameterHolder holder;
     auto* source = holder.add (makeFloatParameter (0.0f, 1.0f, 0.5f));
-    auto parent = std::make_unique<TestParent>();
+    auto parent = std::make_unique<TestProcessor>();
     auto node = std::make_unique<TimeNode>();
     auto mapper = std::make_unique<kelp::ParamMapper> (source, juce::Array<kelp::ParamMapper::TargetParam> { { node.get(), node->time, 0 } });
     mapper->setParent (parent.get(), false);

@@ -81,7 +81,8 @@ void paintIllegalNameError (juce::Graphics& g, const Frame& f)
     g.setColour (palette::warm);
     g.fillEllipse (0.5f, f.height * 0.5f - 5.5f, 11.0f, 11.0f);
     draw::text (g, "!", ArtFonts::get (Weight::semiBold, 9.0f), palette::well, { 0.5f, 0.0f, 11.0f, f.height }, juce::Justification::centred);
-    draw::text (g, "Not allowed in a name:  \" # @ , ; : < > * ^ | ? \\ /", font, palette::warm,
+    // Shown for any name a preset file cannot have, reserved device names included.
+    draw::text (g, "Name not allowed: avoid  \" # @ , ; : < > * ^ | ? \\ /", font, palette::warm,
                 f.bounds().withTrimmedLeft (18.0f), juce::Justification::centredLeft);
 }
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts the built Standalone on a private X display (Xvfb) and saves pictures of its real
+# window: the editor at 100 % (docs/editor.png, 1094 x 700) and the whole window with its
+# frame (docs/standalone-window.png). Fails when the window does not show, the editor has
+# another size, or the picture is blank. Run by scripts/test.sh after the release build.
+#
+#   scripts/screenshot.sh [BUILD_FOLDER]     (default build/release)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/test-display.sh"
+
+build="${1:-$root/build/release}"
+standalone="$(find "$build/Lumeno_artefacts" -path '*/Standalone/Lumeno' -type f -perm -u+x | head -n 1)"
+shot="$build/tools/windowshot/lumeno_windowshot"
+
+if [ -z "$standalone" ] || [ ! -x "$shot" ]; then
+    echo "screenshot: build the Standalone and lumeno_windowshot in $build first" >&2
+    exit 1
+fi
+
+# A display of its own, unless the caller (the test script) already started one.
+if [ -z "${LUMENO_REQUIRE_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then
+    start_test_display
+fi
+
+# Fresh user folders: the picture shows a first start (no settings, the default size), and
+# the user's own settings and presets are never touched.
+folders="$(mktemp -d)"
+trap 'rm -rf "$folders"; [ -n "${test_display_pid:-}" ] && kill "$test_display_pid" 2>/dev/null || true' EXIT
+mkdir -p "$folders/home" "$folders/config" "$folders/data"
+
+HOME="$folders/home" XDG_CONFIG_HOME="$folders/config" XDG_DATA_HOME="$folders/data" \
+    "$shot" --title Lumeno --size 1094x700 --output "$root/docs/editor.png" \
+        --window "$root/docs/standalone-window.png" -- "$standalone"

@@ -1,0 +1,475 @@
+#include "presets/ChangeParameterAction.h"
+#include "presets/InstanceGroupManager.h"
+#include "presets/PlatformFolders.h"
+#include "presets/SettingsFile.h"
+#include "support/ControlTestProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/TestEditor.h"
+#include "ui/UiScaleSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using namespace lumeno::test;
+
+constexpr int power = 0;   // "globalEnable"
+constexpr int alpha = 1;
+
+int rowOf (const SpriteButton& button) { return button.frameCells[0].row; }
+
+bool overlayFadedIn (OrvoAudioProcessorEditor& editor)
+{
+    return pumpMessagesUntil ([&]
+    {
+        return editor.bypassImage.isVisible() && editor.bypassImage.getAlpha() == 1.0f
+               && ! juce::Desktop::getInstance().getAnimator().isAnimating (&editor.bypassImage);
+    }, 2000);
+}
+
+TEST (OrvoAudioProcessorEditor, RunsItsCreationStepsInOrderInsideItsWrapperAndListensOnlyAfterThem)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    auto wrapper = std::make_unique<FrameRig::Wrapper> (processor);
+    auto& editor = wrapper->getContent();
+    EXPECT_TRUE (editor.steps.isEmpty()) << "the wrapper runs nothing of the editor's own";
+
+    // A change during the last step is not heard; the same change after creation is.
+    editor.duringPostgen = [&] { processor.parameter (alpha)->setValueNotifyingHost (0.25f); };
+    editor.opener = &rig.opener;
+    editor.runCreationSequence();
+
+    const juce::StringArray expected {
+        "initUndoManager [wrapped]",
+        "initPopups [wrapped history]",
+        "initUI_pregen [wrapped history]",
+        "initUI_gen [wrapped history]",
+        "initCreditScreen [wrapped history layout header]",
+        "initUI_postgen [wrapped history layout header credit]",
+    };
+    EXPECT_EQ (editor.steps, expected);
+    EXPECT_TRUE (editor.changedParameters.empty());
+
+    processor.parameter (alpha)->setValueNotifyingHost (0.75f);
+    EXPECT_EQ (editor.changedParameters, std::vector<int> { alpha });
+
+    // The last step: the settings file is followed (the size buttons mark a new size).
+    FrameRig::settings().setValue (SettingsFile::uiScaleKey, 50);
+    FrameRig::settings().dispatchPendingMessages();
+    EXPECT_EQ (rowOf (editor.uiScaleButtons[0]), 1);
+}
+
+TEST (OrvoAudioProcessorEditor, TheWrappersCreateRunsTheWholeSequenceOnce)
+{
+    FrameRig rig;
+    std::unique_ptr<FrameRig::Wrapper> wrapper (FrameRig::Wrapper::create (rig.addProcessor()));
+    EXPECT_EQ (wrapper->getContent().steps.size(), 6);
+    EXPECT_EQ (wrapper->getContent().getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+}
+
+TEST (OrvoAudioProcessorEditor, FirstRunSwitchesTooltipsOnInTheVeryFirstEditorOnly)
+{
+    FrameRig rig;
+    auto first = rig.open (&rig.addProcessor());
+    auto second = rig.open (&rig.addProcessor());
+
+    const auto tooltipsOn = [] (TestEditor& editor)
+    {
+        int enabled = 0;
+
+        for (auto* tooltip : editor.tooltips)
+            enabled += tooltip->isEnabled() ? 1 : 0;
+
+        EXPECT_TRUE (enabled == 0 || enabled == editor.tooltips.size()) << "all tooltips follow the switch";
+        EXPECT_EQ (rowOf (editor.tooltipToggleButton), editor.tooltipToggleButton.getToggleState() ? 0 : 3);
+        return editor.tooltipToggleButton.getToggleState() && enabled > 0;
+    };
+
+    EXPECT_TRUE (tooltipsOn (first->getContent()));
+    EXPECT_FALSE (tooltipsOn (second->getContent()));
+    EXPECT_FALSE (FrameRig::settings().getBoolValue (SettingsFile::firstRunKey, true));
+
+    // The switch is the user's: a click turns them on in the later editor too.
+    second->getContent().tooltipToggleButton.triggerClick();
+    pumpMessagesFor (50);
+    EXPECT_TRUE (tooltipsOn (second->getContent()));
+}
+
+TEST (OrvoAudioProcessorEditor, ThePowerButtonIsOneHostGestureAndNoUndoStep)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    GestureRecorder gestures;
+    processor.parameter (power)->addListener (&gestures);
+    auto wrapper = rig.open (&processor);
+    auto& editor = wrapper->getContent();
+
+    EXPECT_EQ (editor.powerReports, std::vector<bool> { false }) << "the forced display at creation";
+    EXPECT_EQ (rowOf (editor.bypassButton), 3);
+    EXPECT_EQ (rowOf (editor.pluginLogoButton), 0);
+
+    editor.bypassButton.onClick();
+    EXPECT_EQ (processor.getGlobalEnableParameter()->get(), false);
+    EXPECT_EQ (gestures.begun[power], 1);
+    EXPECT_EQ (gestures.ended[power], 1);
+    EXPECT_FALSE (editor.undoManagerReference.getUndoManager()->canUndo());
+    EXPECT_TRUE (overlayFadedIn (editor));
+    EXPECT_EQ (rowOf (editor.bypassButton), 0);
+    EXPECT_EQ (rowOf (editor.pluginLogoButton), 3);
+
+    editor.bypassButton.onClick();
+    EXPECT_EQ (processor.getGlobalEnableParameter()->get(), true);
+    EXPECT_EQ (gestures.begun[power], 2);
+    EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f) << "switching on shows at once";
+    EXPECT_EQ (editor.powerReports, (std::vector<bool> { false, true, false }));
+    processor.parameter (power)->removeListener (&gestures);
+}
+
+TEST (OrvoAudioProcessorEditor, PowerSwitchedOffAgainMidFadeRestartsTheFadeAndRepeatsShowOnce)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    auto wrapper = rig.open (&processor);
+    auto& editor = wrapper->getContent();
+
+    processor.parameter (power)->setValueNotifyingHost (0.0f);
+    processor.parameter (power)->setValueNotifyingHost (0.0f);
+    EXPECT_EQ (editor.powerReports, (std::vector<bool> { false, true })) << "a repeated state shows once";
+
+    pumpMessagesFor (30);
+    editor.updatePowerState (true);
+    EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f) << "an unfinished fade starts again from transparent";
+    EXPECT_TRUE (overlayFadedIn (editor));
+
+    // Fully shown: forcing it again animates nothing.
+    editor.updatePowerState (true);
+    EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating (&editor.bypassImage));
+    EXPECT_EQ (editor.bypassImage.getAlpha(), 1.0f);
+}
+
+TEST (OrvoAudioProcessorEditor, PowerChangedOnAnotherThreadShowsOnTheNextTickAndNeverAfterTheEditorHasGone)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    auto wrapper = rig.open (&processor);
+    auto& editor = wrapper->getContent();
+
+    std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();
+    EXPECT_FALSE (editor.powerIsOff) << "the changing thread touches no component";
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.powerIsOff; }, 2000));
+
+    // Closed with a change pending and a fade under way: nothing runs on the closed editor.
+    editor.bypassButton.onClick();
+    processor.parameter (power)->setValueNotifyingHost (0.0f);
+    std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (1.0f); }).join();
+    wrapper.reset();
+    pumpMessagesFor (200);
+    std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();
+    pumpMessagesFor (100);
+}
+
+TEST (OrvoAudioProcessorEditor, UndoAndRedoButtonsFollowTheHistory)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    auto wrapper = rig.open (&processor);
+    auto& editor = wrapper->getContent();
+    auto& history = *editor.undoManagerReference.getUndoManager();
+
+    const auto state = [&] (const SpriteButton& button) { return std::make_pair (button.isEnabled(), rowOf (button)); };
+    const auto enabled = std::make_pair (true, 0), disabled = std::make_pair (false, 3);
+    EXPECT_EQ (state (editor.undoButton), disabled);
+    EXPECT_EQ (state (editor.redoButton), disabled);
+
+    history.beginNewTransaction ("edit");
+    history.perform (new ChangeParameterAction (ActionTarget (&processor), alpha, 0.5f, 0.9f));
+    pumpMessagesFor (20);
+    EXPECT_EQ (state (editor.undoButton), enabled);
+    EXPECT_EQ (state (editor.redoButton), disabled);
+
+    editor.undoButton.onClick();
+    pumpMessagesFor (20);
+    EXPECT_FLOAT_EQ (processor.parameter (alpha)->getValue(), 0.5f);
+    EXPECT_EQ (state (editor.undoButton), disabled);
+    EXPECT_EQ (state (editor.redoButton), enabled);
+
+    editor.redoButton.onClick();
+    pumpMessagesFor (20);
+    EXPECT_FLOAT_EQ (processor.parameter (alpha)->getValue(), 0.9f);
+    EXPECT_EQ (state (editor.undoButton), enabled);
+    EXPECT_EQ (state (editor.redoButton), disabled);
+
+    // Another history (the instance joins a group): the buttons show that one.
+    editor.undoManagerReference.setUndoManager (new TargetedUndoManager(), true);
+    pumpMessagesFor (20);
+    EXPECT_EQ (state (editor.undoButton), disabled);
+}
+
+TEST (OrvoAudioProcessorEditor, AnEditorOfAGroupSharesTheGroupsHistoryAndOtherwiseOwnsOne)
+{
+    FrameRig rig;
+    auto& alone = rig.addProcessor();
+    auto& grouped = rig.addProcessor();
+    auto& partner = rig.addProcessor();
+    InstanceGroupManager::getInstance()->joinGroup (&grouped, 2, true);
+    InstanceGroupManager::getInstance()->joinGroup (&partner, 2, true);
+
+    auto a = rig.open (&alone), g = rig.open (&grouped), p = rig.open (&partner);
+    EXPECT_EQ (g->getContent().undoManagerReference.getUndoManager(), p->getContent().undoManagerReference.getUndoManager());
+    EXPECT_EQ (g->getContent().undoManagerReference.getUndoManager(), &InstanceGroupManager::getInstance()->getGroup (2)->undoManager);
+    EXPECT_NE (a->getContent().undoManagerReference.getUndoManager(), nullptr);
+    EXPECT_NE (a->getContent().undoManagerReference.getUndoManager(), g->getContent().undoManagerReference.getUndoManager());
+
+    a.reset(); g.reset(); p.reset();
+    for (auto* member : { &grouped, &partner })
+        InstanceGroupManager::getInstance()->leaveGroup (member);
+}
+
+//==============================================================================
+/** User presets A and B, and two in the user's Quick Load folder, listed as
+    Default, A, B, Q1, Q2. */
+struct PresetStepping : ::testing::Test
+{
+    void SetUp() override
+    {
+        for (const auto* path : { "A.veskpr", "B.veskpr", "Quick Load/Q1.veskpr", "Quick Load/Q2.veskpr" })
+            rig.folders.write (rig.folders.userFolder().getChildFile (path), TemporaryPresetFolders::presetText ({ { "alpha", "0.3" } }));
+
+        processor = &rig.addProcessor();
+        wrapper = rig.open (processor);
+    }
+
+    PresetManager& manager() const { return *processor->getPresetManager(); }
+    juce::String current() const { return manager().getPresetEntry (manager().getCurrentPresetId()).name; }
+    int idOf (const juce::String& name) const
+    {
+        for (const auto& entry : manager().getPresets())
+            if (entry.name == name)
+                return entry.id;
+
+        return -1;
+    }
+
+    FrameRig rig;
+    TestProcessor* processor = nullptr;
+    std::unique_ptr<FrameRig::Wrapper> wrapper;
+};
+
+TEST_F (PresetStepping, StepsWrapAroundSkipQuickLoadAndLoadAsOneUndoableStep)
+{
+    juce::StringArray names;
+    for (const auto& entry : manager().getPresets())
+        names.add (entry.name + (entry.isQuickLoad ? "*" : ""));
+    ASSERT_EQ (names, (juce::StringArray { "Default", "A", "B", "Q1*", "Q2*" }));
+
+    struct Case { const char* from; int direction; const char* to; };
+    const Case cases[] = {
+        { "Default", +1, "A" }, { "A", +1, "B" }, { "B", +1, "Default" },   // Q1 and Q2 skipped, wrapped
+        { "Default", -1, "B" }, { "B", -1, "A" }, { "A", -1, "Default" },
+    };
+
+    auto& editor = wrapper->getContent();
+    auto& history = *editor.undoManagerReference.getUndoManager();
+
+    for (const auto& c : cases)
+    {
+        const juce::String from (c.from);
+        manager().setCurrentPreset (idOf (from), false);
+
+        history.clearUndoHistory();
+        (c.direction > 0 ? editor.presetNextButton : editor.presetPrevButton).onClick();
+
+        EXPECT_EQ (current(), c.to) << c.from << " by " << c.direction;
+        EXPECT_EQ (history.getUndoDescription(), "Load prev preset: " + juce::String (c.to));
+
+        history.undo();
+        EXPECT_EQ (current(), from) << "undone";
+    }
+}
+
+TEST (AdjacentPreset, ChoosesOneStepAwaySkippingQuickLoadAndTheFirstEntryForAnUnlistedCurrentPreset)
+{
+    const auto list = [] (std::initializer_list<std::pair<int, bool>> entries)   // id, Quick Load
+    {
+        juce::Array<PresetEntry> presets;
+
+        for (const auto& [id, quick] : entries)
+        {
+            PresetEntry entry;
+            entry.id = id;
+            entry.isQuickLoad = quick;
+            presets.add (entry);
+        }
+
+        return presets;
+    };
+
+    const auto mixed = list ({ { 1, false }, { 2, true }, { 3, false }, { 4, true } });
+    const auto onlyQuickBesides = list ({ { 1, false }, { 2, true }, { 3, true } });
+
+    struct Case { const char* what; juce::Array<PresetEntry> presets; int current, direction, chosen; };
+    const Case cases[] = {
+        { "next skips", mixed, 1, +1, 2 },
+        { "next wraps past the end", mixed, 3, +1, 0 },
+        { "previous wraps past the start", mixed, 1, -1, 2 },
+        { "previous skips", mixed, 3, -1, 0 },
+        { "from a Quick Load entry", mixed, 2, +1, 2 },
+        { "direction 0 is the current entry", mixed, 3, 0, 2 },
+        { "unlisted current: entry 0", mixed, 99, +1, 0 },
+        { "unlisted current, previous: entry 0", mixed, 99, -1, 0 },
+        { "nothing else to go to", onlyQuickBesides, 1, +1, 0 },
+        { "nothing else backwards", onlyQuickBesides, 1, -1, 0 },
+        { "empty list", {}, 1, +1, -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (OrvoAudioProcessorEditor::findAdjacentPreset (c.presets, c.current, c.direction), c.chosen) << c.what;
+}
+
+TEST (AdjacentPreset, ACurrentPresetAmongOnlyQuickLoadEntriesStaysAndRecordsNothing)
+{
+    FrameRig rig;
+    rig.folders.write (rig.folders.userFolder().getChildFile ("Quick Load/Q1.veskpr"), TemporaryPresetFolders::presetText ({}));
+    auto wrapper = rig.open (&rig.addProcessor());
+    auto& editor = wrapper->getContent();
+    const auto before = editor.presetManager->getCurrentPresetId();
+
+    editor.presetNextButton.onClick();
+    editor.presetPrevButton.onClick();
+    EXPECT_EQ (editor.presetManager->getCurrentPresetId(), before);
+    EXPECT_FALSE (editor.undoManagerReference.getUndoManager()->canUndo());
+}
+
+//==============================================================================
+TEST (CreditScreen, OpensFromTheLogoShowsTheVersionAndClosesAgain)
+{
+    FrameRig rig;
+    auto wrapper = rig.open();
+    auto& editor = wrapper->getContent();
+
+    EXPECT_FALSE (editor.creditScreen.isVisible());
+    EXPECT_EQ (editor.creditScreen.getBounds(), editor.getLocalBounds());
+    editor.pluginLogoButton.onClick();
+    EXPECT_TRUE (editor.creditScreen.isVisible());
+    EXPECT_EQ (editor.creditVersionLabel.getText(), "Version 1.5.2");
+
+    bool clicks = false, childClicks = false;
+    editor.creditScreen.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_TRUE (clicks && childClicks) << "the controls below cannot be clicked";
+
+    editor.creditCloseButton.onClick();
+    EXPECT_FALSE (editor.creditScreen.isVisible());
+}
+
+TEST (CreditScreen, SizeButtonsAreNamedGrownAroundTheirPicturesAndMarkTheSizeInEffect)
+{
+    FrameRig rig;
+    auto wrapper = rig.open();
+    auto& editor = wrapper->getContent();
+
+    const int xs[] = { 425, 478, 525, 609, 655 };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        auto& button = editor.uiScaleButtons[i];
+        EXPECT_EQ (button.getName(), "uiscale_" + juce::String (UiScaleSetting::choices[i]));
+        EXPECT_EQ (button.getPosition(), juce::Point<int> (xs[i] - 20, 30 - 15));
+        EXPECT_EQ (button.padding, juce::BorderSize<int> (15, 20, 15, 20));
+    }
+
+    // Stored value -> the marked button (-1: none), and the cells a mark leaves alone.
+    const std::pair<juce::var, int> cases[] = {
+        { juce::var(), 2 }, { 50, 0 }, { 80, 1 }, { 100, 2 }, { 120, 3 }, { 150, 4 },
+        { 0, -1 }, { -5, -1 }, { 73, 2 }, { 100000, 2 },
+    };
+
+    for (const auto& [stored, marked] : cases)
+    {
+        if (stored.isVoid())
+            FrameRig::settings().removeValue (SettingsFile::uiScaleKey);
+        else
+            FrameRig::settings().setValue (SettingsFile::uiScaleKey, stored);
+
+        FrameRig::settings().dispatchPendingMessages();
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto& cells = editor.uiScaleButtons[(size_t) i].frameCells;
+            const auto row = i == marked ? 1 : 0;
+
+            for (const int resting : { 0, 4, 8, 12 })
+                EXPECT_EQ (cells[(size_t) resting].row, row) << "stored " << stored.toString() << ", button " << i;
+
+            EXPECT_EQ (cells[1].row, 1) << "the hovered cell is the sprite's own";
+        }
+    }
+}
+
+TEST (CreditScreen, ASizeButtonResizesEveryOpenEditor)
+{
+    FrameRig rig;
+    auto first = rig.open (&rig.addProcessor());
+    auto second = rig.open (&rig.addProcessor());
+
+    first->getContent().uiScaleButtons[0].onClick();
+    FrameRig::settings().dispatchPendingMessages();
+    EXPECT_EQ (FrameRig::settings().getIntValue (SettingsFile::uiScaleKey), 50);
+
+    for (auto* wrapper : { first.get(), second.get() })
+    {
+        EXPECT_EQ (wrapper->getBounds(), juce::Rectangle<int> (0, 0, 547, 350));
+        EXPECT_EQ (wrapper->getContent().getBounds(), juce::Rectangle<int> (0, 0, 1094, 700)) << "the content keeps its size";
+        EXPECT_EQ (rowOf (wrapper->getContent().uiScaleButtons[0]), 1);
+    }
+
+    // The marked button again: the same value, the same size.
+    second->getContent().uiScaleButtons[0].onClick();
+    FrameRig::settings().dispatchPendingMessages();
+    EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (0, 0, 547, 350));
+}
+
+TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
+{
+    FrameRig rig;
+    auto wrapper = rig.open();
+    auto& editor = wrapper->getContent();
+    const auto guide = OrvoAudioProcessorEditor::getUserGuideFile();
+    EXPECT_TRUE (guide.isAChildOf (PlatformFolders::getSystemProductDataFolder()));
+    EXPECT_EQ (guide.getFileName(), "Lumeno User Guide.pdf");
+
+    // No guide installed: nothing is started and the user is told where it was looked for.
+    editor.creditPdfButton.onClick();
+    EXPECT_TRUE (rig.opener.opened.isEmpty());
+    ASSERT_EQ (rig.messages.size(), 1u);
+    EXPECT_EQ (rig.messages[0], std::make_pair (juce::String ("User guide could not be opened!"), guide.getFullPathName()));
+
+    ASSERT_TRUE (guide.getParentDirectory().createDirectory());
+    ASSERT_TRUE (guide.replaceWithText ("%PDF-1.4"));
+    editor.creditPdfButton.onClick();
+    editor.creditSupportButton.onClick();
+    editor.creditUpdateButton.onClick();
+    EXPECT_EQ (rig.opener.opened, (juce::StringArray { guide.getFullPathName(), "https://veskaudio.example/support",
+                                                       "https://veskaudio.example/lumeno/version-history" }));
+    pumpMessagesFor (50);
+    EXPECT_EQ (rig.messages.size(), 1u) << "successes say nothing";
+
+    // The desktop refuses: each failure reaches the user with the opener's reason.
+    rig.opener.answer = juce::Result::fail ("xdg-open was not found");
+    editor.creditSupportButton.onClick();
+    editor.creditPdfButton.onClick();
+    pumpMessagesFor (50);
+    ASSERT_EQ (rig.messages.size(), 3u);
+    EXPECT_EQ (rig.messages[1].first, "Web page could not be opened!");
+    EXPECT_TRUE (rig.messages[1].second.contains ("https://veskaudio.example/support"));
+    EXPECT_TRUE (rig.messages[1].second.contains ("xdg-open was not found"));
+    EXPECT_EQ (rig.messages[2].first, "User guide could not be opened!");
+
+    // An answer that arrives after the editor closed is dropped.
+    editor.creditSupportButton.onClick();
+    wrapper.reset();
+    pumpMessagesFor (50);
+    EXPECT_EQ (rig.messages.size(), 3u);
+}
+} // namespace

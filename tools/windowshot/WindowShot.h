@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/*  A picture of a program's top-level window, read back from the X server: what the user
+    would see, window frame included, with no window manager needed. Main thread. */
+namespace WindowShot
+{
+struct Request
+{
+    juce::String title;                  // the window's name (WM_NAME)
+    juce::StringArray command;           // the program and its arguments
+    juce::Point<int> contentSize;        // the part of the window to keep (see crop)
+    int timeoutMilliseconds = 30000;
+    int settleMilliseconds = 2000;       // after the window appears, for its first paints
+};
+
+/** Starts the command, waits for a viewable window with the title, lets it paint, reads it,
+    stops the program. A failure (no display, no window in time) gives a null image and the
+    reason in `error`. */
+juce::Image capture (const Request& request, juce::String& error);
+
+/** The content of a framed window: contentSize wide and high, centred horizontally and
+    resting on the bottom edge less the side frame's width (a title bar lies above the
+    content, an equal frame on the other three sides). Null when it does not fit. */
+juce::Image cropContent (const juce::Image& window, juce::Point<int> contentSize);
+
+/** How many different colours the image holds, counted up to `limit`: a picture of one
+    colour is blank. */
+int countColours (const juce::Image& image, int limit);
+} // namespace WindowShot

@@ -1,0 +1,48 @@
+#include "ui/DialogBox.h"
+
+#include "ui/FontCache.h"
+#include "ui/TextFieldColours.h"
+
+DialogBox::DialogBox()
+{
+    panel.setBounds (419, 67, 289, 147);
+    const auto textWidth = juce::jmax (0, panel.getWidth() - 38);
+
+    titleLabel.setFont (FontCache::getFont (FontCache::semiBold, 14.0f));
+    titleLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    titleLabel.setBounds (19, 18, textWidth, 20);
+    titleLabel.setJustificationType (juce::Justification::topLeft);
+    panel.addAndMakeVisible (titleLabel);
+
+    const juce::Colour text (0xffa3a6b5), clear (0x00000000);
+    messageText.setFont (FontCache::getFont (FontCache::regular, 11.0f));
+    TextFieldColours { text, clear, text, juce::Colours::black, clear, clear }.applyTo (messageText);
+    messageText.setMultiLine (true, true);
+    messageText.setBounds (19, 38, textWidth, juce::jmax (0, panel.getHeight() - 76));
+    messageText.setReadOnly (true);
+    panel.addAndMakeVisible (messageText);
+}
+
+DialogBox::~DialogBox()
+{
+    clearButtons();
+}
+
+SpriteButton& DialogBox::addButton (const juce::String& spriteName, std::function<void()> onClick)
+{
+    auto* button = new SpriteButton();
+    button->setSpriteName (spriteName);
+
+    const auto x = buttons.isEmpty() ? firstButtonX : buttons.getLast()->getX() + buttonSpacing;
+    button->setBounds (x, buttonY, button->getWidth(), button->getHeight());
+    button->onClick = std::move (onClick);
+    panel.addAndMakeVisible (button);
+    return *buttons.add (button);
+}
+
+void DialogBox::clearButtons()
+{
+    // Last first, as they were added.
+    for (int i = buttons.size(); --i >= 0;)
+        buttons.remove (i);
+}
