@@ -6,6 +6,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -422,6 +425,116 @@ TEST_F (HostedVst3OnScreen, ShowsTheProductsEditorAtItsBaseSizeAndClosesItWhileA
         editor.reset();
         pumpMessagesFor (50);
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    plugin->releaseResources();
+    plugin.reset();
+    pumpMessagesFor (20);
+}
+/** The real pointer of the X display, moved and pressed through the server (XTEST), as a
+    user would: the hosted plug-in's window belongs to its own copy of JUCE, so its events
+    must come from the server, not from the host's component peer. */
+class ServerPointer
+{
+public:
+    ServerPointer() : display (XOpenDisplay (nullptr)) {}
+    ~ServerPointer()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    ServerPointer (const ServerPointer&) = delete;
+    ServerPointer& operator= (const ServerPointer&) = delete;
+
+    bool isAvailable() const
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
+    }
+
+    /** Moves to a point of a component of the host, in its local coordinates. */
+    void moveTo (juce::Component& component, juce::Point<int> local)
+    {
+        const auto screen = component.localPointToGlobal (local);
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+        pumpMessagesFor (60);
+    }
+
+    void click (juce::Component& component, juce::Point<int> local)
+    {
+        moveTo (component, local);
+
+        for (auto down : { True, False })
+        {
+            XTestFakeButtonEvent (display, 1, down, CurrentTime);
+            XFlush (display);
+            pumpMessagesFor (60);
+        }
+    }
+
+private:
+    Display* display;
+};
+
+TEST_F (HostedVst3OnScreen, PicksDMinorInTheSetScalePanelWithTheMouseAndCorrectsToIt)
+{
+    using namespace lumeno::test;
+    using namespace lumeno::signals;
+
+    ServerPointer pointer;
+    ASSERT_TRUE (pointer.isAvailable()) << "the X display has no XTEST";
+
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    {
+        Driver driver (*plugin);
+        driver.settle();
+        driver.set ("Transition", 1.0f);   // the fastest correction
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        window->setSize (editor->getWidth(), editor->getHeight());
+        show (*editor);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing(); }));
+        pumpMessagesFor (200);
+
+        // Editor coordinates at 100 %: the tune display's hover area opens the set-scale
+        // panel, whose D button and Minor button lie inside the panel's own hover area.
+        pointer.moveTo (*editor, { 20, 400 });
+        pointer.moveTo (*editor, { 128, 208 });
+        pumpMessagesFor (200);   // the panel fades in
+        pointer.click (*editor, { 192, 204 });   // D
+        pointer.click (*editor, { 108, 300 });   // Minor
+        driver.settle();
+
+        auto* key = findByName (*plugin, "Key");
+        auto* scale = findByName (*plugin, "Scale");
+        ASSERT_TRUE (key != nullptr && scale != nullptr);
+        EXPECT_EQ (key->getCurrentValueAsText(), "D");
+        EXPECT_EQ (scale->getCurrentValueAsText(), "Minor");
+
+        // B flat + 30 cents: in D minor it is B flat; D major, C major and the chromatic
+        // start would all give another note.
+        const auto output = driver.run (voice (constantHz (noteToHz (70.3)), Driver::rate, (int) (2.0 * Driver::rate)));
+        const auto skip = (size_t) (0.5 * Driver::rate) + (size_t) plugin->getLatencySamples();
+        ASSERT_LT (skip, output.size());
+        std::vector<double> cents;
+
+        for (const auto& frame : trackPitch (Signal (output.begin() + (std::ptrdiff_t) skip, output.end()), Driver::rate, 100.0, 1000.0))
+            if (frame.estimate.voiced)
+                cents.push_back (std::abs (centsBetween (frame.estimate.hz, noteToHz (70.0))));
+
+        ASSERT_GT (cents.size(), 10u);
+        EXPECT_LT (percentile (cents, 95.0), 2.0);
+
+        pointer.moveTo (*editor, { 600, 680 });
+        window->removeChildComponent (editor.get());
+        editor.reset();
+        pumpMessagesFor (50);
     }
 
     plugin->releaseResources();
