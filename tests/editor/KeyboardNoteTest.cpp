@@ -361,6 +361,15 @@ TEST_F (KeyboardNoteOnScreen, TakesTheMouseOnlyInsideTheInsetAndItsButtonsEditTh
     mouse->click (key.removeButton, key.removeButton.getLocalBounds().getCentre());
     pumpMessagesUntil ([&] { return processor.getScale() == S::packScale (0xAB1, 0, S::custom); }, 2000);
     EXPECT_EQ (processor.getScale(), S::packScale (0xAB1, 0, S::custom));
+    EXPECT_FALSE (key.removeButton.isEnabled()) << "D is out now";
+
+    // Leaving from the button that the click disabled still ends the hover.
+    mouse->moveTo (*f.editor, { 1000, 650 });
+    pumpMessagesFor (0);
+    EXPECT_FALSE (key.hovered);
+    EXPECT_TRUE (key.label.isVisible());
+    mouse->moveTo (key, { 40, 100 });
+    pumpMessagesFor (0);
 
     // The speaker sounds while held, through real presses.
     mouse->moveTo (key.playButton, key.playButton.getLocalBounds().getCentre());
