@@ -293,6 +293,11 @@ TEST_P (DetectionEnd, RestoresTheScalesOwnNotesOnceAndKeepsTheScale)
     EXPECT_EQ (processor.getScale(), dMinor);
     EXPECT_EQ (messages.count, 1) << "setScale with the unchanged scale, once";
 
+    if (f.editor != nullptr)
+    {
+        EXPECT_EQ (f.editor->currentPanel, &f.editor->tuneDisplay);
+    }
+
     // Whatever comes after (the editor closing, another cancel) ends nothing more.
     if (f.editor != nullptr)
     {
@@ -306,7 +311,9 @@ TEST_P (DetectionEnd, RestoresTheScalesOwnNotesOnceAndKeepsTheScale)
 
 INSTANTIATE_TEST_SUITE_P (Table, DetectionEnd, ::testing::Values (
     EndCase { "Cancel",      [] (ScaleEditorFixture& f) { f.editor->showTuneDisplayPanel(); f.editor->endKeyDetection(); } },
-    EndCase { "EditorClosed", [] (ScaleEditorFixture& f) { f.closeEditor(); } }),
+    EndCase { "EditorClosed", [] (ScaleEditorFixture& f) { f.closeEditor(); } },
+    EndCase { "GroupChange",  [] (ScaleEditorFixture& f) { f.editor->groupButtonClicked (2); f.editor->groupButtonClicked (2); } },
+    EndCase { "CancelButton", [] (ScaleEditorFixture& f) { f.editor->vantrelKeyPanel.cancelButton.onClick(); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
