@@ -4,6 +4,7 @@
 #include "ui/SpriteComponent.h"
 #include "ui/UISubComponent.h"
 
+#include <array>
 #include <memory>
 
 class ScaleEditorServices;
@@ -90,6 +91,8 @@ private:
     void startAudition();
     void releaseAudition();
     void stopListening();
+    /** The key detector, the processor's scale and the pitch corrector (null: not built). */
+    std::array<juce::ChangeBroadcaster*, 3> getBroadcasters() const;
 
     bool auditioning = false;
     bool listening = false;

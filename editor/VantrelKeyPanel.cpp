@@ -5,26 +5,6 @@
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
 
-namespace
-{
-void setDisabledCells (SpriteButton& button, int row)
-{
-    for (auto toggled : { false, true })
-        for (auto over : { false, true })
-            for (auto down : { false, true })
-                button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, true, over, down)] = { 0, row };
-}
-
-void setFrameRow (SpriteComponent& picture, int row)
-{
-    if (picture.frameColumn == 0 && picture.frameRow == row)
-        return;
-
-    picture.frameColumn = 0;
-    picture.frameRow = row;
-    picture.repaint();
-}
-} // namespace
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
     : UISubComponent (owningEditor.getEditorFrame()),
@@ -99,12 +79,12 @@ void VantrelKeyPanel::initUI_gen()
 void VantrelKeyPanel::initUI_postgen()
 {
     cancelButton.setFrameRow (1);
-    setDisabledCells (cancelButton, 0);
+    cancelButton.setDisabledRow (0);
 
     for (auto* button : { &lockButton, &resetButton })
     {
         button->setFrameRow (2);
-        setDisabledCells (*button, 1);
+        button->setDisabledRow (1);
     }
 
     auto& processor = services.getProductProcessor();
@@ -167,8 +147,8 @@ void VantrelKeyPanel::refreshEnablement()
 {
     const auto on = isModuleOn();
 
-    setFrameRow (logo, on ? 0 : 1);
-    setFrameRow (notesLabel, on ? 0 : 1);
+    logo.setFrame (0, on ? 0 : 1);
+    notesLabel.setFrame (0, on ? 0 : 1);
 
     vantrelSlider.setEnabled (on);
 
@@ -176,10 +156,7 @@ void VantrelKeyPanel::refreshEnablement()
     cancelButton.setEnabled (true);
 
     for (auto* button : { &resetButton, &lockButton })
-    {
-        setDisabledCells (*button, on ? 1 : 0);
-        button->repaint();
-    }
+        button->setDisabledRow (on ? 1 : 0);
 
     refreshLockAndReset();
 
