@@ -26,7 +26,7 @@ void placeKeyboard (LumenoAudioProcessorEditor& editor)
         {
             auto& key = *editor.keyboardNotes[(size_t) i];
             auto& component = getKeyPart (key, part);
-            const auto black = isBlackKey (i);
+            const auto black = PackedScales::isBlackKey (i);
             const auto* sprite = row.whiteSprite == nullptr ? keyLabelSprites[(size_t) i]
                                                             : (black ? row.blackSprite : row.whiteSprite);
 

@@ -43,7 +43,5 @@ inline constexpr std::array<KeyPart, 6> keyParts {{
     { "currentOverlay", "white-key-current", "black-key-current", 0, 0, 0, 0 },
 }};
 
-inline constexpr bool isBlackKey (int key) noexcept { return key == 1 || key == 3 || key == 6 || key == 8 || key == 10; }
-
 void apply (LumenoAudioProcessorEditor& editor);
 }

@@ -44,17 +44,6 @@ void setButtonLooks (SpriteButton& button, ButtonLook off, ButtonLook on)
     setButtonLooks (button, off, on, off, on);
 }
 
-/** Shows a sheet's cell, repainting only when it changed. */
-void showCell (SpriteComponent& sprite, int column, int row)
-{
-    if (sprite.frameColumn == column && sprite.frameRow == row)
-        return;
-
-    sprite.frameColumn = column;
-    sprite.frameRow = row;
-    sprite.repaint();
-}
-
 bool isShownAtFullOpacity (const juce::Component& c)
 {
     return c.isVisible() && juce::approximatelyEqual (c.getAlpha(), 1.0f);
@@ -163,6 +152,8 @@ void LumenoAudioProcessorEditor::initUI_pregen()
 
     pitchReferenceValue.setParameter (p.paramPitchReference, undo);
     pitchReferenceValue.setFont (FontCache::getFont (2, 12.0f));
+    pitchReferenceValue.spaceBeforeLabel = true;   // "440 Hz", as the header's art spaces it
+    pitchReferenceValue.editor.spaceBeforeLabel = true;
     pitchReferenceValue.stateColours = { juce::Colour (0xbf656773), juce::Colour (0xd9656773), juce::Colour (0xf2656773),
                                          juce::Colour (0x8c656773) };
     setTextColours (pitchReferenceValue, juce::Colour (0xf2656773), juce::Colour (0xff0d0d0d), juce::Colour (0xffa3a6b5),
@@ -315,7 +306,7 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
     tuneModuleBypassButton.setEnabled (! isOff);
 
     for (auto& divider : shiftDivider)
-        showCell (divider, 0, isOff ? 1 : 0);
+        divider.showFrame (0, isOff ? 1 : 0);
 
     for (auto& button : shiftModeButton)
         button.setEnabled (! isOff);
@@ -335,7 +326,7 @@ void LumenoAudioProcessorEditor::refreshTuneModule()
     if (! on && currentPanel == &setScalePanel)
         showPanel (&tuneDisplay);
 
-    showCell (tuneModuleHeader, 0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
+    tuneModuleHeader.showFrame (0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
 }
 
 void LumenoAudioProcessorEditor::refreshShiftModule()
@@ -351,7 +342,7 @@ void LumenoAudioProcessorEditor::refreshShiftModule()
                                 (juce::Component*) &formantValue, (juce::Component*) &mixValue })
         c->setVisible (module.otherControlsShown);
 
-    showCell (shiftModuleHeader, 0, module.headerRow);
+    shiftModuleHeader.showFrame (0, module.headerRow);
     formantLinkButton.setEnabled (module.linkEnabled);
     shiftModuleBypassButton.setEnabled (module.bypassEnabled);
 
@@ -370,7 +361,7 @@ void LumenoAudioProcessorEditor::refreshFormantDisplay()
                                                            isOn (*p.paramLinkPitchAndFormant), (int) p.getPitchShiftMode(),
                                                            isOn (*productProcessor.getGlobalEnableParameter()),
                                                            isOn (*p.paramPitchShiftOn));
-    showCell (formantDisplay, cell.x, cell.y);
+    formantDisplay.showFrame (cell.x, cell.y);
 }
 
 void LumenoAudioProcessorEditor::refreshFormantLink()

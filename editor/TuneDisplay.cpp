@@ -6,21 +6,6 @@
 
 using lumeno::isOn;
 
-namespace
-{
-bool isBlackKey (int note) { return note == 1 || note == 3 || note == 6 || note == 8 || note == 10; }
-
-/** Shows the sheet's normal or dimmed row, repainting only on a change. */
-void showRow (SpriteComponent& sprite, int row)
-{
-    if (sprite.frameColumn == 0 && sprite.frameRow == row)
-        return;
-
-    sprite.frameColumn = 0;
-    sprite.frameRow = row;
-    sprite.repaint();
-}
-}
 
 TuneDisplay::TuneDisplay (OrvoAudioProcessorEditor& owningEditor, LumenoAudioProcessor& productProcessor)
     : UISubComponent (owningEditor), lumenoProcessor (productProcessor)
@@ -28,7 +13,7 @@ TuneDisplay::TuneDisplay (OrvoAudioProcessorEditor& owningEditor, LumenoAudioPro
     for (int note = 0; note < 12; ++note)
     {
         noteSprites[(size_t) note] = ownedSprites.add (new SpriteComponent());
-        noteSprites[(size_t) note + 12] = isBlackKey (note) ? ownedSprites.add (new SpriteComponent())
+        noteSprites[(size_t) note + 12] = PackedScales::isBlackKey (note) ? ownedSprites.add (new SpriteComponent())
                                                             : noteSprites[(size_t) note];
     }
 
@@ -149,10 +134,10 @@ void TuneDisplay::refreshEnablement()
     const auto on = isModuleOn();
     const auto row = on ? 0 : 1;
 
-    showRow (setScaleLabel, row);
+    setScaleLabel.showFrame (0, row);
 
     for (auto* sprite : ownedSprites)
-        showRow (*sprite, row);
+        sprite->showFrame (0, row);
 
     vantrelKeyButton.setEnabled (on);
 

@@ -6,10 +6,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -431,60 +431,94 @@ TEST_F (HostedVst3OnScreen, ShowsTheProductsEditorAtItsBaseSizeAndClosesItWhileA
     plugin.reset();
     pumpMessagesFor (20);
 }
-/** The real pointer of the X display, moved and pressed through the server (XTEST), as a
-    user would: the hosted plug-in's window belongs to its own copy of JUCE, so its events
-    must come from the server, not from the host's component peer. */
-class ServerPointer
+
+/** Clicks as a user does, through the X server: the plug-in's editor is a window of the
+    plug-in's own toolkit inside the host's, which no host-side event reaches. */
+class ServerMouse
 {
 public:
-    ServerPointer() : display (XOpenDisplay (nullptr)) {}
-    ~ServerPointer()
+    ServerMouse() : display (XOpenDisplay (nullptr)) {}
+    ~ServerMouse()
     {
         if (display != nullptr)
             XCloseDisplay (display);
     }
 
-    ServerPointer (const ServerPointer&) = delete;
-    ServerPointer& operator= (const ServerPointer&) = delete;
+    bool isOpen() { return display != nullptr && XTestQueryExtension (display, &unused, &unused, &unused, &unused); }
 
-    bool isAvailable() const
+    void moveTo (juce::Point<int> screen)
     {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        flushAndPump();
     }
 
-    /** Moves to a point of a component of the host, in its local coordinates. */
-    void moveTo (juce::Component& component, juce::Point<int> local)
+    void click (juce::Point<int> screen)
     {
-        const auto screen = component.localPointToGlobal (local);
-        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        moveTo (screen);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        flushAndPump();
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        flushAndPump();
+    }
+
+private:
+    void flushAndPump()
+    {
         XFlush (display);
         pumpMessagesFor (60);
     }
 
-    void click (juce::Component& component, juce::Point<int> local)
-    {
-        moveTo (component, local);
-
-        for (auto down : { True, False })
-        {
-            XTestFakeButtonEvent (display, 1, down, CurrentTime);
-            XFlush (display);
-            pumpMessagesFor (60);
-        }
-    }
-
-private:
     Display* display;
+    int unused = 0;
 };
+
+TEST_F (HostedVst3OnScreen, ThePowerSwitchAndAModeButtonOfTheEditorSetTheHostsParameters)
+{
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ServerMouse serverMouse;
+    ASSERT_TRUE (serverMouse.isOpen()) << "the X server has no XTEST extension";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    window->setSize (editor->getWidth() + 20, editor->getHeight() + 20);
+    show (*editor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing(); }));
+    pumpMessagesFor (300);   // the plug-in's window maps and paints
+
+    const auto& parameters = plugin->getParameters();
+    auto* power = parameters[0];
+    auto* mode = parameters[7];
+    ASSERT_EQ (mode->getName (100), "Pitch Shift Mode");
+    ASSERT_GE (power->getValue(), 0.5f);
+    ASSERT_EQ (mode->getText (mode->getValue(), 100), "High Quality");
+
+    // The power switch of the header, then "Low Latency" in the mode row (1094 x 700 layout).
+    const auto atEditor = [&] (int x, int y) { return editor->localPointToGlobal (juce::Point<int> (x, y)); };
+
+    serverMouse.click (atEditor (994 + 41, 19 + 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return power->getValue() < 0.5f; }, 3000)) << "power switched off";
+
+    serverMouse.click (atEditor (994 + 41, 19 + 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return power->getValue() >= 0.5f; }, 3000)) << "power switched on";
+
+    serverMouse.click (atEditor (952 + 42, 669 + 7));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return mode->getText (mode->getValue(), 100) == "Low Latency"; }, 3000));
+
+    window->removeChildComponent (editor.get());
+    editor.reset();
+    plugin.reset();
+    pumpMessagesFor (20);
+}
 
 TEST_F (HostedVst3OnScreen, PicksDMinorInTheSetScalePanelWithTheMouseAndCorrectsToIt)
 {
     using namespace lumeno::test;
     using namespace lumeno::signals;
 
-    ServerPointer pointer;
-    ASSERT_TRUE (pointer.isAvailable()) << "the X display has no XTEST";
+    ServerMouse serverMouse;
+    ASSERT_TRUE (serverMouse.isOpen()) << "the X server has no XTEST extension";
 
     juce::String error;
     auto plugin = loadVst3 (error);
@@ -504,11 +538,12 @@ TEST_F (HostedVst3OnScreen, PicksDMinorInTheSetScalePanelWithTheMouseAndCorrects
 
         // Editor coordinates at 100 %: the tune display's hover area opens the set-scale
         // panel, whose D button and Minor button lie inside the panel's own hover area.
-        pointer.moveTo (*editor, { 20, 400 });
-        pointer.moveTo (*editor, { 128, 208 });
+        const auto atEditor = [&] (int x, int y) { return editor->localPointToGlobal (juce::Point<int> (x, y)); };
+        serverMouse.moveTo (atEditor (20, 400));
+        serverMouse.moveTo (atEditor (128, 208));
         pumpMessagesFor (200);   // the panel fades in
-        pointer.click (*editor, { 192, 204 });   // D
-        pointer.click (*editor, { 108, 300 });   // Minor
+        serverMouse.click (atEditor (192, 204));   // D
+        serverMouse.click (atEditor (108, 300));   // Minor
         driver.settle();
 
         auto* key = findByName (*plugin, "Key");
@@ -531,7 +566,7 @@ TEST_F (HostedVst3OnScreen, PicksDMinorInTheSetScalePanelWithTheMouseAndCorrects
         ASSERT_GT (cents.size(), 10u);
         EXPECT_LT (percentile (cents, 95.0), 2.0);
 
-        pointer.moveTo (*editor, { 600, 680 });
+        serverMouse.moveTo (atEditor (600, 680));
         window->removeChildComponent (editor.get());
         editor.reset();
         pumpMessagesFor (50);
