@@ -6,27 +6,6 @@
 #include "pitch/VantrelKey.h"
 #include "processor/LumenoAudioProcessor.h"
 
-namespace
-{
-void setFrame (SpriteComponent& picture, int row)
-{
-    if (picture.frameColumn == 0 && picture.frameRow == row)
-        return;
-
-    picture.frameColumn = 0;
-    picture.frameRow = row;
-    picture.repaint();
-}
-
-/** The cells a button shows while disabled (alone or through a parent). */
-void setDisabledCells (SpriteButton& button, int row)
-{
-    for (auto toggled : { false, true })
-        for (auto over : { false, true })
-            for (auto down : { false, true })
-                button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, true, over, down)] = { 0, row };
-}
-} // namespace
 
 KeyboardNote::KeyboardNote (ScaleEditorServices& owningEditor, int pitchClass)
     : UISubComponent (owningEditor.getEditorFrame()),
@@ -50,21 +29,23 @@ KeyboardNote::~KeyboardNote()
     hoverListener.reset();
 }
 
+std::array<juce::ChangeBroadcaster*, 3> KeyboardNote::getBroadcasters() const
+{
+    auto& processor = services.getProductProcessor();
+    auto& nodes = processor.getNodes();
+    return { nodes.vantrelKey, &processor.getScaleChangeBroadcaster(), nodes.pitchCorrector };
+}
+
 void KeyboardNote::stopListening()
 {
     if (! listening)
         return;
 
     listening = false;
-    auto& nodes = services.getProductProcessor().getNodes();
 
-    if (nodes.vantrelKey != nullptr)
-        nodes.vantrelKey->removeChangeListener (this);
-
-    services.getProductProcessor().getScaleChangeBroadcaster().removeChangeListener (this);
-
-    if (nodes.pitchCorrector != nullptr)
-        nodes.pitchCorrector->removeChangeListener (this);
+    for (auto* broadcaster : getBroadcasters())
+        if (broadcaster != nullptr)
+            broadcaster->removeChangeListener (this);
 }
 
 bool KeyboardNote::hitTest (int x, int y)
@@ -102,15 +83,10 @@ void KeyboardNote::initUI_postgen()
     if (! listening)
     {
         listening = true;
-        auto& nodes = services.getProductProcessor().getNodes();
 
-        if (nodes.vantrelKey != nullptr)
-            nodes.vantrelKey->addChangeListener (this);
-
-        services.getProductProcessor().getScaleChangeBroadcaster().addChangeListener (this);
-
-        if (nodes.pitchCorrector != nullptr)
-            nodes.pitchCorrector->addChangeListener (this);
+        for (auto* broadcaster : getBroadcasters())
+            if (broadcaster != nullptr)
+                broadcaster->addChangeListener (this);
     }
 }
 
@@ -139,15 +115,14 @@ void KeyboardNote::refresh()
 {
     const auto state = getKeyState();
 
-    setFrame (background, (hovered ? 1 : 0) + 2 * state);
-    setFrame (label, state);
+    background.setFrame (0, (hovered ? 1 : 0) + 2 * state);
+    label.setFrame (0, state);
     playButton.setFrameRow (3 * state);
 
     switch (state)
     {
         case 0:
-            setDisabledCells (addButton, 0);
-            addButton.repaint();
+            addButton.setDisabledRow (0);
             addButton.setEnabled (false);
             removeButton.setFrameRow (0);
             removeButton.setEnabled (true);
@@ -158,8 +133,7 @@ void KeyboardNote::refresh()
         case 1:
             addButton.setFrameRow (1);
             addButton.setEnabled (true);
-            setDisabledCells (removeButton, 3);
-            removeButton.repaint();
+            removeButton.setDisabledRow (3);
             removeButton.setEnabled (false);
             playButton.toFront (false);
             addButton.toFront (false);
@@ -177,12 +151,14 @@ void KeyboardNote::refresh()
 
 void KeyboardNote::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    auto& processor = services.getProductProcessor();
-    auto& nodes = processor.getNodes();
+    const auto [detector, scale, corrector] = getBroadcasters();
 
-    if (nodes.pitchCorrector != nullptr && source == nodes.pitchCorrector)
-        showCurrentNote (nodes.pitchCorrector->getCurrentNote());
-    else if ((nodes.vantrelKey != nullptr && source == nodes.vantrelKey) || source == &processor.getScaleChangeBroadcaster())
+    if (source == nullptr)
+        return;
+
+    if (source == corrector)
+        showCurrentNote (services.getProductProcessor().getNodes().pitchCorrector->getCurrentNote());
+    else if (source == detector || source == scale)
         refresh();
 }
 

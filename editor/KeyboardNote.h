@@ -4,6 +4,7 @@
 #include "ui/SpriteComponent.h"
 #include "ui/UISubComponent.h"
 
+#include <array>
 #include <memory>
 
 class ScaleEditorServices;
@@ -39,10 +40,15 @@ public:
     bool hitTest (int x, int y) override;
 
     void initUI_pregen() override;
+    /** Empty: the editor's layout places the parts, in editor coordinates. */
     void initUI_gen() override {}
     void initUI_postgen() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Shows the current-note overlay when the corrector's note number (69 = A; negative:
+        none) is this key's pitch class. */
+    void showCurrentNote (int noteNumber);
 
     /** Brings the six parts in line with the key state. */
     void refresh();
@@ -84,8 +90,9 @@ private:
     void playButtonStateChanged();
     void startAudition();
     void releaseAudition();
-    void showCurrentNote (int noteNumber);
     void stopListening();
+    /** The key detector, the processor's scale and the pitch corrector (null: not built). */
+    std::array<juce::ChangeBroadcaster*, 3> getBroadcasters() const;
 
     bool auditioning = false;
     bool listening = false;

@@ -444,6 +444,10 @@ void LumenoAudioProcessorEditor::cancelKeyDetection()
 //==============================================================================
 void LumenoAudioProcessorEditor::groupButtonClicked (int index)
 {
+    // The marks and the lock belong to the group and history the detection began in.
+    if (currentPanel == &vantrelKeyPanel)
+        cancelKeyDetection();
+
     if (auto* groups = InstanceGroupManager::getInstance())
     {
         if (groups->getGroupIndex (&productProcessor) == index)

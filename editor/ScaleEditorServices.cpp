@@ -10,6 +10,9 @@ void ScaleEditorServices::editCustomScaleNote (int note, bool remove)
     if (isKeyDetectionPanelShown())
     {
         detectionNoteStates[(size_t) note] = remove ? SetScaleAction::forcedOut : SetScaleAction::forcedIn;
+
+        if (onDetectionMarksChanged)
+            onDetectionMarksChanged();
     }
     else if (const auto edited = SetScaleAction::withNoteEdited (getProductProcessor().getScale(), note, remove))
     {
@@ -26,6 +29,9 @@ void ScaleEditorServices::resetDetectionNoteStates()
         detectionNoteStates[(size_t) note] = SetScaleAction::followsDetector;
         refreshKeyboardNote (note);
     }
+
+    if (onDetectionMarksChanged)
+        onDetectionMarksChanged();
 }
 
 void ScaleEditorServices::startKeyDetection()

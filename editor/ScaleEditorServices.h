@@ -2,6 +2,8 @@
 
 #include "editor/SetScaleAction.h"
 
+#include <functional>
+
 class LumenoAudioProcessor;
 class OrvoAudioProcessorEditor;
 class TargetedUndoManagerReference;
@@ -62,4 +64,8 @@ public:
     /** Per key while key detection runs: SetScaleAction::followsDetector, forcedIn or
         forcedOut. Kept after detection ends; reset when it starts again. */
     SetScaleAction::DetectionMarks detectionNoteStates { 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 };
+
+    /** Called after the marks changed (the key-detection panel sets it: a mark can make
+        the lock possible or impossible). */
+    std::function<void()> onDetectionMarksChanged;
 };

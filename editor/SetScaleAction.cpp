@@ -86,24 +86,23 @@ bool SetScaleAction::changesNothing() const noexcept
            && PackedScales::getScaleType (oldScale) == PackedScales::getScaleType (newScale);
 }
 
-bool SetScaleAction::perform (PluginInstance* processor)
+bool SetScaleAction::setScaleOn (PluginInstance* processor, PackedScale scale) const
 {
     auto* lumeno = dynamic_cast<LumenoAudioProcessor*> (processor);
 
     if (lumeno == nullptr || changesNothing())
         return false;
 
-    lumeno->setScale (newScale);
+    lumeno->setScale (scale);
     return true;
+}
+
+bool SetScaleAction::perform (PluginInstance* processor)
+{
+    return setScaleOn (processor, newScale);
 }
 
 bool SetScaleAction::undo (PluginInstance* processor)
 {
-    auto* lumeno = dynamic_cast<LumenoAudioProcessor*> (processor);
-
-    if (lumeno == nullptr || changesNothing())
-        return false;
-
-    lumeno->setScale (oldScale);
-    return true;
+    return setScaleOn (processor, oldScale);
 }

@@ -86,6 +86,8 @@ public:
 
 private:
     bool changesNothing() const noexcept;
+    /** False, setting nothing, for another kind of processor or an edit without change. */
+    bool setScaleOn (PluginInstance* processor, PackedScale scale) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetScaleAction)
 };

@@ -5,26 +5,6 @@
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
 
-namespace
-{
-void setDisabledCells (SpriteButton& button, int row)
-{
-    for (auto toggled : { false, true })
-        for (auto over : { false, true })
-            for (auto down : { false, true })
-                button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, true, over, down)] = { 0, row };
-}
-
-void setFrameRow (SpriteComponent& picture, int row)
-{
-    if (picture.frameColumn == 0 && picture.frameRow == row)
-        return;
-
-    picture.frameColumn = 0;
-    picture.frameRow = row;
-    picture.repaint();
-}
-} // namespace
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
     : UISubComponent (owningEditor.getEditorFrame()),
@@ -34,6 +14,8 @@ VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
 
 VantrelKeyPanel::~VantrelKeyPanel()
 {
+    services.onDetectionMarksChanged = nullptr;
+
     if (! listening)
         return;
 
@@ -57,6 +39,7 @@ void VantrelKeyPanel::initUI_pregen()
 {
     resetButton.onClick = [this] { resetDetection(); };
     lockButton.onClick = [this] { lockScale(); };
+    services.onDetectionMarksChanged = [this] { refreshLockAndReset(); };
 }
 
 void VantrelKeyPanel::initUI_gen()
@@ -96,12 +79,12 @@ void VantrelKeyPanel::initUI_gen()
 void VantrelKeyPanel::initUI_postgen()
 {
     cancelButton.setFrameRow (1);
-    setDisabledCells (cancelButton, 0);
+    cancelButton.setDisabledRow (0);
 
     for (auto* button : { &lockButton, &resetButton })
     {
         button->setFrameRow (2);
-        setDisabledCells (*button, 1);
+        button->setDisabledRow (1);
     }
 
     auto& processor = services.getProductProcessor();
@@ -164,8 +147,8 @@ void VantrelKeyPanel::refreshEnablement()
 {
     const auto on = isModuleOn();
 
-    setFrameRow (logo, on ? 0 : 1);
-    setFrameRow (notesLabel, on ? 0 : 1);
+    logo.setFrame (0, on ? 0 : 1);
+    notesLabel.setFrame (0, on ? 0 : 1);
 
     vantrelSlider.setEnabled (on);
 
@@ -173,10 +156,7 @@ void VantrelKeyPanel::refreshEnablement()
     cancelButton.setEnabled (true);
 
     for (auto* button : { &resetButton, &lockButton })
-    {
-        setDisabledCells (*button, on ? 1 : 0);
-        button->repaint();
-    }
+        button->setDisabledRow (on ? 1 : 0);
 
     refreshLockAndReset();
 
@@ -203,7 +183,6 @@ void VantrelKeyPanel::resetDetection()
         detector->resetHistogram();
 
     services.resetDetectionNoteStates();
-    refreshLockAndReset();
 }
 
 void VantrelKeyPanel::lockScale()

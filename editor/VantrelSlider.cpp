@@ -11,14 +11,7 @@ void VantrelSlider::setSprite (const juce::String& name)
 
 void VantrelSlider::enablementChanged()
 {
-    const auto row = isEnabled() ? 0 : 1;   // isEnabled is false also for a disabled parent
-
-    if (frameColumn != 0 || frameRow != row)
-    {
-        frameColumn = 0;
-        frameRow = row;
-        repaint();
-    }
+    setFrame (0, isEnabled() ? 0 : 1);   // isEnabled is false also for a disabled parent
 }
 
 juce::Rectangle<int> VantrelSlider::getThumbArea() const
