@@ -164,8 +164,8 @@ TEST_F (ProductEditor, FineStepsSnapThePitchShiftToTenthsAndBack)
 TEST_F (ProductEditor, ValueLabelsShowSemitonesWithoutUnitAndMixWithIt)
 {
     rig.set (p.paramPitchShift, 3.0f);
-    pumpMessagesFor (50);
-    EXPECT_EQ (e.pitchShiftValue.editor.getText(), "+3");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.pitchShiftValue.editor.getText() == "+3"; }))
+        << e.pitchShiftValue.editor.getText();
     EXPECT_FALSE (e.pitchShiftValue.showLabel);
     EXPECT_TRUE (e.mixValue.showLabel);
     EXPECT_EQ (e.getIndexOfChildComponent (&e.pitchShiftValue), e.getIndexOfChildComponent (&e.pitchShiftKnob) + 1);
