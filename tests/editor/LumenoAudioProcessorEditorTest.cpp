@@ -202,6 +202,28 @@ TEST_F (ProductEditor, GroupButtonsJoinMoveAndLeaveAndTakeTheGroupsHistory)
     EXPECT_EQ (toggles(), "0000");
 }
 
+TEST_F (ProductEditor, JoiningAGroupTakesTheGroupsStateAndShowsIt)
+{
+    // Another instance already in group 2, with its own mix and shift mode.
+    LumenoRig other;
+    auto* groups = InstanceGroupManager::getInstance();
+    LumenoRig::set (other.processor->getHostParameters().paramMix, 0.25f);
+    LumenoRig::set (other.processor->getHostParameters().paramPitchShiftMode, (float) ModuleStates::realtime);
+    groups->joinGroup (other.processor.get(), 2, false);
+
+    e.groupButton[2].triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.groupButton[2].getToggleState(); }));
+    EXPECT_FLOAT_EQ (p.paramMix->get(), 0.25f);
+    EXPECT_EQ (p.getPitchShiftMode(), PitchShiftMode::realtime);
+
+    // The editor shows the state it took: Realtime leaves the shift module inactive.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! e.mixKnob.isVisible(); }));
+    EXPECT_EQ (e.shiftModuleHeader.frameRow, 1);
+
+    groups->leaveGroup (&rig.processor());
+    groups->leaveGroup (other.processor.get());
+}
+
 TEST_F (ProductEditor, KeyDetectionStartsFromTheDisplayAndEndsOnCancelOrClose)
 {
     e.tuneDisplay.vantrelKeyButton.triggerClick();
