@@ -26,6 +26,14 @@ NotePlayer::NotePlayer()
     addParameter (attack.release());
     addParameter (release.release());
     addParameter (octave.release());
+
+    // Grown one voice at a time, juce::Array's storage ends at exactly maxVoices (asked for
+    // at once it would take more, and the first removal would then shrink it on the audio
+    // thread).
+    for (int i = 0; i < NotePlayerVoiceLimits::maxVoices; ++i)
+        voices.add ({});
+
+    voices.clearQuick();
 }
 
 NotePlayer::~NotePlayer() = default;
@@ -46,7 +54,7 @@ void NotePlayer::prepareToPlay (double newSampleRate, int)
 void NotePlayer::reset()
 {
     const ScopedParentLock sl (*this);
-    voices.clear();
+    voices.clearQuick();
 }
 
 void NotePlayer::setReferencePitch (double hz)
@@ -69,6 +77,11 @@ void NotePlayer::startNote (int pitchClass)
     const auto note = pitchClass + 12 * octave;
     const auto hz = MusicalNotes::hzFromNoteNumber (note, referencePitch);
     const auto attack = millisecondsToSamples (attackParameter->convertFrom0to1 (attackParameter->getValue()));
+
+    // Full only after a burst of presses within one release time: the oldest voice, long
+    // released, makes room, so the list never grows under the lock.
+    if (voices.size() >= NotePlayerVoiceLimits::maxVoices)
+        voices.remove (0);
 
     voices.add (NotePlayerVoice::started (juce::MathConstants<double>::twoPi * hz / sampleRate, attack));
 }

@@ -14,7 +14,9 @@
 
     A key press appends a voice for its pitch class; a key release fades every sounding
     voice, whichever key started it; reset and preparation drop all voices at once. A voice
-    is removed after the block in which its release ended.
+    is removed after the block in which its release ended. The voice storage is reserved
+    once and kept; at most NotePlayerVoiceLimits::maxVoices voices sound, a press beyond
+    that drops the oldest.
 
     Threads: prepareToPlay, processBlock and reset run on the audio thread, the key
     functions on the message thread; all of them take the parent's state lock, so a voice

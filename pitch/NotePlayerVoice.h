@@ -91,6 +91,13 @@ struct NotePlayerVoice
     }
 };
 
-/** The note player's voices, oldest first. Room for 16 voices is never given back on
-    removal, so the audio thread does not reallocate when a voice ends. */
-using NotePlayerVoiceList = juce::Array<NotePlayerVoice, juce::DummyCriticalSection, 16>;
+/** The note player's voices, oldest first. The player reserves room for
+    NotePlayerVoiceList::maxVoices at construction and never gives it back (not on removal,
+    not on reset), so neither the audio thread nor a key press under the state lock ever
+    allocates or frees. */
+struct NotePlayerVoiceLimits
+{
+    static constexpr int maxVoices = 32;
+};
+
+using NotePlayerVoiceList = juce::Array<NotePlayerVoice, juce::DummyCriticalSection, NotePlayerVoiceLimits::maxVoices>;

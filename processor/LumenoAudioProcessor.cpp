@@ -90,21 +90,20 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
                        p.getPitchShiftMode() == PitchShiftMode::highQuality ? p.paramPitchShift->get() : 0.0f);
 
         if (linked)
-            setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), p.paramPitchShift->get());
+            setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift());
     }
     else if (is (p.paramFormantShift))
     {
-        if (! linked)
+        if (! linked || p.getPitchShiftMode() != PitchShiftMode::highQuality)
         {
             const juce::ScopedLock sl (getStateLock());
-            setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), p.paramFormantShift->get());
+            setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift());
         }
     }
     else if (is (p.paramLinkPitchAndFormant))
     {
         const juce::ScopedLock sl (getStateLock());
-        setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(),
-                       linked ? p.paramPitchShift->get() : p.paramFormantShift->get());
+        setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift());
     }
     else if (is (p.paramPitchReference))
     {
@@ -167,8 +166,20 @@ void LumenoAudioProcessor::applyPitchShiftMode (PitchShiftMode mode)
     const auto& p = hostParameters;
     setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(),
                    mode == PitchShiftMode::highQuality ? p.paramPitchShift->get() : 0.0f);
+    setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift (mode));
     setNodeSwitch (*nodes.pitchShiftBypasser->getBypassParameter(),
                    isOn (*p.paramPitchShiftOn) ? mode == PitchShiftMode::realtime : true);
+}
+
+float LumenoAudioProcessor::getAppliedFormantShift (PitchShiftMode mode) const
+{
+    // The link ties the formant to a pitch shift, and only High Quality shifts the pitch.
+    // Elsewhere the pitch-shift value is not heard and cannot be edited, so it must not
+    // steer the formant either (nor be edited through the formant, to surface as a jump
+    // on the next switch to High Quality).
+    const auto& p = hostParameters;
+    return isOn (*p.paramLinkPitchAndFormant) && mode == PitchShiftMode::highQuality ? p.paramPitchShift->get()
+                                                                                       : p.paramFormantShift->get();
 }
 
 //==============================================================================

@@ -72,6 +72,12 @@ public:
     /** The graph's nodes; set by init. */
     const LumenoNodes& getNodes() const noexcept { return nodes; }
 
+    /** The formant shift the shifter applies, in semitones: the pitch shift while linked in
+        High Quality, the formant shift otherwise (linking means nothing where no pitch is
+        shifted). Any thread. */
+    float getAppliedFormantShift (PitchShiftMode mode) const;
+    float getAppliedFormantShift() const { return getAppliedFormantShift (hostParameters.getPitchShiftMode()); }
+
     PackedScale getScale() const noexcept { return scaleSynchroniser.getScale(); }
     bool isKeyDetectionActive() const noexcept { return scaleSynchroniser.isKeyDetectionActive(); }
     bool isScaleSyncFromParameters() const noexcept { return scaleSynchroniser.isSyncingFromParameters(); }

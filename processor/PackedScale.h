@@ -28,6 +28,12 @@ struct PackedScales
         numScaleTypes
     };
 
+    /** C#, D#, F#, G# and A#: the pitch classes with a flat name of their own. */
+    static constexpr bool isBlackKey (int pitchClass) noexcept
+    {
+        return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+    }
+
     /** Bit i: the note i semitones above the root, for Major .. Minor Pentatonic. */
     static constexpr std::array<int, 5> scaleTemplates { 0xAB5, 0x5AD, 0x9AD, 0x295, 0x4A9 };
 

@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev              # Google Benchmark
     clang libclang-rt-14-dev      # libFuzzer and clang's sanitizer runtimes
     xvfb xauth                    # a display for the tests that drive windows, and the Standalone
+    libxtst-dev                   # the hosted editor test clicks the plug-in's own window
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the built Standalone on a private X display (Xvfb) and saves pictures of its real
-# window: the editor at 100 % (docs/editor.png, 1094 x 700) and the whole window with its
-# frame (docs/standalone-window.png). Fails when the window does not show, the editor has
+# window: the editor at 100 % (docs/editor.png, 1094 x 700), the whole window with its
+# frame (docs/standalone-window.png), and the editor with the set-scale panel and with the
+# key-detection panel open (docs/set-scale-panel.png, docs/key-detection-panel.png), opened
+# by the real pointer. Fails when the window does not show, the editor has
 # another size, or the picture is blank. Run by scripts/test.sh after the release build.
 #
 #   scripts/screenshot.sh [BUILD_FOLDER]     (default build/release)
@@ -29,6 +31,16 @@ folders="$(mktemp -d)"
 trap 'rm -rf "$folders"; [ -n "${test_display_pid:-}" ] && kill "$test_display_pid" 2>/dev/null || true' EXIT
 mkdir -p "$folders/home" "$folders/config" "$folders/data"
 
-HOME="$folders/home" XDG_CONFIG_HOME="$folders/config" XDG_DATA_HOME="$folders/data" \
-    "$shot" --title Lumeno --size 1094x700 --output "$root/docs/editor.png" \
-        --window "$root/docs/standalone-window.png" -- "$standalone"
+shoot() {
+    HOME="$folders/home" XDG_CONFIG_HOME="$folders/config" XDG_DATA_HOME="$folders/data" \
+        "$shot" --title Lumeno --size 1094x700 "$@"
+}
+
+shoot --output "$root/docs/editor.png" --window "$root/docs/standalone-window.png" -- "$standalone"
+# The pointer starts somewhere off the tune display. The set-scale panel opens while it
+# rests on the tune display.
+shoot --output "$root/docs/set-scale-panel.png" --move 600,660 --move 128,208 -- "$standalone"
+# The key-detection panel opens with the tune display's detect-key button; C and E are then
+# forced into the result with their add buttons, which makes the lock possible.
+shoot --output "$root/docs/key-detection-panel.png" --move 600,660 --click 129,318 \
+    --move 310,270 --click 327,298 --move 455,270 --click 485,298 --move 1000,650 -- "$standalone"

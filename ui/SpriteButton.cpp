@@ -27,6 +27,16 @@ void SpriteButton::setFrameRow (int row)
     repaint();
 }
 
+void SpriteButton::setDisabledRow (int row)
+{
+    for (auto toggled : { false, true })
+        for (auto over : { false, true })
+            for (auto down : { false, true })
+                frameCells[(size_t) getCellIndex (toggled, true, over, down)] = { 0, row };
+
+    repaint();
+}
+
 bool SpriteButton::hitTest (int x, int y)
 {
     if (hitArea.getWidth() > 0 && hitArea.getHeight() > 0)

@@ -36,6 +36,10 @@ public:
         toggle and enablement groups. */
     void setFrameRow (int row);
 
+    /** Every cell of the disabled group (the button or a parent disabled) shows the row,
+        in column 0, whatever the toggle state and the mouse; repaints. */
+    void setDisabledRow (int row);
+
     /** With a hit area of positive size, only points inside it hit. */
     bool hitTest (int x, int y) override;
 

@@ -21,3 +21,13 @@ void SpriteComponentBase::drawSpriteFrame (juce::Graphics& g, juce::Rectangle<fl
 {
     GraphicsResource::getInstance()->drawFrame (g, spriteName, frameColumn, frameRow, area);
 }
+
+void SpriteComponentBase::setFrame (int column, int row)
+{
+    if (frameColumn == column && frameRow == row)
+        return;
+
+    frameColumn = column;
+    frameRow = row;
+    owner.repaint();
+}

@@ -22,6 +22,9 @@ public:
         The frame cell is left as it is. */
     virtual void setSprite (const juce::String& name);
 
+    /** Shows that frame cell; the owner repaints only when the cell changed. */
+    void setFrame (int column, int row);
+
     /** Draws the current frame cell stretched into the area (the aspect ratio is not kept),
         from the sheet of the resolution that the context needs. */
     void drawSpriteFrame (juce::Graphics& g, juce::Rectangle<float> area);

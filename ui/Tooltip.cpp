@@ -90,3 +90,14 @@ void Tooltip::MouseListener::mouseExit (const juce::MouseEvent&)
 {
     owner.hide();
 }
+
+juce::Array<juce::Component*> Tooltip::getTargets() const
+{
+    juce::Array<juce::Component*> live;
+
+    for (const auto& target : targets)
+        if (auto* c = target.get())
+            live.add (c);
+
+    return live;
+}

@@ -24,6 +24,9 @@ public:
         ignored. */
     void attachTo (juce::Component* target);
 
+    /** The components it serves that still exist, in the order attached. */
+    juce::Array<juce::Component*> getTargets() const;
+
     /** Fades to fully shown (making the tooltip visible and bringing it to the front). */
     void show();
 

@@ -1,125 +1,332 @@
-#include "editor/LumenoAudioProcessorEditor.h"
+#include "editor/ModuleStates.h"
+#include "presets/InstanceGroupManager.h"
+#include "support/AllocationCounter.h"
+#include "support/EditorRig.h"
 #include "support/MessageLoop.h"
-#include "support/PresetFolders.h"
-#include "ui/ResizableEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
 using namespace lumeno::test;
 
-struct ProductEditorRig
+class ProductEditor : public ::testing::Test
 {
-    ProductEditorRig()
-    {
-        processor.init();
-        processor.stopTimer();
-        editor.reset (processor.createEditor());
-    }
+protected:
+    void setMode (int mode) { rig.set (p.paramPitchShiftMode, (float) mode); }
 
-    ~ProductEditorRig()
-    {
-        editor.reset();
-        pumpMessagesFor (20);
-    }
-
-    LumenoAudioProcessorEditor& content() const
-    {
-        return dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>&> (*editor).getContent();
-    }
-
-    TemporaryPresetFolders folders;
-    LumenoAudioProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    EditorRig rig;
+    LumenoAudioProcessorEditor& e = rig.editor();
+    const LumenoParameters& p = rig.parameters();
 };
 
-TEST (LumenoAudioProcessorEditor, ThePluginsEditorIsTheFrameAtItsBaseSizeInItsWrapper)
+/** The frame row a sprite button draws for a state (column 0 throughout). */
+int rowFor (SpriteButton& button, bool toggled, bool disabled)
 {
-    ProductEditorRig rig;
-    ASSERT_NE (dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>*> (rig.editor.get()), nullptr);
-    EXPECT_TRUE (rig.processor.hasEditor());
-    EXPECT_EQ (rig.editor->getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
-    EXPECT_FALSE (rig.editor->isResizable());
-    EXPECT_EQ (rig.content().getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+    return button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, disabled, false, false)].row;
 }
 
-TEST (LumenoAudioProcessorEditor, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
+TEST_F (ProductEditor, ShiftModuleOverModeShiftSwitchAndPower)
 {
-    ProductEditorRig rig;
-    auto& editor = rig.content();
-
-    struct Row { juce::Component* component; const char* name; int x, y; };
-    const Row rows[] = {
-        { &editor.backgroundImage, "backgroundImage", 0, 0 },
-        { &editor.pluginLogoButton, "pluginLogoButton", 5, 13 },
-        { &editor.undoButton, "undoButton", 228, 19 },
-        { &editor.redoButton, "redoButton", 268, 19 },
-        { &editor.presetPrevButton, "presetPrevButton", 607, 18 },
-        { &editor.presetNextButton, "presetNextButton", 649, 18 },
-        { &editor.presetSaveButton, "presetSaveButton", 701, 19 },
-        { &editor.tooltipToggleButton, "tooltipToggleButton", 942, 19 },
-        { &editor.bypassButton, "bypassButton", 994, 19 },
-        { &editor.bypassImage, "bypassImage", 2, 78 },
-        { &editor.glareImage, "glareImage", 0, 0 },
-        { &editor.creditPdfButton, "creditPdfButton", 207, 545 },
-        { &editor.creditCloseButton, "creditCloseButton", 19, 30 },
-    };
-
-    for (const auto& row : rows)
+    for (int power = 0; power < 2; ++power)
     {
-        EXPECT_EQ (row.component->getName(), row.name);
-        EXPECT_EQ (row.component->getPosition(), juce::Point<int> (row.x, row.y)) << row.name;
-        EXPECT_GT (row.component->getWidth() * row.component->getHeight(), 0) << row.name << " has its picture";
+        for (int shiftOn = 0; shiftOn < 2; ++shiftOn)
+        {
+            for (int mode = 0; mode < 3; ++mode)
+            {
+                SCOPED_TRACE (testing::Message() << "power " << power << " shift " << shiftOn << " mode " << mode);
+                rig.setPower (power != 0);
+                rig.set (p.paramPitchShiftOn, (float) shiftOn);
+                setMode (mode);
+
+                const auto active = power != 0 && shiftOn != 0 && mode != 2;
+                EXPECT_EQ (e.pitchShiftKnob.isVisible(), active && mode == 1);
+                EXPECT_EQ (e.pitchShiftValue.isVisible(), active && mode == 1);
+
+                for (juce::Component* c : { (juce::Component*) &e.formantKnob, (juce::Component*) &e.formantValue,
+                                            (juce::Component*) &e.mixKnob, (juce::Component*) &e.mixValue })
+                    EXPECT_EQ (c->isVisible(), active) << c->getName();
+
+                EXPECT_EQ (e.shiftModuleHeader.frameRow, active ? 0 : 1);
+                EXPECT_EQ (e.formantLinkButton.isEnabled(), active);
+                EXPECT_EQ (e.shiftModuleBypassButton.isEnabled(), power != 0 && mode != 2);
+                EXPECT_EQ (e.shiftGlow.isVisible(), active);
+                EXPECT_EQ (e.formantDisplay.frameColumn, active ? 0 : 1);
+                EXPECT_EQ (e.shiftDivider[0].frameRow, power != 0 ? 0 : 1);
+                EXPECT_EQ (e.shiftDivider[1].frameRow, power != 0 ? 0 : 1);
+                EXPECT_EQ (e.shiftModeButton[1].isEnabled(), power != 0);
+                EXPECT_EQ (e.pitchReferenceValue.isEnabled(), power != 0);
+                EXPECT_EQ (e.tuneModuleBypassButton.isEnabled(), power != 0);
+            }
+        }
     }
 
-    struct PopUpRow { PopUpModal* popUp; const char* name; juce::Rectangle<int> panel; };
-    const PopUpRow popUps[] = {
-        { editor.presetBrowser.get(), "*presetBrowser", { 402, 70, 289, 417 } },
-        { editor.deletePresetDialog.get(), "*deletePresetDialog", { 402, 70, 289, 144 } },
-        { editor.savePresetDialog.get(), "*savePresetDialog", { 338, 70, 418, 200 } },
-    };
-
-    for (const auto& row : popUps)
-    {
-        ASSERT_NE (row.popUp, nullptr) << row.name;
-        EXPECT_EQ (row.popUp->getName(), row.name);
-        EXPECT_EQ (row.popUp->getBounds(), editor.getLocalBounds()) << row.name;
-        EXPECT_EQ (row.popUp->panel.getBounds(), row.panel) << row.name;
-        EXPECT_FALSE (row.popUp->isVisible()) << row.name;
-    }
-
-    // The pop-ups lie above the layout's rows and tooltips, in their table's order.
-    const auto indexOf = [&editor] (juce::Component* c) { return editor.getIndexOfChildComponent (c); };
-    EXPECT_GT (indexOf (editor.presetBrowser.get()), indexOf (editor.tooltips.getLast()));
-    EXPECT_GT (indexOf (editor.deletePresetDialog.get()), indexOf (editor.presetBrowser.get()));
-    EXPECT_GT (indexOf (editor.savePresetDialog.get()), indexOf (editor.deletePresetDialog.get()));
-    EXPECT_EQ (indexOf (&editor.creditScreen), editor.getNumChildComponents() - 1) << "added after the layout, above all";
-    EXPECT_EQ (editor.presetName.getBounds(), juce::Rectangle<int> (402, 17, 205, 42));
-
-    EXPECT_EQ (editor.backgroundImage.getBounds(), editor.getLocalBounds());
-    EXPECT_EQ (editor.getIndexOfChildComponent (&editor.backgroundImage), 0) << "the background lies below everything";
-    EXPECT_GT (editor.getIndexOfChildComponent (&editor.glareImage), editor.getIndexOfChildComponent (&editor.bypassButton));
-    EXPECT_EQ (editor.tooltips.size(), 5);
-    EXPECT_FALSE (editor.creditScreen.isVisible());
-    EXPECT_EQ (editor.creditVersionLabel.getText(), "Version 1.5.2");
+    // A disabled module power button is drawn in row 3, on or off; a disabled mode button in row 4.
+    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, true, true), 3);
+    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, false, true), 3);
+    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, true, false), 0);
+    EXPECT_EQ (rowFor (e.shiftModeButton[0], true, true), 4);
+    EXPECT_EQ (rowFor (e.shiftModeButton[0], true, false), 3);
+    EXPECT_EQ (rowFor (e.groupButton[2], true, false), 3);
+    EXPECT_EQ (rowFor (e.formantLinkButton, false, false), 2);
 }
 
-TEST (LumenoAudioProcessorEditor, OpensAndClosesRepeatedlyWithPowerChangesPending)
+TEST_F (ProductEditor, TuneModuleFollowsCorrectionAndPower)
 {
-    TemporaryPresetFolders folders;
-    LumenoAudioProcessor processor;
-    processor.init();
-    processor.stopTimer();
+    const std::tuple<bool, bool, bool> cases[] = { { true, true, true }, { true, false, false }, { false, true, false } };
 
-    for (int i = 0; i < 3; ++i)
+    for (const auto& [power, correction, on] : cases)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        auto* power = processor.getGlobalEnableParameter();
-        power->setValueNotifyingHost (i % 2 == 0 ? 0.0f : 1.0f);   // a fade starts
-        pumpMessagesFor (10);
+        rig.setPower (power);
+        rig.set (p.paramPitchCorrectionOn, correction ? 1.0f : 0.0f);
+
+        for (auto* knob : { &e.speedKnob, &e.strengthKnob, &e.humanizeKnob })
+            EXPECT_EQ (knob->isVisible(), on);
+
+        EXPECT_EQ (e.tuneModuleHeader.frameRow, on ? 0 : 1);
+        EXPECT_EQ (e.tuneDisplay.setScaleLabel.frameRow, on ? 0 : 1);
+        EXPECT_EQ (e.tuneDisplay.vantrelKeyButton.isEnabled(), on);
     }
 
-    pumpMessagesFor (200);
+    // Switching correction off while the set-scale panel shows brings the tune display back.
+    rig.setPower (true);
+    rig.set (p.paramPitchCorrectionOn, 1.0f);
+    e.showPanel (&e.setScalePanel);
+    rig.set (p.paramPitchCorrectionOn, 0.0f);
+    EXPECT_EQ (e.currentPanel, &e.tuneDisplay);
+}
+
+TEST_F (ProductEditor, FormantDisplayFollowsBothShiftsAndTheLink)
+{
+    const std::tuple<float, float, bool, int> cases[] = {
+        { 0.0f, 0.0f, false, 64 }, { 24.0f, -24.0f, false, 0 }, { -24.0f, 24.0f, false, 127 },
+        { 5.0f, 5.0f, false, 64 }, { 12.0f, -3.0f, true, 64 },
+    };
+
+    for (const auto& [pitch, formant, linked, row] : cases)
+    {
+        rig.set (p.paramLinkPitchAndFormant, linked ? 1.0f : 0.0f);
+        rig.set (p.paramPitchShift, pitch);
+        rig.set (p.paramFormantShift, formant);
+        EXPECT_EQ (e.formantDisplay.frameRow, row) << pitch << ", " << formant;
+        EXPECT_EQ (e.formantDisplay.frameColumn, 0);
+    }
+}
+
+TEST_F (ProductEditor, TheLinkBindsTheFormantControlsToThePitchShiftInHighQualityOnly)
+{
+    setMode (ModuleStates::highQuality);
+    rig.set (p.paramLinkPitchAndFormant, 1.0f);
+    EXPECT_EQ (e.formantKnob.getParameter(), p.paramPitchShift);
+    EXPECT_EQ (e.formantValue.getParameter(), p.paramPitchShift);
+    EXPECT_EQ (e.formantKnob.snapSteps[0], 1.0f);
+
+    rig.set (p.paramLinkPitchAndFormant, 0.0f);
+    EXPECT_EQ (e.formantKnob.getParameter(), p.paramFormantShift);
+    EXPECT_EQ (e.formantValue.getParameter(), p.paramFormantShift);
+    EXPECT_EQ (e.formantKnob.snapSteps[0], 0.0f);
+
+    // Linked in Low Latency, the visible formant knob edits the formant: the hidden pitch
+    // shift stays as the user left it in High Quality, so switching back starts no shift.
+    rig.set (p.paramPitchShift, 0.0f);
+    setMode (ModuleStates::lowLatency);
+    rig.set (p.paramLinkPitchAndFormant, 1.0f);
+    EXPECT_EQ (e.formantKnob.getParameter(), p.paramFormantShift);
+
+    e.formantKnob.setValue (p.paramFormantShift->convertTo0to1 (7.0f), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (p.paramFormantShift->get(), 7.0f);
+    EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 0.0f);
+    EXPECT_FLOAT_EQ (rig.processor().getAppliedFormantShift(), 7.0f);
+
+    setMode (ModuleStates::highQuality);
+    EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 0.0f);
+    EXPECT_EQ (e.formantKnob.getParameter(), p.paramPitchShift);
+    EXPECT_FLOAT_EQ (rig.processor().getAppliedFormantShift(), 0.0f);
+}
+
+TEST_F (ProductEditor, FineStepsSnapThePitchShiftToTenthsAndBack)
+{
+    EXPECT_EQ (e.pitchShiftKnob.snapSteps[0], 1.0f);
+    e.fineShiftButton.triggerClick();
+    pumpMessagesUntil ([&] { return e.fineShiftButton.getToggleState(); });
+    EXPECT_EQ (e.pitchShiftKnob.snapSteps[0], 0.1f);
+    EXPECT_EQ (e.pitchShiftValue.snapSteps[0], 0.1f);
+    EXPECT_EQ (e.formantKnob.snapSteps[0], 0.0f);
+
+    e.fineShiftButton.triggerClick();
+    pumpMessagesUntil ([&] { return ! e.fineShiftButton.getToggleState(); });
+    EXPECT_EQ (e.pitchShiftKnob.snapSteps[0], 1.0f);
+}
+
+TEST_F (ProductEditor, ValueLabelsShowSemitonesWithoutUnitAndMixWithIt)
+{
+    rig.set (p.paramPitchShift, 3.0f);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.pitchShiftValue.editor.getText() == "+3"; }))
+        << e.pitchShiftValue.editor.getText();
+    EXPECT_FALSE (e.pitchShiftValue.showLabel);
+    EXPECT_TRUE (e.mixValue.showLabel);
+    EXPECT_EQ (e.getIndexOfChildComponent (&e.pitchShiftValue), e.getIndexOfChildComponent (&e.pitchShiftKnob) + 1);
+    EXPECT_EQ (e.pitchShiftValue.getBounds(), juce::Rectangle<int> (881 + 44, 413 + 70, 88, 36));
+}
+
+TEST_F (ProductEditor, GroupButtonsJoinMoveAndLeaveAndTakeTheGroupsHistory)
+{
+    auto* groups = InstanceGroupManager::getInstance();
+    ASSERT_NE (groups, nullptr);
+    auto* privateHistory = e.undoManagerReference.getUndoManager();
+    const auto toggles = [&]
+    {
+        juce::String s;
+        for (auto& b : e.groupButton)
+            s << (b.getToggleState() ? "1" : "0");
+        return s;
+    };
+
+    EXPECT_EQ (toggles(), "0000");
+    e.groupButton[1].triggerClick();
+    pumpMessagesUntil ([&] { return toggles() != "0000"; });
+    EXPECT_EQ (groups->getGroupIndex (&rig.processor()), 1);
+    EXPECT_EQ (toggles(), "0100");
+    EXPECT_NE (e.undoManagerReference.getUndoManager(), privateHistory);
+
+    e.groupButton[3].triggerClick();
+    pumpMessagesUntil ([&] { return toggles() == "0001"; });
+    EXPECT_EQ (groups->getGroupIndex (&rig.processor()), 3);
+
+    e.groupButton[3].triggerClick();
+    pumpMessagesUntil ([&] { return toggles() == "0000"; });
+    EXPECT_EQ (groups->getGroupIndex (&rig.processor()), -1);
+    EXPECT_EQ (toggles(), "0000");
+}
+
+TEST_F (ProductEditor, JoiningAGroupTakesTheGroupsStateAndShowsIt)
+{
+    // Another instance already in group 2, with its own mix and shift mode.
+    LumenoRig other;
+    auto* groups = InstanceGroupManager::getInstance();
+    LumenoRig::set (other.processor->getHostParameters().paramMix, 0.25f);
+    LumenoRig::set (other.processor->getHostParameters().paramPitchShiftMode, (float) ModuleStates::realtime);
+    groups->joinGroup (other.processor.get(), 2, false);
+
+    e.groupButton[2].triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.groupButton[2].getToggleState(); }));
+    EXPECT_FLOAT_EQ (p.paramMix->get(), 0.25f);
+    EXPECT_EQ (p.getPitchShiftMode(), PitchShiftMode::realtime);
+
+    // The editor shows the state it took: Realtime leaves the shift module inactive.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! e.mixKnob.isVisible(); }));
+    EXPECT_EQ (e.shiftModuleHeader.frameRow, 1);
+
+    groups->leaveGroup (&rig.processor());
+    groups->leaveGroup (other.processor.get());
+}
+
+TEST_F (ProductEditor, KeyDetectionStartsFromTheDisplayAndEndsOnCancelOrClose)
+{
+    e.tuneDisplay.vantrelKeyButton.triggerClick();
+    pumpMessagesUntil ([&] { return e.currentPanel == &e.vantrelKeyPanel; });
+    EXPECT_EQ (e.currentPanel, &e.vantrelKeyPanel);
+    EXPECT_TRUE (rig.processor().isKeyDetectionActive());
+
+    e.vantrelKeyPanel.cancelButton.triggerClick();
+    pumpMessagesUntil ([&] { return e.currentPanel == &e.tuneDisplay; });
+    EXPECT_FALSE (rig.processor().isKeyDetectionActive());
+
+    e.tuneDisplay.vantrelKeyButton.triggerClick();
+    pumpMessagesUntil ([&] { return rig.processor().isKeyDetectionActive(); });
+    rig.close();
+    EXPECT_FALSE (rig.processor().isKeyDetectionActive());
+}
+
+TEST_F (ProductEditor, AChangeFromAnotherThreadAppliesOnlyOnTheMessageLoop)
+{
+    ASSERT_TRUE (e.formantKnob.isVisible());
+    std::thread worker ([&] { p.paramPitchShiftOn->setValueNotifyingHost (0.0f); });
+    worker.join();
+
+    EXPECT_TRUE (e.formantKnob.isVisible());
+    EXPECT_EQ (e.shiftModuleHeader.frameRow, 0);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! e.formantKnob.isVisible(); }));
+    EXPECT_EQ (e.shiftModuleHeader.frameRow, 1);
+}
+
+TEST_F (ProductEditor, AutomationOnAnotherThreadAllocatesNothingWithTheEditorOpen)
+{
+    // Written as a host's audio thread automates them, the parameters the editor reacts to,
+    // in two phases that keep the processor's own by-design allocations out of the count
+    // (a formant change redesigns the shifter's filters; a mode change queues a state
+    // change): formant shift only while linked in High Quality, where the processor ignores
+    // it. The power and correction switches are left out too: switching a module back on
+    // resets its nodes, and the reset corrector and key detector tell their listeners (the
+    // keys) through change messages, which post. The preset is marked modified first, by a parameter left alone afterwards: the
+    // mark posts a message whenever the preset becomes modified again.
+    rig.set (p.paramStrength, 0.3f);
+    setMode (ModuleStates::highQuality);
+
+    const auto automate = [&] (std::vector<juce::RangedAudioParameter*> parameters)
+    {
+        std::atomic<std::size_t> allocations { 0 };
+        std::atomic<bool> done { false };
+
+        std::thread automation ([&]
+        {
+            const ScopedAllocationCounter counter;
+
+            for (int i = 0; i < 2000; ++i)
+                for (auto* parameter : parameters)
+                    parameter->setValueNotifyingHost ((float) ((i * 7 + 3) % 11) / 10.0f);
+
+            allocations = counter.getCount();
+            done = true;
+        });
+
+        // The editor keeps refreshing meanwhile.
+        pumpMessagesUntil ([&] { return done.load(); }, 20000);
+        automation.join();
+        pumpMessagesFor (50);
+        return allocations.load();
+    };
+
+    EXPECT_EQ (automate ({ p.paramPitchShiftOn, p.paramPitchShift, p.paramMix, p.paramSpeed, p.paramScaleDisplayFlats }),
+               (std::size_t) 0);
+
+    rig.set (p.paramLinkPitchAndFormant, 1.0f);
+    EXPECT_EQ (automate ({ p.paramFormantShift }), (std::size_t) 0);
+}
+
+TEST (ProductEditorClosing, ChangesInFlightWhileTheEditorClosesAreSafe)
+{
+    EditorRig rig;
+    const auto& p = rig.parameters();
+    std::atomic<bool> stop { false };
+
+    std::thread automation ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+        {
+            p.paramPitchShiftOn->setValueNotifyingHost ((float) (i & 1));
+            p.paramPitchShift->setValueNotifyingHost ((float) (i % 10) / 10.0f);
+            p.paramLinkPitchAndFormant->setValueNotifyingHost ((float) ((i >> 1) & 1));
+            rig.processor().getGlobalEnableParameter()->setValueNotifyingHost ((float) ((i >> 2) & 1));
+        }
+    });
+
+    for (int round = 0; round < 5; ++round)
+    {
+        pumpMessagesFor (20);
+        rig.close();
+        pumpMessagesFor (5);
+        rig.open();
+    }
+
+    rig.close();
+    stop = true;
+    automation.join();
+    pumpMessagesFor (50);
+    SUCCEED();
 }
 } // namespace

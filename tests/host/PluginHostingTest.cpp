@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
 #include <cmath>
 
 /*  The built plug-in as a host sees it: each bundle is loaded headless through JUCE's
@@ -422,6 +425,151 @@ TEST_F (HostedVst3OnScreen, ShowsTheProductsEditorAtItsBaseSizeAndClosesItWhileA
         editor.reset();
         pumpMessagesFor (50);
         EXPECT_EQ (plugin->getActiveEditor(), nullptr);
+    }
+
+    plugin->releaseResources();
+    plugin.reset();
+    pumpMessagesFor (20);
+}
+
+/** Clicks as a user does, through the X server: the plug-in's editor is a window of the
+    plug-in's own toolkit inside the host's, which no host-side event reaches. */
+class ServerMouse
+{
+public:
+    ServerMouse() : display (XOpenDisplay (nullptr)) {}
+    ~ServerMouse()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() { return display != nullptr && XTestQueryExtension (display, &unused, &unused, &unused, &unused); }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        flushAndPump();
+    }
+
+    void click (juce::Point<int> screen)
+    {
+        moveTo (screen);
+        XTestFakeButtonEvent (display, 1, True, CurrentTime);
+        flushAndPump();
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        flushAndPump();
+    }
+
+private:
+    void flushAndPump()
+    {
+        XFlush (display);
+        pumpMessagesFor (60);
+    }
+
+    Display* display;
+    int unused = 0;
+};
+
+TEST_F (HostedVst3OnScreen, ThePowerSwitchAndAModeButtonOfTheEditorSetTheHostsParameters)
+{
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ServerMouse serverMouse;
+    ASSERT_TRUE (serverMouse.isOpen()) << "the X server has no XTEST extension";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    window->setSize (editor->getWidth() + 20, editor->getHeight() + 20);
+    show (*editor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing(); }));
+    pumpMessagesFor (300);   // the plug-in's window maps and paints
+
+    const auto& parameters = plugin->getParameters();
+    auto* power = parameters[0];
+    auto* mode = parameters[7];
+    ASSERT_EQ (mode->getName (100), "Pitch Shift Mode");
+    ASSERT_GE (power->getValue(), 0.5f);
+    ASSERT_EQ (mode->getText (mode->getValue(), 100), "High Quality");
+
+    // The power switch of the header, then "Low Latency" in the mode row (1094 x 700 layout).
+    const auto atEditor = [&] (int x, int y) { return editor->localPointToGlobal (juce::Point<int> (x, y)); };
+
+    serverMouse.click (atEditor (994 + 41, 19 + 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return power->getValue() < 0.5f; }, 3000)) << "power switched off";
+
+    serverMouse.click (atEditor (994 + 41, 19 + 20));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return power->getValue() >= 0.5f; }, 3000)) << "power switched on";
+
+    serverMouse.click (atEditor (952 + 42, 669 + 7));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return mode->getText (mode->getValue(), 100) == "Low Latency"; }, 3000));
+
+    window->removeChildComponent (editor.get());
+    editor.reset();
+    plugin.reset();
+    pumpMessagesFor (20);
+}
+
+TEST_F (HostedVst3OnScreen, PicksDMinorInTheSetScalePanelWithTheMouseAndCorrectsToIt)
+{
+    using namespace lumeno::test;
+    using namespace lumeno::signals;
+
+    ServerMouse serverMouse;
+    ASSERT_TRUE (serverMouse.isOpen()) << "the X server has no XTEST extension";
+
+    juce::String error;
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    {
+        Driver driver (*plugin);
+        driver.settle();
+        driver.set ("Transition", 1.0f);   // the fastest correction
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        window->setSize (editor->getWidth(), editor->getHeight());
+        show (*editor);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return editor->isShowing(); }));
+        pumpMessagesFor (200);
+
+        // Editor coordinates at 100 %: the tune display's hover area opens the set-scale
+        // panel, whose D button and Minor button lie inside the panel's own hover area.
+        const auto atEditor = [&] (int x, int y) { return editor->localPointToGlobal (juce::Point<int> (x, y)); };
+        serverMouse.moveTo (atEditor (20, 400));
+        serverMouse.moveTo (atEditor (128, 208));
+        pumpMessagesFor (200);   // the panel fades in
+        serverMouse.click (atEditor (192, 204));   // D
+        serverMouse.click (atEditor (108, 300));   // Minor
+        driver.settle();
+
+        auto* key = findByName (*plugin, "Key");
+        auto* scale = findByName (*plugin, "Scale");
+        ASSERT_TRUE (key != nullptr && scale != nullptr);
+        EXPECT_EQ (key->getCurrentValueAsText(), "D");
+        EXPECT_EQ (scale->getCurrentValueAsText(), "Minor");
+
+        // B flat + 30 cents: in D minor it is B flat; D major, C major and the chromatic
+        // start would all give another note.
+        const auto output = driver.run (voice (constantHz (noteToHz (70.3)), Driver::rate, (int) (2.0 * Driver::rate)));
+        const auto skip = (size_t) (0.5 * Driver::rate) + (size_t) plugin->getLatencySamples();
+        ASSERT_LT (skip, output.size());
+        std::vector<double> cents;
+
+        for (const auto& frame : trackPitch (Signal (output.begin() + (std::ptrdiff_t) skip, output.end()), Driver::rate, 100.0, 1000.0))
+            if (frame.estimate.voiced)
+                cents.push_back (std::abs (centsBetween (frame.estimate.hz, noteToHz (70.0))));
+
+        ASSERT_GT (cents.size(), 10u);
+        EXPECT_LT (percentile (cents, 95.0), 2.0);
+
+        serverMouse.moveTo (atEditor (600, 680));
+        window->removeChildComponent (editor.get());
+        editor.reset();
+        pumpMessagesFor (50);
     }
 
     plugin->releaseResources();

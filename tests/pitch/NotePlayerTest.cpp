@@ -271,13 +271,7 @@ TEST (NotePlayer, TwentyVoicesStayFiniteAndAllocateNothingWhileRendering)
 
         lumeno::test::ScopedAllocationCounter counter;
         player->processBlock (buffer, midi);
-
-        // Twenty voices fit in the list's kept storage only while more than half remain;
-        // all of them end in the same block here, which frees the list's growth.
-        if (block < 150)
-        {
-            EXPECT_EQ (counter.getCount(), 0u) << block;
-        }
+        EXPECT_EQ (counter.getCount(), 0u) << "the voices' storage is never given back: " << block;
 
         ASSERT_TRUE (lumeno::signals::allFinite (buffer.getReadPointer (0), 512)) << block;
         peak = std::max (peak, buffer.getMagnitude (0, 0, 512));
@@ -286,6 +280,31 @@ TEST (NotePlayer, TwentyVoicesStayFiniteAndAllocateNothingWhileRendering)
     EXPECT_LE (peak, 20.0f);
     EXPECT_GT (peak, 1.0f);
     EXPECT_TRUE (player->getVoices().isEmpty());
+}
+
+TEST (NotePlayer, KeyPressesNeverAllocateUnderTheLockEvenPastTheVoiceLimit)
+{
+    // A press runs under the state lock while the audio thread may wait for it: the list
+    // must not grow there, not after a reset, not when presses outrun the release.
+    auto player = makePlayer (48000.0, 0.0f, 500.0f);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        lumeno::test::ScopedAllocationCounter counter;
+
+        for (int press = 0; press < NotePlayerVoiceLimits::maxVoices + 8; ++press)
+        {
+            player->startNote (press % 12);
+            player->releaseNotes();
+            player->processBlock (buffer, midi);
+        }
+
+        EXPECT_EQ (player->getVoices().size(), NotePlayerVoiceLimits::maxVoices) << "the oldest made room";
+        player->reset();
+        EXPECT_EQ (counter.getCount(), 0u) << round;
+    }
 }
 
 TEST (NotePlayer, KeysAndRenderingExcludeEachOtherUnderTheStateLock)

@@ -60,7 +60,7 @@ TEST_P (Routing, ModeShiftSwitchAndLinkDecideWhatTheShifterGets)
     s.setMode (c.mode);
     LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
     LumenoRig::set (p.getHostParameters().paramPitchShift, c.pitchShift);
-    LumenoRig::set (p.getHostParameters().paramFormantShift, c.formantShift);   // ignored while linked
+    LumenoRig::set (p.getHostParameters().paramFormantShift, c.formantShift);   // ignored while linked in High Quality
     LumenoRig::set (p.getHostParameters().paramPitchShiftOn, c.shiftOn ? 1.0f : 0.0f);
 
     EXPECT_EQ (p.getNodes().pitchShiftBypasser->getBypassParameter()->get(), c.shiftBypassed);
@@ -73,12 +73,34 @@ INSTANTIATE_TEST_SUITE_P (Table, Routing, ::testing::Values (
     RoutingCase { "LowLatencyShiftsFormantsOnly", 0, true, false, 7.0f, 3.0f, false, 0.0f, 3.0f },
     RoutingCase { "HighQualityShiftsBoth", 1, true, false, 7.0f, 3.0f, false, 7.0f, 3.0f },
     RoutingCase { "RealtimeIsBypassed", 2, true, false, 7.0f, 3.0f, true, 0.0f, 3.0f },
-    RoutingCase { "LowLatencyLinkedGivesTheFormantsThePitchShift", 0, true, true, 7.0f, 3.0f, false, 0.0f, 7.0f },
+    // The link holds where a pitch is shifted: elsewhere the formants take their own shift.
+    RoutingCase { "LowLatencyLinkedKeepsItsFormantShift", 0, true, true, 7.0f, 3.0f, false, 0.0f, 3.0f },
+    RoutingCase { "RealtimeLinkedKeepsItsFormantShift", 2, true, true, 7.0f, 3.0f, true, 0.0f, 3.0f },
     RoutingCase { "HighQualityLinked", 1, true, true, -5.0f, 3.0f, false, -5.0f, -5.0f },
     RoutingCase { "ShiftOffBypassesLowLatency", 0, false, false, 7.0f, 3.0f, true, 0.0f, 3.0f },
     RoutingCase { "ShiftOffBypassesHighQuality", 1, false, false, 7.0f, 3.0f, true, 7.0f, 3.0f },
     RoutingCase { "ShiftOffBypassesRealtime", 2, false, false, 7.0f, 3.0f, true, 0.0f, 3.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (Routing, AModeChangeMovesTheLinkedFormantsBetweenTheirShiftAndThePitchShift)
+{
+    Started s;
+    auto& p = s.p;
+    const auto formant = [&] { return p.getNodes().psolaShifter->getFormantShiftParameter()->get(); };
+
+    LumenoRig::set (p.getHostParameters().paramPitchShift, 5.0f);
+    LumenoRig::set (p.getHostParameters().paramFormantShift, -2.0f);
+    LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, 1.0f);
+    EXPECT_FLOAT_EQ (formant(), 5.0f);
+
+    s.setMode (0);
+    EXPECT_FLOAT_EQ (formant(), -2.0f);
+    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getPitchShiftParameter()->get(), 0.0f);
+
+    s.setMode (1);
+    EXPECT_FLOAT_EQ (formant(), 5.0f);
+    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getPitchShiftParameter()->get(), 5.0f);
+}
 
 TEST (Routing, LinkCorrectionSwitchAndReferencePitchReachTheirNodes)
 {

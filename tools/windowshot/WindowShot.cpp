@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <set>
 
@@ -91,6 +92,52 @@ juce::Image readWindow (Display* display, Window window)
     XDestroyImage (pixels);
     return image;
 }
+/** Where the content's top-left lies on the screen (the window's frame as cropContent sees it). */
+juce::Point<int> contentOrigin (Display* display, Window window, juce::Point<int> contentSize)
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    const auto frame = (attributes.width - contentSize.x) / 2;
+    return { x + frame, y + attributes.height - frame - contentSize.y };
+}
+
+bool makePointerSteps (Display* display, Window window, const Request& request, juce::String& error)
+{
+    int event = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (! XTestQueryExtension (display, &event, &errorBase, &major, &minor))
+    {
+        error = "the X display has no XTEST extension for the pointer steps";
+        return false;
+    }
+
+    const auto origin = contentOrigin (display, window, request.contentSize);
+
+    for (const auto& step : request.pointerSteps)
+    {
+        const auto screen = origin + step.contentPoint;
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XFlush (display);
+        juce::Thread::sleep (300);
+
+        if (step.click)
+        {
+            for (auto down : { True, False })
+            {
+                XTestFakeButtonEvent (display, 1, down, CurrentTime);
+                XFlush (display);
+                juce::Thread::sleep (150);
+            }
+        }
+    }
+
+    // Time for the fades (a tenth of a second) and the repaints they cause.
+    juce::Thread::sleep (request.pointerSteps.empty() ? 0 : 1000);
+    return true;
+}
 } // namespace
 
 juce::Image capture (const Request& request, juce::String& error)
@@ -141,10 +188,14 @@ juce::Image capture (const Request& request, juce::String& error)
         else
         {
             juce::Thread::sleep (request.settleMilliseconds);
-            picture = readWindow (display, window);
 
-            if (! picture.isValid())
-                error = "the window could not be read";
+            if (makePointerSteps (display, window, request, error))
+            {
+                picture = readWindow (display, window);
+
+                if (! picture.isValid())
+                    error = "the window could not be read";
+            }
         }
 
         program.kill();

@@ -2,10 +2,20 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 /*  A picture of a program's top-level window, read back from the X server: what the user
     would see, window frame included, with no window manager needed. Main thread. */
 namespace WindowShot
 {
+/** A pointer step made through the X server before the picture: a move, or a move and a
+    click of the left button, at a point of the content (see cropContent). */
+struct PointerStep
+{
+    bool click = false;
+    juce::Point<int> contentPoint;
+};
+
 struct Request
 {
     juce::String title;                  // the window's name (WM_NAME)
@@ -13,9 +23,11 @@ struct Request
     juce::Point<int> contentSize;        // the part of the window to keep (see crop)
     int timeoutMilliseconds = 30000;
     int settleMilliseconds = 2000;       // after the window appears, for its first paints
+    std::vector<PointerStep> pointerSteps;   // made in order after the settling, each given time to show
 };
 
-/** Starts the command, waits for a viewable window with the title, lets it paint, reads it,
+/** Starts the command, waits for a viewable window with the title, lets it paint, makes the
+    pointer steps (the server's XTEST extension moves the real pointer), reads the window,
     stops the program. A failure (no display, no window in time) gives a null image and the
     reason in `error`. */
 juce::Image capture (const Request& request, juce::String& error);

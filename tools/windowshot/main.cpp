@@ -2,10 +2,13 @@
 
 #include <iostream>
 
-/*  lumeno_windowshot --title NAME --size WxH --output FILE.png [--window FILE.png] -- PROGRAM [ARGS...]
+/*  lumeno_windowshot --title NAME --size WxH --output FILE.png [--window FILE.png]
+                      [--move X,Y | --click X,Y]... -- PROGRAM [ARGS...]
 
     Starts the program on the X display, saves the content of its window named NAME (WxH,
-    see WindowShot::cropContent) as a PNG, and optionally the whole window too. Fails when
+    see WindowShot::cropContent) as a PNG, and optionally the whole window too. The moves
+    and clicks (content coordinates) are made in order with the real pointer before the
+    picture is taken, to show what hovering or clicking opens. Fails when
     the window does not appear, is smaller than the content or much wider (its content has
     another size), or the content is blank. */
 int main (int argc, char** argv)
@@ -27,6 +30,13 @@ int main (int argc, char** argv)
         else if (argument == "--title")   request.title = next();
         else if (argument == "--output")  output = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (argument == "--window")  windowOutput = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+        else if (argument == "--move" || argument == "--click")
+        {
+            const auto point = next();
+            request.pointerSteps.push_back ({ argument == "--click",
+                                              { point.upToFirstOccurrenceOf (",", false, false).getIntValue(),
+                                                point.fromFirstOccurrenceOf (",", false, false).getIntValue() } });
+        }
         else if (argument == "--size")
         {
             const auto size = next();
@@ -43,7 +53,8 @@ int main (int argc, char** argv)
     if (request.command.isEmpty() || request.title.isEmpty() || output == juce::File() || request.contentSize.x <= 0
         || request.contentSize.y <= 0)
     {
-        std::cerr << "usage: lumeno_windowshot --title NAME --size WxH --output FILE.png [--window FILE.png] -- PROGRAM [ARGS...]\n";
+        std::cerr << "usage: lumeno_windowshot --title NAME --size WxH --output FILE.png [--window FILE.png]"
+                     " [--move X,Y | --click X,Y]... -- PROGRAM [ARGS...]\n";
         return 2;
     }
 

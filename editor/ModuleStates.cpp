@@ -1,0 +1,36 @@
+#include "editor/ModuleStates.h"
+
+#include <cmath>
+
+ModuleStates::ShiftModule ModuleStates::getShiftModule (bool powerOn, bool shiftOn, int mode) noexcept
+{
+    const auto active = powerOn && shiftOn && mode != realtime;
+
+    ShiftModule module {};
+    module.active = active;
+    module.pitchShiftShown = active && mode == highQuality;
+    module.otherControlsShown = active;
+    module.linkEnabled = active;
+    module.bypassEnabled = powerOn && mode != realtime;
+    module.headerRow = active ? activeRow : inactiveRow;
+    return module;
+}
+
+juce::Point<int> ModuleStates::getFormantDisplayCell (float pitchShift, float formantShift, bool linked, int mode,
+                                                      bool powerOn, bool shiftOn) noexcept
+{
+    constexpr int numRows = 128;
+    constexpr double semitonesAcross = 96.0;   // -48 .. +48 semitones of offset
+    constexpr double centreX = 48.0 * (numRows - 1);
+
+    auto x = formantEditsPitchShift (linked, mode) ? centreX : ((double) formantShift - (double) pitchShift + 48.0) * (numRows - 1);
+
+    if (! std::isfinite (x))
+        x = centreX;
+
+    // Halfway cases go to the even row, as the default rounding mode does: equal shifts
+    // (63.5) land on the middle row 64.
+    const auto row = juce::jlimit (0, numRows - 1, (int) std::nearbyint (x / semitonesAcross));
+    const auto column = getShiftModule (powerOn, shiftOn, mode).active ? 0 : 1;
+    return { column, row };
+}

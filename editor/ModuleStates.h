@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/*  What the two modules of the editor show for a set of switch values: pure functions, so
+    that every combination can be checked without an editor. Any thread.
+
+    Modes are the index of the pitch-shift mode: 0 Low Latency, 1 High Quality, 2 Realtime.
+*/
+namespace ModuleStates
+{
+constexpr int lowLatency = 0, highQuality = 1, realtime = 2;
+
+/** Sheet rows of a module's header and of the pictures that dim with a module. */
+constexpr int activeRow = 0, inactiveRow = 1;
+
+/** The tune module works while the power and pitch correction are both on. */
+constexpr bool isTuneModuleActive (bool powerOn, bool correctionOn) noexcept { return powerOn && correctionOn; }
+
+struct ShiftModule
+{
+    bool active;               // power on, shifting on, and a mode that shifts (not Realtime)
+    bool pitchShiftShown;      // the pitch-shift knob and its value: High Quality only
+    bool otherControlsShown;   // formant and mix knobs and their values
+    bool linkEnabled;
+    bool bypassEnabled;        // the module's own power button
+    int headerRow;
+};
+
+ShiftModule getShiftModule (bool powerOn, bool shiftOn, int mode) noexcept;
+
+/** Whether the formant knob edits the pitch shift. The link only holds in High Quality, the
+    one mode that shifts the pitch: elsewhere the pitch shift is neither heard nor shown, so
+    editing it through the formant knob would surface as a pitch jump on the next switch to
+    High Quality. */
+constexpr bool formantEditsPitchShift (bool linked, int mode) noexcept { return linked && mode == highQuality; }
+
+/** The formant display's frame: column 0 normal, 1 dimmed (module not active); row 0..127
+    from the formant's offset against the pitch, 64 when they are equal or linked. Shifts in
+    semitones, -24..24. */
+juce::Point<int> getFormantDisplayCell (float pitchShift, float formantShift, bool linked, int mode, bool powerOn,
+                                        bool shiftOn) noexcept;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/ParameterRefreshPoller.h"
+#include "ui/SpriteButton.h"
+#include "ui/SpriteComponent.h"
+#include "ui/SpriteParamRadioButton.h"
+#include "ui/UISubComponent.h"
+
+#include <array>
+
+class ScaleEditorServices;
+
+/*  The centre panel in which the user picks the key: twelve root-note buttons (the five
+    black keys twice, named with sharps and with flats, one of each pair visible at a time),
+    six scale-type buttons (Major .. Chromatic; none is lit for a custom scale) and the
+    sharps/flats choice, the host parameter paramScaleDisplayFlats.
+
+    A root or type click is one undoable SetScaleAction on the editor's history; a click of
+    the selected root or type of a named scale changes nothing and leaves no step. A custom
+    scale keeps its notes where they are when the root moves. The buttons follow the
+    processor's scale and the flats switch whoever changes them.
+
+    Message thread, except parameterValueChanged (any thread; off the message thread it
+    only marks the panel for the shared refresh poller).
+*/
+class SetScalePanel : public UISubComponent,
+                      public juce::AudioProcessorParameter::Listener,
+                      public juce::ChangeListener,
+                      private ParameterRefreshPoller::Client
+{
+public:
+    explicit SetScalePanel (ScaleEditorServices& owningEditor);
+    ~SetScalePanel() override;
+
+    void initUI_pregen() override;
+    void initUI_gen() override;
+    void initUI_postgen() override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Lights the current root (both twins of a black key) and the current type. */
+    void refreshSelection();
+    /** Shows the sharp or the flat twin of each black key. */
+    void refreshAccidentals();
+
+    /** The handlers of the note and type buttons. */
+    void rootClicked (int root);
+    void typeClicked (int scaleType);
+
+    SpriteComponent dividers;
+    SpriteParamRadioButton flatButton;
+    SpriteParamRadioButton sharpButton;
+    std::array<SpriteButton*, 24> noteButtons {};
+    std::array<SpriteButton*, 6> scaleButtons {};
+    juce::OwnedArray<SpriteButton> ownedButtons;
+
+    static bool isBlackKey (int note) noexcept { return note == 1 || note == 3 || note == 6 || note == 8 || note == 10; }
+
+private:
+    void refreshFromParameter() override { refreshAccidentals(); }
+    juce::AudioParameterBool* getFlatsParameter() const;
+
+    ScaleEditorServices& services;
+    juce::SharedResourcePointer<ParameterRefreshPoller> poller;
+    bool listening = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetScalePanel)
+};

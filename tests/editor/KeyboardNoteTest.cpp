@@ -1,0 +1,385 @@
+#include "editor/ScaleEditorFixture.h"
+#include "pitch/NotePlayer.h"
+#include "pitch/VantrelKey.h"
+#include "support/MessageLoop.h"
+#include "support/PitchMeasure.h"
+#include "support/TestDisplay.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace lumeno::test;
+using S = PackedScales;
+
+void setPlain (juce::RangedAudioParameter* p, float value)
+{
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+/** Feeds the key detector steady notes (pitch classes in octave 4) for `seconds` each, so
+    that each becomes detected. */
+void singNotes (LumenoAudioProcessor& processor, std::initializer_list<int> pitchClasses, double sampleRate, double seconds = 0.4)
+{
+    auto& node = *processor.getNodes().vantrelKey;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+
+    for (auto pc : pitchClasses)
+    {
+        const auto hz = 440.0 * std::exp2 ((pc + 60 - 69) / 12.0);
+        const auto period = (float) (sampleRate / hz);
+
+        for (int done = 0; done < (int) (seconds * sampleRate); done += 256)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), period, 256);
+
+            node.processBlock (buffer, midi);
+        }
+    }
+
+    pumpMessagesFor (0);
+}
+
+/** The key's three buttons in their child order, bottom to top (only their relative order). */
+std::vector<std::string> buttonOrder (KeyboardNote& key)
+{
+    std::vector<std::string> order;
+
+    for (auto* child : key.getChildren())
+    {
+        if (child == &key.addButton)         order.push_back ("add");
+        else if (child == &key.removeButton) order.push_back ("remove");
+        else if (child == &key.playButton)   order.push_back ("play");
+    }
+
+    return order;
+}
+
+//==============================================================================
+struct StateCase
+{
+    const char* name;
+    bool detectionView;
+    bool inScale;          // scale view: the note's bit
+    int mark;              // detection view
+    bool detected;         // detection view
+    bool hovered;
+    int state;
+    int backgroundRow;
+    bool addEnabled, removeEnabled;
+    std::vector<std::string> order;   // the buttons brought to front, bottom to top
+};
+
+void PrintTo (const StateCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyStates : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P (KeyStates, ShowTheStateInBothViews)
+{
+    const auto& c = GetParam();
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    constexpr int note = 4;   // E
+
+    processor.setScale (S::packScale (c.inScale ? 0xAB5 : 0xAA5, 0, S::custom));
+
+    if (c.detectionView)
+    {
+        f.editor->startKeyDetection();
+
+        if (c.detected)
+            singNotes (processor, { note }, 48000.0);
+
+        f.editor->detectionNoteStates[note] = c.mark;
+    }
+
+    pumpMessagesFor (0);
+    auto& key = *f.editor->keyboardNotes[note];
+    key.hovered = c.hovered;
+    key.refresh();
+
+    EXPECT_EQ (key.getKeyState(), c.state);
+    EXPECT_EQ (key.background.frameRow, c.backgroundRow);
+    EXPECT_EQ (key.label.frameRow, c.state);
+    EXPECT_EQ (key.playButton.frameCells[0].row, 3 * c.state) << "speaker rows 3 x state";
+    EXPECT_EQ (key.addButton.isEnabled(), c.addEnabled);
+    EXPECT_EQ (key.removeButton.isEnabled(), c.removeEnabled);
+    const auto order = buttonOrder (key);
+    ASSERT_GE (order.size(), c.order.size());
+    EXPECT_TRUE (std::equal (c.order.begin(), c.order.end(), order.end() - (std::ptrdiff_t) c.order.size())) << "front order";
+
+    const auto addRow = key.addButton.frameCells[(size_t) SpriteButton::getCellIndex (false, ! c.addEnabled, false, false)].row;
+    const auto removeRow = key.removeButton.frameCells[(size_t) SpriteButton::getCellIndex (false, ! c.removeEnabled, false, false)].row;
+    constexpr int addRows[] = { 0, 1, 4 }, removeRows[] = { 0, 3, 4 };
+    EXPECT_EQ (addRow, addRows[c.state]);
+    EXPECT_EQ (removeRow, removeRows[c.state]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, KeyStates, ::testing::Values (
+    //         name                          detect  inScale mark detected hover state bg  add    remove  order
+    StateCase { "InTheScale",                false,  true,   2,   false,  false, 0,   0,  false, true,  { "play", "remove" } },
+    StateCase { "InTheScaleHovered",         false,  true,   2,   false,  true,  0,   1,  false, true,  { "play", "remove" } },
+    StateCase { "OutOfTheScale",             false,  false,  2,   false,  false, 1,   2,  true,  false, { "play", "add" } },
+    StateCase { "OutOfTheScaleHovered",      false,  false,  2,   false,  true,  1,   3,  true,  false, { "play", "add" } },
+    StateCase { "DetectedFollowsDetector",   true,   false,  2,   true,   false, 2,   4,  true,  true,  { "play" } },
+    StateCase { "DetectedHovered",           true,   false,  2,   true,   true,  2,   5,  true,  true,  { "play" } },
+    StateCase { "NotDetected",               true,   true,   2,   false,  false, 1,   2,  true,  false, { "play", "add" } },
+    StateCase { "ForcedInThoughNotDetected", true,   false,  0,   false,  false, 0,   0,  false, true,  { "play", "remove" } },
+    StateCase { "ForcedOutThoughDetected",   true,   true,   1,   true,   false, 1,   2,  true,  false, { "play", "add" } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST (KeyboardNote, OverlayLightsTheKeyOfTheCurrentNoteOnly)
+{
+    ScaleEditorFixture f;
+    auto litKeys = [&] (int noteNumber)
+    {
+        std::vector<int> lit;
+
+        for (auto& key : f.editor->keyboardNotes)
+        {
+            key->showCurrentNote (noteNumber);
+
+            if (key->currentOverlay.isVisible())
+                lit.push_back (key->noteIndex);
+        }
+
+        return lit;
+    };
+
+    EXPECT_EQ (litKeys (61), std::vector<int> { 1 });
+    EXPECT_EQ (litKeys (72), std::vector<int> { 0 });
+    EXPECT_EQ (litKeys (-1), std::vector<int> {});
+    EXPECT_EQ (litKeys (-11), std::vector<int> {}) << "a negative number matches no key";
+}
+
+TEST (KeyboardNote, PartsSitWhereTheLayoutPutsThemAndTheKeyFitsAroundThem)
+{
+    ScaleEditorFixture f;
+    auto& black = *f.editor->keyboardNotes[1];
+    auto& white = *f.editor->keyboardNotes[0];
+
+    EXPECT_EQ (black.playButton.getName(), "keyboardNotes[1]->playButton");
+    EXPECT_EQ (black.getBounds(), juce::Rectangle<int> (297, 118, 105, 106));
+    EXPECT_EQ (black.playButton.getBounds() + black.getPosition(), juce::Rectangle<int> (315, 135, 69, 36));
+    EXPECT_EQ (white.getBounds(), juce::Rectangle<int> (257, 200, 105, 143));
+    EXPECT_EQ (white.hitBounds, juce::Rectangle<int> (17, 17, 71, 109));
+    EXPECT_EQ (white.getNumChildComponents(), 6);
+    EXPECT_FALSE (white.currentOverlay.isVisible());
+    EXPECT_FALSE (white.playButton.isVisible()) << "buttons only while hovered";
+    EXPECT_TRUE (white.label.isVisible());
+}
+
+//==============================================================================
+TEST (KeyboardNote, AddAndRemoveEditTheScaleOrOnlyMarkDuringDetection)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    auto& history = *f.editor->undoManagerReference.getUndoManager();
+    processor.setScale (S::packScale (0xAB5, 0, S::major));
+
+    f.editor->keyboardNotes[4]->removeButton.onClick();
+    EXPECT_EQ (processor.getScale(), S::packScale (0xAA5, 0, S::custom));
+    EXPECT_EQ (history.getUndoDescription(), "Edit custom scale");
+    ASSERT_TRUE (history.undo());
+    EXPECT_EQ (processor.getScale(), S::packScale (0xAB5, 0, S::major));
+
+    f.editor->startKeyDetection();
+    f.editor->keyboardNotes[1]->addButton.onClick();
+    f.editor->keyboardNotes[2]->removeButton.onClick();
+    EXPECT_EQ (f.editor->detectionNoteStates[1], 0);
+    EXPECT_EQ (f.editor->detectionNoteStates[2], 1);
+    EXPECT_EQ (processor.getScale(), S::packScale (0xAB5, 0, S::major)) << "marks only";
+    EXPECT_FALSE (history.canUndo()) << "no step while detection runs";
+    EXPECT_EQ (f.editor->keyboardNotes[1]->getKeyState(), 0);
+}
+
+TEST (KeyboardNote, RemovingTheLastNoteIsRefusedWithoutAStep)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    processor.setScale (S::packScale (0x004, 2, S::custom));
+
+    f.editor->keyboardNotes[2]->removeButton.onClick();
+
+    EXPECT_EQ (processor.getScale(), S::packScale (0x004, 2, S::custom));
+    EXPECT_FALSE (f.editor->undoManagerReference.getUndoManager()->canUndo());
+    EXPECT_EQ (f.editor->keyboardNotes[2]->getKeyState(), 0) << "the key stays lit";
+}
+
+//==============================================================================
+/** The note player's voices, read under the state lock. */
+NotePlayerVoiceList voicesOf (LumenoAudioProcessor& processor)
+{
+    const juce::ScopedLock sl (processor.getStateLock());
+    return processor.getNodes().notePlayer->getVoices();
+}
+
+struct RampCase
+{
+    const char* name;
+    float attackMs, releaseMs;
+    int attackSamples, releaseSamples;
+};
+
+void PrintTo (const RampCase& c, std::ostream* os) { *os << c.name; }
+
+class Audition : public ::testing::TestWithParam<RampCase> {};
+
+TEST_P (Audition, PressAndReleaseRampAtFortyEightKilohertz)
+{
+    const auto& c = GetParam();
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    auto& player = *processor.getNodes().notePlayer;
+    setPlain (player.getAttackParameter(), c.attackMs);
+    setPlain (player.getReleaseParameter(), c.releaseMs);
+    auto& speaker = f.editor->keyboardNotes[0]->playButton;
+
+    speaker.setState (juce::Button::buttonDown);
+    auto voices = voicesOf (processor);
+    ASSERT_EQ (voices.size(), 1);
+    EXPECT_NEAR (voices[0].phaseIncrement * 48000.0 / juce::MathConstants<double>::twoPi, 261.6256, 1.0e-3) << "key 0, octave 5";
+    EXPECT_EQ (voices[0].rampSamplesLeft, c.attackSamples);
+    EXPECT_FLOAT_EQ (voices[0].level, c.attackSamples > 0 ? 0.0f : 1.0f);
+
+    f.render (c.attackSamples + 512);
+    speaker.setState (juce::Button::buttonOver);   // released, pointer still over it
+    voices = voicesOf (processor);
+    ASSERT_EQ (voices.size(), 1);
+    EXPECT_EQ (voices[0].rampSamplesLeft, c.releaseSamples);
+    EXPECT_FLOAT_EQ (voices[0].targetLevel, 0.0f);
+
+    if (c.releaseSamples == 0)
+    {
+        EXPECT_FLOAT_EQ (voices[0].level, 0.0f) << "silent at once";
+    }
+
+    f.render (c.releaseSamples + 1024);
+    EXPECT_TRUE (voicesOf (processor).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, Audition, ::testing::Values (
+    RampCase { "PresetRamps",     15.0f, 15.0f, 720,  720 },
+    RampCase { "LongRamps",       30.0f, 250.0f, 1440, 12000 },
+    RampCase { "ZeroAttack",      0.0f,  15.0f, 0,    720 },
+    RampCase { "ZeroRelease",     15.0f, 0.0f,  720,  0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (KeyboardNote, KeyZeroSoundsMiddleCAtTheOutput)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    f.render (4096);   // past the start-up
+
+    f.editor->keyboardNotes[0]->playButton.setState (juce::Button::buttonDown);
+    const auto out = f.render (32768);
+    const auto estimate = estimatePitch (out.data() + 16384, 16384, 48000.0, 60.0, 2000.0);
+    ASSERT_TRUE (estimate.voiced);
+    EXPECT_LT (std::abs (centsBetween (estimate.hz, 261.63)), 1.0) << estimate.hz;
+    f.editor->keyboardNotes[0]->playButton.setState (juce::Button::buttonNormal);
+    EXPECT_FALSE (voicesOf (processor)[0].isSounding());
+}
+
+struct LossCase
+{
+    const char* name;
+    std::function<void (ScaleEditorFixture&)> loseTheMouse;
+};
+
+void PrintTo (const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldTone : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P (HeldTone, EndsWhenTheButtonLosesTheMouseOrTheKeyGoes)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    setPlain (processor.getNodes().notePlayer->getAttackParameter(), 0.0f);
+    setPlain (processor.getNodes().notePlayer->getReleaseParameter(), 5.0f);
+    f.render (4096);
+
+    auto& speaker = f.editor->keyboardNotes[9]->playButton;
+    speaker.setVisible (true);   // as while the key is hovered
+    speaker.setState (juce::Button::buttonDown);
+    const auto held = f.render (8192);
+    ASSERT_GT (juce::FloatVectorOperations::findMaximum (held.data(), 8192), 0.01f);
+
+    GetParam().loseTheMouse (f);
+
+    // The output lags by the processor's latency; then the release, then silence.
+    f.render (f.rig.processor->getLatencySamples() + 2048);
+    const auto after = f.render (4096);
+    EXPECT_EQ (juce::FloatVectorOperations::findMaximum (after.data(), 4096), 0.0f);
+    EXPECT_EQ (juce::FloatVectorOperations::findMinimum (after.data(), 4096), 0.0f);
+    EXPECT_TRUE (voicesOf (processor).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, HeldTone, ::testing::Values (
+    LossCase { "PointerDraggedOff",   [] (ScaleEditorFixture& f) { f.editor->keyboardNotes[9]->playButton.setState (juce::Button::buttonNormal); } },
+    LossCase { "HoverEndedHidesIt",   [] (ScaleEditorFixture& f) { f.editor->keyboardNotes[9]->playButton.setVisible (false); } },
+    LossCase { "EditorClosed",        [] (ScaleEditorFixture& f) { f.closeEditor(); } },
+    LossCase { "KeyDestroyed",        [] (ScaleEditorFixture& f) { f.editor->keyboardNotes[9].reset(); } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+class KeyboardNoteOnScreen : public OnScreenTest {};
+
+TEST_F (KeyboardNoteOnScreen, TakesTheMouseOnlyInsideTheInsetAndItsButtonsEditTheScale)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    processor.setScale (S::packScale (0xAB5, 0, S::major));
+    window->setSize (OrvoAudioProcessorEditor::baseWidth, OrvoAudioProcessorEditor::baseHeight);
+    show (*f.editors.wrapper);
+    auto& key = *f.editor->keyboardNotes[2];   // D, a white key: background 105 x 143
+    auto& neighbour = *f.editor->keyboardNotes[3];
+
+    // Within 17 pixels of the background's edge the key lets the mouse through.
+    const std::pair<juce::Point<int>, bool> probes[] = {
+        { { 17, 17 }, true }, { { 16, 60 }, false }, { { 87, 125 }, true }, { { 88, 60 }, false }, { { 50, 126 }, false },
+    };
+
+    for (const auto& [point, inside] : probes)
+    {
+        mouse->leave();
+        pumpMessagesFor (0);
+        mouse->moveTo (key, point);
+        pumpMessagesFor (0);
+        EXPECT_EQ (key.hovered, inside) << point.toString();
+    }
+
+    EXPECT_FALSE (neighbour.hovered);
+
+    // Hovered, the buttons replace the label; remove takes D out of the scale.
+    mouse->moveTo (key, { 40, 100 });
+    pumpMessagesFor (0);
+    ASSERT_TRUE (key.removeButton.isShowing());
+    EXPECT_FALSE (key.label.isVisible());
+    mouse->click (key.removeButton, key.removeButton.getLocalBounds().getCentre());
+    pumpMessagesUntil ([&] { return processor.getScale() == S::packScale (0xAB1, 0, S::custom); }, 2000);
+    EXPECT_EQ (processor.getScale(), S::packScale (0xAB1, 0, S::custom));
+    EXPECT_FALSE (key.removeButton.isEnabled()) << "D is out now";
+
+    // Leaving from the button that the click disabled still ends the hover.
+    mouse->moveTo (*f.editor, { 1000, 650 });
+    pumpMessagesFor (0);
+    EXPECT_FALSE (key.hovered);
+    EXPECT_TRUE (key.label.isVisible());
+    mouse->moveTo (key, { 40, 100 });
+    pumpMessagesFor (0);
+
+    // The speaker sounds while held, through real presses.
+    mouse->moveTo (key.playButton, key.playButton.getLocalBounds().getCentre());
+    mouse->press();
+    pumpMessagesFor (0);
+    EXPECT_TRUE (key.isAuditioning());
+    mouse->dragTo (*f.editor, { 5, 690 });   // off the button, still pressed
+    pumpMessagesFor (0);
+    EXPECT_FALSE (key.isAuditioning());
+    EXPECT_FALSE (voicesOf (processor)[0].isSounding()) << "released when the pointer left it";
+    mouse->release();
+}
+} // namespace

@@ -1,0 +1,125 @@
+#include "editor/LumenoAudioProcessorEditor.h"
+#include "support/MessageLoop.h"
+#include "support/PresetFolders.h"
+#include "ui/ResizableEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace lumeno::test;
+
+struct ProductEditorRig
+{
+    ProductEditorRig()
+    {
+        processor.init();
+        processor.stopTimer();
+        editor.reset (processor.createEditor());
+    }
+
+    ~ProductEditorRig()
+    {
+        editor.reset();
+        pumpMessagesFor (20);
+    }
+
+    LumenoAudioProcessorEditor& content() const
+    {
+        return dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>&> (*editor).getContent();
+    }
+
+    TemporaryPresetFolders folders;
+    LumenoAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+TEST (ProductEditorFrame, ThePluginsEditorIsTheFrameAtItsBaseSizeInItsWrapper)
+{
+    ProductEditorRig rig;
+    ASSERT_NE (dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>*> (rig.editor.get()), nullptr);
+    EXPECT_TRUE (rig.processor.hasEditor());
+    EXPECT_EQ (rig.editor->getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+    EXPECT_FALSE (rig.editor->isResizable());
+    EXPECT_EQ (rig.content().getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+}
+
+TEST (ProductEditorFrame, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
+{
+    ProductEditorRig rig;
+    auto& editor = rig.content();
+
+    struct Row { juce::Component* component; const char* name; int x, y; };
+    const Row rows[] = {
+        { &editor.backgroundImage, "backgroundImage", 0, 0 },
+        { &editor.pluginLogoButton, "pluginLogoButton", 5, 13 },
+        { &editor.undoButton, "undoButton", 228, 19 },
+        { &editor.redoButton, "redoButton", 268, 19 },
+        { &editor.presetPrevButton, "presetPrevButton", 607, 18 },
+        { &editor.presetNextButton, "presetNextButton", 649, 18 },
+        { &editor.presetSaveButton, "presetSaveButton", 701, 19 },
+        { &editor.tooltipToggleButton, "tooltipToggleButton", 942, 19 },
+        { &editor.bypassButton, "bypassButton", 994, 19 },
+        { &editor.bypassImage, "bypassImage", 2, 78 },
+        { &editor.glareImage, "glareImage", 0, 0 },
+        { &editor.creditPdfButton, "creditPdfButton", 207, 545 },
+        { &editor.creditCloseButton, "creditCloseButton", 19, 30 },
+    };
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (row.component->getName(), row.name);
+        EXPECT_EQ (row.component->getPosition(), juce::Point<int> (row.x, row.y)) << row.name;
+        EXPECT_GT (row.component->getWidth() * row.component->getHeight(), 0) << row.name << " has its picture";
+    }
+
+    struct PopUpRow { PopUpModal* popUp; const char* name; juce::Rectangle<int> panel; };
+    const PopUpRow popUps[] = {
+        { editor.presetBrowser.get(), "*presetBrowser", { 402, 70, 289, 417 } },
+        { editor.deletePresetDialog.get(), "*deletePresetDialog", { 402, 70, 289, 144 } },
+        { editor.savePresetDialog.get(), "*savePresetDialog", { 338, 70, 418, 200 } },
+    };
+
+    for (const auto& row : popUps)
+    {
+        ASSERT_NE (row.popUp, nullptr) << row.name;
+        EXPECT_EQ (row.popUp->getName(), row.name);
+        EXPECT_EQ (row.popUp->getBounds(), editor.getLocalBounds()) << row.name;
+        EXPECT_EQ (row.popUp->panel.getBounds(), row.panel) << row.name;
+        EXPECT_FALSE (row.popUp->isVisible()) << row.name;
+    }
+
+    // The pop-ups lie above the layout's rows and tooltips, in their table's order.
+    const auto indexOf = [&editor] (juce::Component* c) { return editor.getIndexOfChildComponent (c); };
+    EXPECT_GT (indexOf (editor.presetBrowser.get()), indexOf (editor.tooltips.getLast()));
+    EXPECT_GT (indexOf (editor.deletePresetDialog.get()), indexOf (editor.presetBrowser.get()));
+    EXPECT_GT (indexOf (editor.savePresetDialog.get()), indexOf (editor.deletePresetDialog.get()));
+    EXPECT_EQ (indexOf (&editor.creditScreen), editor.getNumChildComponents() - 1) << "added after the layout, above all";
+    EXPECT_EQ (editor.presetName.getBounds(), juce::Rectangle<int> (402, 17, 205, 42));
+
+    EXPECT_EQ (editor.backgroundImage.getBounds(), editor.getLocalBounds());
+    EXPECT_EQ (editor.getIndexOfChildComponent (&editor.backgroundImage), 0) << "the background lies below everything";
+    EXPECT_GT (editor.getIndexOfChildComponent (&editor.glareImage), editor.getIndexOfChildComponent (&editor.bypassButton));
+    EXPECT_EQ (editor.tooltips.size(), 19);
+    EXPECT_FALSE (editor.creditScreen.isVisible());
+    EXPECT_EQ (editor.creditVersionLabel.getText(), "Version 1.5.2");
+}
+
+TEST (ProductEditorFrame, OpensAndClosesRepeatedlyWithPowerChangesPending)
+{
+    TemporaryPresetFolders folders;
+    LumenoAudioProcessor processor;
+    processor.init();
+    processor.stopTimer();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto* power = processor.getGlobalEnableParameter();
+        power->setValueNotifyingHost (i % 2 == 0 ? 0.0f : 1.0f);   // a fade starts
+        pumpMessagesFor (10);
+    }
+
+    pumpMessagesFor (200);
+}
+} // namespace
