@@ -11,13 +11,3 @@ void SpriteComponent::paint (juce::Graphics& g)
 {
     drawSpriteFrame (g, getLocalBounds().toFloat());
 }
-
-void SpriteComponent::showFrame (int column, int row)
-{
-    if (frameColumn == column && frameRow == row)
-        return;
-
-    frameColumn = column;
-    frameRow = row;
-    repaint();
-}

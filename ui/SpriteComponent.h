@@ -12,8 +12,5 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    /** Shows the frame cell, repainting only when it differs from the one shown. */
-    void showFrame (int column, int row);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpriteComponent)
 };
