@@ -115,8 +115,8 @@ void KeyboardNote::refresh()
 {
     const auto state = getKeyState();
 
-    background.setFrame (0, (hovered ? 1 : 0) + 2 * state);
-    label.setFrame (0, state);
+    background.showFrame (0, (hovered ? 1 : 0) + 2 * state);
+    label.showFrame (0, state);
     playButton.setFrameRow (3 * state);
 
     switch (state)

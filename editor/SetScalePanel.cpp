@@ -74,7 +74,7 @@ SetScalePanel::SetScalePanel (ScaleEditorServices& owningEditor)
         };
 
         noteButtons[(size_t) note] = makeNoteButton();
-        noteButtons[(size_t) note + 12] = isBlackKey (note) ? makeNoteButton() : noteButtons[(size_t) note];
+        noteButtons[(size_t) note + 12] = PackedScales::isBlackKey (note) ? makeNoteButton() : noteButtons[(size_t) note];
     }
 
     for (int type = PackedScales::major; type <= PackedScales::chromatic; ++type)
@@ -204,7 +204,7 @@ void SetScalePanel::refreshAccidentals()
 
     for (int note = 0; note < PackedScales::numNotes; ++note)
     {
-        if (! isBlackKey (note))
+        if (! PackedScales::isBlackKey (note))
             continue;
 
         noteButtons[(size_t) note]->setVisible (! flats);

@@ -56,8 +56,6 @@ public:
     std::array<SpriteButton*, 6> scaleButtons {};
     juce::OwnedArray<SpriteButton> ownedButtons;
 
-    static bool isBlackKey (int note) noexcept { return note == 1 || note == 3 || note == 6 || note == 8 || note == 10; }
-
 private:
     void refreshFromParameter() override { refreshAccidentals(); }
     juce::AudioParameterBool* getFlatsParameter() const;

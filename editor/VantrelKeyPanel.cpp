@@ -147,8 +147,8 @@ void VantrelKeyPanel::refreshEnablement()
 {
     const auto on = isModuleOn();
 
-    logo.setFrame (0, on ? 0 : 1);
-    notesLabel.setFrame (0, on ? 0 : 1);
+    logo.showFrame (0, on ? 0 : 1);
+    notesLabel.showFrame (0, on ? 0 : 1);
 
     vantrelSlider.setEnabled (on);
 

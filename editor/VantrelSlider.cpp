@@ -11,7 +11,7 @@ void VantrelSlider::setSprite (const juce::String& name)
 
 void VantrelSlider::enablementChanged()
 {
-    setFrame (0, isEnabled() ? 0 : 1);   // isEnabled is false also for a disabled parent
+    showFrame (0, isEnabled() ? 0 : 1);   // isEnabled is false also for a disabled parent
 }
 
 juce::Rectangle<int> VantrelSlider::getThumbArea() const

@@ -22,7 +22,7 @@ void SpriteComponentBase::drawSpriteFrame (juce::Graphics& g, juce::Rectangle<fl
     GraphicsResource::getInstance()->drawFrame (g, spriteName, frameColumn, frameRow, area);
 }
 
-void SpriteComponentBase::setFrame (int column, int row)
+void SpriteComponentBase::showFrame (int column, int row)
 {
     if (frameColumn == column && frameRow == row)
         return;

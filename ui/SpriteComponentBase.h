@@ -22,8 +22,8 @@ public:
         The frame cell is left as it is. */
     virtual void setSprite (const juce::String& name);
 
-    /** Shows that frame cell; the owner repaints only when the cell changed. */
-    void setFrame (int column, int row);
+    /** Shows the frame cell, repainting the owner only when it differs from the one shown. */
+    void showFrame (int column, int row);
 
     /** Draws the current frame cell stretched into the area (the aspect ratio is not kept),
         from the sheet of the resolution that the context needs. */

@@ -43,7 +43,7 @@ std::vector<int> lit (const std::array<SpriteButton*, 24>& buttons)
     std::vector<int> on;
 
     for (int i = 0; i < 24; ++i)
-        if (buttons[(size_t) i]->getToggleState() && (i < 12 || SetScalePanel::isBlackKey (i - 12)))
+        if (buttons[(size_t) i]->getToggleState() && (i < 12 || PackedScales::isBlackKey (i - 12)))
             on.push_back (i);
 
     return on;
