@@ -306,7 +306,7 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
     tuneModuleBypassButton.setEnabled (! isOff);
 
     for (auto& divider : shiftDivider)
-        divider.setFrame (0, isOff ? 1 : 0);
+        divider.showFrame (0, isOff ? 1 : 0);
 
     for (auto& button : shiftModeButton)
         button.setEnabled (! isOff);
@@ -326,7 +326,7 @@ void LumenoAudioProcessorEditor::refreshTuneModule()
     if (! on && currentPanel == &setScalePanel)
         showPanel (&tuneDisplay);
 
-    tuneModuleHeader.setFrame (0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
+    tuneModuleHeader.showFrame (0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
 }
 
 void LumenoAudioProcessorEditor::refreshShiftModule()
@@ -342,7 +342,7 @@ void LumenoAudioProcessorEditor::refreshShiftModule()
                                 (juce::Component*) &formantValue, (juce::Component*) &mixValue })
         c->setVisible (module.otherControlsShown);
 
-    shiftModuleHeader.setFrame (0, module.headerRow);
+    shiftModuleHeader.showFrame (0, module.headerRow);
     formantLinkButton.setEnabled (module.linkEnabled);
     shiftModuleBypassButton.setEnabled (module.bypassEnabled);
 
@@ -361,7 +361,7 @@ void LumenoAudioProcessorEditor::refreshFormantDisplay()
                                                            isOn (*p.paramLinkPitchAndFormant), (int) p.getPitchShiftMode(),
                                                            isOn (*productProcessor.getGlobalEnableParameter()),
                                                            isOn (*p.paramPitchShiftOn));
-    formantDisplay.setFrame (cell.x, cell.y);
+    formantDisplay.showFrame (cell.x, cell.y);
 }
 
 void LumenoAudioProcessorEditor::refreshFormantLink()

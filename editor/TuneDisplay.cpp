@@ -134,10 +134,10 @@ void TuneDisplay::refreshEnablement()
     const auto on = isModuleOn();
     const auto row = on ? 0 : 1;
 
-    setScaleLabel.setFrame (0, row);
+    setScaleLabel.showFrame (0, row);
 
     for (auto* sprite : ownedSprites)
-        sprite->setFrame (0, row);
+        sprite->showFrame (0, row);
 
     vantrelKeyButton.setEnabled (on);
 

@@ -447,8 +447,7 @@ TEST (EditableParamValue, DeletingTheProcessorOfTheDisplayTargetFirstIsSafe)
 
     EXPECT_EQ (box.getDisplayParameter(), nullptr);
     source->setValueNotifyingHost (0.25f);
-    pumpMessagesFor (40);
-    EXPECT_EQ (box.getText(), "0.2500000");
+    EXPECT_TRUE (pumpMessagesUntil ([&box] { return box.getText() == "0.2500000"; })) << box.getText();
     type (box, "0.75");
     EXPECT_FLOAT_EQ (source->get(), 0.75f);
 }
