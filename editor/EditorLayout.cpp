@@ -59,7 +59,7 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     auto& e = editor;
     auto& credits = e.creditScreen;
 
-    // Table A, the rows outside the keyboard.
+    // The rows outside the keyboard.
     placeRow (e, e.backgroundImage, "backgroundImage", "background", 0, 0);
     placeRow (credits, e.creditScreenBackground, "creditScreenBackground", "credit-screen", 0, 0);
     placeRow (e, e.shiftGlow, "shiftGlow", "shift-glow", 850, 90);
@@ -78,7 +78,7 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     e.tuneDisplayHoverBounds = { 80, 160, 96, 96 };
     e.setScalePanelHoverBounds = { 43, 120, 172, 210 };
 
-    // Table B, the keyboard.
+    // The keyboard.
     placeKeyboard (e);
 
     placeRow (e, e.pitchReferenceValue, "pitchReferenceValue", 785, 93, 45, 15);
@@ -115,12 +115,12 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     placeRow (e, e.bypassImage, "bypassImage", "bypass-overlay", 2, 78);
     placeRow (e, e.glareImage, "glareImage", "glare", 0, 0);
 
-    // Table C, the value editors.
+    // The value editors.
     placeValueEditor (e.speedKnob, 94, 382, "value-editor-ms");
     placeValueEditor (e.humanizeKnob, 285, 353, "value-editor");
     placeValueEditor (e.strengthKnob, 421, 438, "value-editor");
 
-    // Table D, the tooltips.
+    // The tooltips.
     e.addTooltip ("tooltip-tune-bypass", 3, 111, { &e.tuneModuleBypassButton });
     e.addTooltip ("tooltip-shift-bypass", 765, 111, { &e.shiftModuleBypassButton });
     e.addTooltip ("tooltip-undo-redo", 191, 58, { &e.undoButton, &e.redoButton });
@@ -141,7 +141,7 @@ void EditorLayout::apply (LumenoAudioProcessorEditor& editor)
     e.addTooltip ("tooltip-shift-fine", 696, 493, { &e.fineShiftButton });
     e.addTooltip ("tooltip-mix", 485, 473, { &e.mixKnob, &e.mixValue });
 
-    // Table E, the pop-ups, hidden.
+    // The pop-ups, hidden.
     using GeneratedLayout::placePopUp;
     placePopUp (e, *e.presetBrowser, "*presetBrowser", 402, 70, 289, 417);
     placePopUp (e, *e.deletePresetDialog, "*deletePresetDialog", 402, 70, 289, 144);

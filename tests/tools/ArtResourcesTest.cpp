@@ -403,7 +403,7 @@ TEST (ArtResources, FramesHaveTheSizesTheEditorLayoutIsBuiltAround)
         EXPECT_EQ (picture.height / grid[expected.name].second, expected.height);
     }
 
-    // The spec's own examples: a six-frame logo sheet and the two-column formant sheet.
+    // Two sheets whose whole size is fixed by their frames: the six-frame logo and the two-column formant display.
     EXPECT_EQ (pictureFile (productTable, "plugin-logo.png").height, 318);
     EXPECT_EQ (pictureFile (productTable, "formant-display.png").width, 150);
     EXPECT_EQ (pictureFile (productTable, "formant-display.png").height, 19200);
