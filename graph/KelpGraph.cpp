@@ -152,10 +152,25 @@ bool Graph::hasPendingRebuild()
     if (pendingRebuilds.load() > 0)
         return true;
 
-    // Asked before every offline block: the nested graphs are kept in a list of their own
-    // rather than found among all the nodes.
-    const ScopedParentLock sl (*this);
+    // Asked before every offline block, outside the state lock on purpose: a busy lock means
+    // an edit of the graph is under way, which counts as pending, so the caller's bounded
+    // wait asks again rather than blocking. The nested graphs are kept in a list of their
+    // own rather than found among all the nodes.
+    if (const auto* parentLock = getParentLock())
+    {
+        const juce::ScopedTryLock tryLock (*parentLock);
 
+        if (! tryLock.isLocked())
+            return true;
+
+        return anyChildGraphHasPendingRebuild();
+    }
+
+    return anyChildGraphHasPendingRebuild();
+}
+
+bool Graph::anyChildGraphHasPendingRebuild()
+{
     for (auto* childGraph : childGraphs)
         if (childGraph->hasPendingRebuild())
             return true;

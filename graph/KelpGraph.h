@@ -124,6 +124,9 @@ private:
 
     juce::AudioProcessorGraph innerGraph;
     juce::AudioProcessorGraph::Node::Ptr inputNode, outputNode;
+
+    bool anyChildGraphHasPendingRebuild();
+
     juce::Array<Graph*> childGraphs;   // the nodes that are graphs, owned by innerGraph
     juce::int64 nextControlOutputId = 1;
 
