@@ -144,7 +144,7 @@ void VantrelKey::restartMovingAverage()
     const ScopedParentLock sl (*this);
     averageSum = 0.0;
     averageCount = 0;
-    averageWindow.resize (juce::jmax (1, msToSamples (movingAverageParameter->get())));
+    averageWindow.resize (movingAverageLength());
     averageWriteIndex = 0;
 }
 
@@ -256,7 +256,7 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         }
 
         // A restart right after another changes nothing, unless the window's length has.
-        if (averageCount > 0 || averageWindow.size() != juce::jmax (1, msToSamples (movingAverageParameter->get())))
+        if (averageCount > 0 || averageWindow.size() != movingAverageLength())
             restartMovingAverage();
 
         note = -1;

@@ -75,6 +75,7 @@ private:
     void updateMinLength();
     void updateNoteSet();
     int msToSamples (float ms) const;
+    int movingAverageLength() const { return juce::jmax (1, msToSamples (movingAverageParameter->get())); }
 
     juce::AudioParameterFloat* thresholdParameter = nullptr;
     juce::AudioParameterFloat* movingAverageParameter = nullptr;
