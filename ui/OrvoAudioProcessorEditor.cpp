@@ -23,9 +23,9 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
     setLookAndFeel (nullptr);
     parameterWatcher.stop();
 
-    if (listeningToSettings)
-        if (auto* settings = SettingsFile::getInstanceWithoutCreating())
-            settings->removeChangeListener (this);
+    // Removing a listener that was never added does nothing.
+    if (auto* settings = SettingsFile::getInstanceWithoutCreating())
+        settings->removeChangeListener (this);
 
     undoManagerReference.removeChangeListener (this);
 }
@@ -46,10 +46,7 @@ void OrvoAudioProcessorEditor::runCreationSequence()
     parameterWatcher.start();
 
     if (auto* settings = SettingsFile::getInstance())
-    {
         settings->addChangeListener (this);
-        listeningToSettings = true;
-    }
 }
 
 //==============================================================================

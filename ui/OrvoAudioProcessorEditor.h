@@ -208,7 +208,6 @@ private:
     void openExternally (const juce::String& pathOrAddress, const juce::String& failureTitle, const juce::String& failureText);
 
     bool creationSequenceRun = false;
-    bool listeningToSettings = false;
     ParameterWatcher parameterWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)

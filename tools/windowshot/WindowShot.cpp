@@ -92,7 +92,15 @@ juce::Image readWindow (Display* display, Window window)
     XDestroyImage (pixels);
     return image;
 }
-/** Where the content's top-left lies on the screen (the window's frame as cropContent sees it). */
+/** Where the content lies inside a window of this size: a frame alike on the sides and the
+    bottom, the rest of it on top. */
+juce::Point<int> contentOffset (int windowWidth, int windowHeight, juce::Point<int> contentSize)
+{
+    const auto frame = (windowWidth - contentSize.x) / 2;
+    return { frame, windowHeight - frame - contentSize.y };
+}
+
+/** Where the content's top-left lies on the screen. */
 juce::Point<int> contentOrigin (Display* display, Window window, juce::Point<int> contentSize)
 {
     XWindowAttributes attributes {};
@@ -100,8 +108,7 @@ juce::Point<int> contentOrigin (Display* display, Window window, juce::Point<int
     int x = 0, y = 0;
     Window child = 0;
     XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-    const auto frame = (attributes.width - contentSize.x) / 2;
-    return { x + frame, y + attributes.height - frame - contentSize.y };
+    return juce::Point<int> (x, y) + contentOffset (attributes.width, attributes.height, contentSize);
 }
 
 bool makePointerSteps (Display* display, Window window, const Request& request, juce::String& error)
@@ -208,13 +215,12 @@ juce::Image capture (const Request& request, juce::String& error)
 
 juce::Image cropContent (const juce::Image& window, juce::Point<int> contentSize)
 {
-    const auto frame = (window.getWidth() - contentSize.x) / 2;
-    const auto top = window.getHeight() - frame - contentSize.y;
+    const auto offset = contentOffset (window.getWidth(), window.getHeight(), contentSize);
 
-    if (frame < 0 || top < 0)
+    if (offset.x < 0 || offset.y < 0)
         return {};
 
-    return window.getClippedImage ({ frame, top, contentSize.x, contentSize.y }).createCopy();
+    return window.getClippedImage ({ offset.x, offset.y, contentSize.x, contentSize.y }).createCopy();
 }
 
 int countColours (const juce::Image& image, int limit)
