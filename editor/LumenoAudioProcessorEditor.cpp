@@ -317,8 +317,7 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
 //==============================================================================
 void LumenoAudioProcessorEditor::refreshTuneModule()
 {
-    const auto on = ModuleStates::isTuneModuleActive (isOn (*productProcessor.getGlobalEnableParameter()),
-                                                      isOn (*productProcessor.getHostParameters().paramPitchCorrectionOn));
+    const auto on = ModuleStates::isTuneModuleActive (productProcessor);
 
     for (auto* knob : { &speedKnob, &strengthKnob, &humanizeKnob })
         knob->setVisible (on);
@@ -417,8 +416,7 @@ void LumenoAudioProcessorEditor::handleMouseMove (const juce::MouseEvent& e)
     if (currentPanel == &tuneDisplay)
     {
         if (tuneDisplayHoverBounds.contains (position)
-            && ModuleStates::isTuneModuleActive (isOn (*productProcessor.getGlobalEnableParameter()),
-                                                 isOn (*productProcessor.getHostParameters().paramPitchCorrectionOn)))
+            && ModuleStates::isTuneModuleActive (productProcessor))
             showPanel (&setScalePanel);
     }
     else if (currentPanel == &setScalePanel && ! setScalePanelHoverBounds.contains (position))

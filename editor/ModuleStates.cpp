@@ -1,5 +1,8 @@
 #include "editor/ModuleStates.h"
 
+#include "processor/LumenoAudioProcessor.h"
+#include "processor/ParameterEdits.h"
+
 #include <cmath>
 
 ModuleStates::ShiftModule ModuleStates::getShiftModule (bool powerOn, bool shiftOn, int mode) noexcept
@@ -33,4 +36,11 @@ juce::Point<int> ModuleStates::getFormantDisplayCell (float pitchShift, float fo
     const auto row = juce::jlimit (0, numRows - 1, (int) std::nearbyint (x / semitonesAcross));
     const auto column = getShiftModule (powerOn, shiftOn, mode).active ? 0 : 1;
     return { column, row };
+}
+
+bool ModuleStates::isTuneModuleActive (LumenoAudioProcessor& processor)
+{
+    auto* power = processor.getGlobalEnableParameter();
+    auto* correction = processor.getHostParameters().paramPitchCorrectionOn;
+    return power != nullptr && correction != nullptr && isTuneModuleActive (lumeno::isOn (*power), lumeno::isOn (*correction));
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+class LumenoAudioProcessor;
+
 /*  What the two modules of the editor show for a set of switch values: pure functions, so
     that every combination can be checked without an editor. Any thread.
 
@@ -16,6 +18,9 @@ constexpr int activeRow = 0, inactiveRow = 1;
 
 /** The tune module works while the power and pitch correction are both on. */
 constexpr bool isTuneModuleActive (bool powerOn, bool correctionOn) noexcept { return powerOn && correctionOn; }
+
+/** The same for the processor's switches as they stand. Message thread. */
+bool isTuneModuleActive (LumenoAudioProcessor& processor);
 
 struct ShiftModule
 {

@@ -1,5 +1,6 @@
 #include "editor/TuneDisplay.h"
 
+#include "editor/ModuleStates.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
 #include "ui/GeneratedLayout.h"
@@ -97,12 +98,6 @@ void TuneDisplay::changeListenerCallback (juce::ChangeBroadcaster* source)
         refreshKey();
 }
 
-bool TuneDisplay::isModuleOn() const
-{
-    return isOn (*lumenoProcessor.getGlobalEnableParameter())
-           && isOn (*lumenoProcessor.getHostParameters().paramPitchCorrectionOn);
-}
-
 void TuneDisplay::refreshKey()
 {
     for (auto* sprite : ownedSprites)
@@ -131,7 +126,7 @@ void TuneDisplay::refreshKey()
 
 void TuneDisplay::refreshEnablement()
 {
-    const auto on = isModuleOn();
+    const auto on = ModuleStates::isTuneModuleActive (lumenoProcessor);
     const auto row = on ? 0 : 1;
 
     setScaleLabel.showFrame (0, row);

@@ -44,7 +44,6 @@ public:
     /** Shows the module's on or off state. */
     void refreshEnablement();
 
-    bool isModuleOn() const;
 
     SpriteComponent glow;
     SpriteComponent setScaleLabel;

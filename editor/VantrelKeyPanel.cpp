@@ -1,5 +1,6 @@
 #include "editor/VantrelKeyPanel.h"
 
+#include "editor/ModuleStates.h"
 #include "editor/ScaleEditorServices.h"
 #include "pitch/VantrelKey.h"
 #include "processor/LumenoAudioProcessor.h"
@@ -111,14 +112,6 @@ void VantrelKeyPanel::initUI_postgen()
 }
 
 //==============================================================================
-bool VantrelKeyPanel::isModuleOn() const
-{
-    auto& processor = services.getProductProcessor();
-    auto* power = processor.getGlobalEnableParameter();
-    auto* correction = processor.getHostParameters().paramPitchCorrectionOn;
-    return power != nullptr && correction != nullptr && lumeno::isOn (*power) && lumeno::isOn (*correction);
-}
-
 int VantrelKeyPanel::getLockNoteMask() const
 {
     const auto* detector = services.getProductProcessor().getNodes().vantrelKey;
@@ -135,7 +128,7 @@ void VantrelKeyPanel::refreshLockAndReset()
     for (auto mark : services.detectionNoteStates)
         anyMarked = anyMarked || mark != SetScaleAction::followsDetector;
 
-    const auto on = isModuleOn();
+    const auto on = ModuleStates::isTuneModuleActive (services.getProductProcessor());
     resetButton.setEnabled (on && (anythingDetected || anyMarked));
 
     // A lock without notes would give a custom scale that lights no key while the
@@ -145,7 +138,7 @@ void VantrelKeyPanel::refreshLockAndReset()
 
 void VantrelKeyPanel::refreshEnablement()
 {
-    const auto on = isModuleOn();
+    const auto on = ModuleStates::isTuneModuleActive (services.getProductProcessor());
 
     logo.showFrame (0, on ? 0 : 1);
     notesLabel.showFrame (0, on ? 0 : 1);

@@ -53,7 +53,6 @@ public:
 
     /** The notes a lock would take now. */
     int getLockNoteMask() const;
-    bool isModuleOn() const;
 
     SpriteComponent glow;
     SpriteComponent logo;
