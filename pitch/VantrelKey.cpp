@@ -171,8 +171,7 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         auto* samples = buffer.getWritePointer (ch);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = -1.0f;
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : -1.0f;
     }
 
     if (buffer.getNumChannels() < 1)
