@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 /*  std::nearbyint without the library call, for the per-sample note rounding: the same
     value, halves to even, in the default rounding mode. Below 2^52 (2^23 for float) in
@@ -11,25 +13,18 @@
 */
 namespace NearestInteger
 {
-inline double nearbyint (double x) noexcept
+template <typename Float>
+Float nearbyint (Float x) noexcept
 {
-    constexpr double noFractionBits = 4503599627370496.0;   // 2^52
+    static_assert (std::is_floating_point_v<Float>);
+
+    // 2^52 for double, 2^23 for float: the first power of 2 whose ulp is 1.
+    constexpr auto noFractionBits = Float (1) / std::numeric_limits<Float>::epsilon();
 
     if (! (std::abs (x) < noFractionBits))
         return std::nearbyint (x);
 
-    const double sum = std::abs (x) + noFractionBits;
-    return std::copysign (sum - noFractionBits, x);
-}
-
-inline float nearbyint (float x) noexcept
-{
-    constexpr float noFractionBits = 8388608.0f;   // 2^23
-
-    if (! (std::abs (x) < noFractionBits))
-        return std::nearbyint (x);
-
-    const float sum = std::abs (x) + noFractionBits;
+    const Float sum = std::abs (x) + noFractionBits;
     return std::copysign (sum - noFractionBits, x);
 }
 } // namespace NearestInteger
