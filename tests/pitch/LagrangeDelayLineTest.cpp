@@ -121,3 +121,61 @@ TEST (LagrangeDelayLine, StereoCallsReadWhatChannelByChannelCallsRead)
     }
 }
 } // namespace
+
+namespace
+{
+// A stereo run hands over to the line's own calls and back in mid-run, as the shifter does
+// for a sample with a negative delay: both must go on from where the other left off.
+TEST (LagrangeDelayLine, StereoRunAndChannelCallsTakeTurnsWithoutLosingTheirPlace)
+{
+    JuceLagrange reference;
+    LagrangeDelayLine line;
+
+    for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
+    {
+        l->setMaximumDelayInSamples (200);
+        l->prepare ({ 48000.0, 512, 2 });
+    }
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.4, 0.4);
+    auto delay = 30.0;
+    LagrangeDelayLine::StereoRun run (line);
+
+    for (int n = 0; n < 5000; ++n)
+    {
+        delay = std::clamp (delay + drift (random), 0.0, 220.0);
+        const double x[2] { values (random), values (random) };
+        const auto handOver = n % 37 == 0;
+        // Handed over, the sample asks for a negative delay: the last coefficients stand.
+        const auto requested = handOver ? -1.0 : delay;
+        double expected[2] {}, actual[2] {};
+
+        for (int k = 0; k < 2; ++k)
+        {
+            reference.pushSample (k, x[k]);
+            expected[k] = reference.popSample (k, requested, true);
+        }
+
+        if (handOver)
+        {
+            run.save();
+
+            for (int k = 0; k < 2; ++k)
+            {
+                line.pushSample (k, x[k]);
+                actual[k] = line.popSample (k, requested, true);
+            }
+
+            run.load();
+        }
+        else
+        {
+            run.pushAndRead (x, requested, actual);
+        }
+
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE (sameBits (actual[k], expected[k])) << "sample " << n << " channel " << k;
+    }
+}
+} // namespace
