@@ -223,6 +223,8 @@ private:
         double* right = nullptr;
         int size = 4, writePosition = 0, readPosition = 0;
         Coefficients coefficients;
+
+        JUCE_DECLARE_NON_COPYABLE (StereoRun)
     };
 
     /** For channels 0 and 1, pushed and read in step: pushSample (k, x[k]) then
