@@ -15,6 +15,15 @@ using JuceLagrange = DelayLineImpl<double, juce::dsp::DelayLineInterpolationType
 
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
+void prepareStereo (std::initializer_list<DelayLineGeneric<double>*> lines, int maximumDelay)
+{
+    for (auto* l : lines)
+    {
+        l->setMaximumDelayInSamples (maximumDelay);
+        l->prepare ({ 48000.0, 512, 2 });
+    }
+}
+
 TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
 {
     for (const auto maximumDelay : { 0, 3, 40, 1000 })
@@ -22,12 +31,7 @@ TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
         SCOPED_TRACE (maximumDelay);
         JuceLagrange reference;
         LagrangeDelayLine line;
-
-        for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
-        {
-            l->setMaximumDelayInSamples (maximumDelay);
-            l->prepare ({ 48000.0, 512, 2 });
-        }
+        prepareStereo ({ &reference, &line }, maximumDelay);
 
         std::mt19937 random (3);
         std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.3, 0.3);
@@ -67,19 +71,26 @@ TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
         }
     }
 }
-TEST (LagrangeDelayLine, StereoCallsReadWhatChannelByChannelCallsRead)
+/** A JUCE line and ours, prepared alike for two channels, with the random values and
+    delay drifts the stereo tests feed them. */
+class LagrangeDelayLineStereo : public ::testing::Test
 {
-    JuceLagrange reference;
-    LagrangeDelayLine line;
-
-    for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
+protected:
+    void prepare (int maximumDelay, unsigned seed)
     {
-        l->setMaximumDelayInSamples (300);
-        l->prepare ({ 48000.0, 512, 2 });
+        prepareStereo ({ &reference, &line }, maximumDelay);
+        random.seed (seed);
     }
 
-    std::mt19937 random (5);
-    std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.4, 0.4);
+    JuceLagrange reference;
+    LagrangeDelayLine line;
+    std::mt19937 random;
+    std::uniform_real_distribution<double> values { -1.0, 1.0 }, drift { -0.4, 0.4 };
+};
+
+TEST_F (LagrangeDelayLineStereo, StereoCallsReadWhatChannelByChannelCallsRead)
+{
+    prepare (300, 5);
     auto delay = 40.0, previous = 40.0;
 
     for (int n = 0; n < 20000; ++n)
@@ -120,25 +131,12 @@ TEST (LagrangeDelayLine, StereoCallsReadWhatChannelByChannelCallsRead)
             previous = delay + 17.0 * drift (random);
     }
 }
-} // namespace
 
-namespace
-{
 // A stereo run hands over to the line's own calls and back in mid-run, as the shifter does
 // for a sample with a negative delay: both must go on from where the other left off.
-TEST (LagrangeDelayLine, StereoRunAndChannelCallsTakeTurnsWithoutLosingTheirPlace)
+TEST_F (LagrangeDelayLineStereo, StereoRunAndChannelCallsTakeTurnsWithoutLosingTheirPlace)
 {
-    JuceLagrange reference;
-    LagrangeDelayLine line;
-
-    for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
-    {
-        l->setMaximumDelayInSamples (200);
-        l->prepare ({ 48000.0, 512, 2 });
-    }
-
-    std::mt19937 random (7);
-    std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.4, 0.4);
+    prepare (200, 7);
     auto delay = 30.0;
     LagrangeDelayLine::StereoRun run (line);
 
