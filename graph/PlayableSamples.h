@@ -23,9 +23,13 @@ inline bool isPlayableSample (float sample) noexcept
 /** Replaces every sample that cannot be played by 0. */
 inline void silenceUnplayableSamples (float* samples, int numSamples) noexcept
 {
-    // An unconditional store lets the compiler vectorise the loop.
+    // Every sample is written back, the playable ones unchanged: a loop without a branch,
+    // which the compiler vectorises.
     for (int i = 0; i < numSamples; ++i)
-        samples[i] = isPlayableSample (samples[i]) ? samples[i] : 0.0f;
+    {
+        const auto x = samples[i];
+        samples[i] = isPlayableSample (x) ? x : 0.0f;
+    }
 }
 
 /** The same for every channel of the buffer. */

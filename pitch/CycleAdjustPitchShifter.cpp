@@ -40,38 +40,6 @@ void passSample (Line& line, float* const (&audio)[2], int i, double delay, doub
     }
 }
 
-/** The same with both channels at once, where no delay is negative (a negative one keeps
-    the delay of the previous read, channel by channel). */
-void passSample (LagrangeDelayLine& line, float* const (&audio)[2], int i, double delay, double previousDelay,
-                 double crossfadePosition)
-{
-    const auto crossfading = crossfadePosition < 1.0;
-
-    if (delay < 0 || (crossfading && previousDelay < 0) || ! line.inStep())
-    {
-        passSample<DelayLineGeneric<double>> (line, audio, i, delay, previousDelay, crossfadePosition);
-        return;
-    }
-
-    const double in[2] { playableSample (audio[0][i]), playableSample (audio[1][i]) };
-
-    if (crossfading)
-    {
-        double a[2], b[2];
-        line.pushAndReadStereo (in, delay, previousDelay, a, b);
-
-        for (int k = 0; k < 2; ++k)
-            audio[k][i] = (float) (crossfadePosition * a[k] + (1.0 - crossfadePosition) * b[k]);
-    }
-    else
-    {
-        double out[2];
-        line.pushAndReadStereo (in, delay, out);
-
-        for (int k = 0; k < 2; ++k)
-            audio[k][i] = (float) out[k];
-    }
-}
 } // namespace
 
 CycleAdjustPitchShifter::CycleAdjustPitchShifter()
@@ -182,11 +150,6 @@ void CycleAdjustPitchShifter::replaceDelayLine (int interpolationIndex)
     delayLine = std::move (line);
 }
 
-void CycleAdjustPitchShifter::startCrossfade() noexcept
-{
-    crossfadePosition = crossfadeIncrement < 1.0 ? 0.0 : 1.0;
-}
-
 void CycleAdjustPitchShifter::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const ScopedParentLock sl (*this);
@@ -205,17 +168,79 @@ void CycleAdjustPitchShifter::processBlock (juce::AudioBuffer<float>& buffer, ju
 template <typename Line>
 void CycleAdjustPitchShifter::processSamples (Line& line, juce::AudioBuffer<float>& buffer) noexcept
 {
+    runSamples (buffer, [&line] (float* const (&audio)[2], int i, double delay, double previousDelay, double crossfade)
+    {
+        passSample (line, audio, i, delay, previousDelay, crossfade);
+    });
+}
+
+void CycleAdjustPitchShifter::processSamples (LagrangeDelayLine& line, juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! line.inStep())
+    {
+        processSamples<DelayLineGeneric<double>> (line, buffer);
+        return;
+    }
+
+    // Both channels at once through a run that keeps the line's state in registers. A
+    // negative delay keeps the coefficients of the previous read, which differ between the
+    // channels of a cross-fade; such a sample goes through the line's own calls.
+    LagrangeDelayLine::StereoRun run (line);
+
+    runSamples (buffer, [&] (float* const (&audio)[2], int i, double delay, double previousDelay, double crossfade)
+    {
+        const auto crossfading = crossfade < 1.0;
+
+        if (delay < 0 || (crossfading && previousDelay < 0))
+        {
+            run.save();
+            passSample<DelayLineGeneric<double>> (line, audio, i, delay, previousDelay, crossfade);
+            run.load();
+            return;
+        }
+
+        const double in[2] { playableSample (audio[0][i]), playableSample (audio[1][i]) };
+
+        if (crossfading)
+        {
+            double a[2], b[2];
+            run.pushAndRead (in, delay, previousDelay, a, b);
+
+            for (int k = 0; k < 2; ++k)
+                audio[k][i] = (float) (crossfade * a[k] + (1.0 - crossfade) * b[k]);
+        }
+        else
+        {
+            double out[2];
+            run.pushAndRead (in, delay, out);
+
+            for (int k = 0; k < 2; ++k)
+                audio[k][i] = (float) out[k];
+        }
+    });
+}
+
+template <typename PassSample>
+void CycleAdjustPitchShifter::runSamples (juce::AudioBuffer<float>& buffer, PassSample&& pass) noexcept
+{
     const auto shiftFactor = std::exp2 ((double) pitchShiftParameter->get() / 12.0);
     const auto* periods = buffer.getReadPointer (2);
     const auto* ratios = buffer.getReadPointer (3);
     float* const audio[] { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+    const auto numSamples = buffer.getNumSamples();
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // Locals, so that the loop keeps them in registers.
+    const auto latency = (double) latencySamples;
+    const auto increment = crossfadeIncrement;
+    const auto fadeStart = increment < 1.0 ? 0.0 : 1.0;
+    auto offset = readOffset, previousOffset = previousReadOffset, crossfade = crossfadePosition;
+
+    for (int i = 0; i < numSamples; ++i)
     {
         const auto period = periods[i];
         const auto ratio = ratios[i];
 
-        passSample (line, audio, i, latencySamples + readOffset, latencySamples + previousReadOffset, crossfadePosition);
+        pass (audio, i, latency + offset, latency + previousOffset, crossfade);
 
         // A non-finite period or ratio would poison the offsets for good; such a sample
         // passes like an unvoiced one.
@@ -225,29 +250,33 @@ void CycleAdjustPitchShifter::processSamples (Line& line, juce::AudioBuffer<floa
         {
             const double p = period;
             const auto step = 1.0 - (double) ratio * shiftFactor;
-            readOffset += step;
-            previousReadOffset += step;
+            offset += step;
+            previousOffset += step;
 
-            if (crossfadePosition < 1.0)
+            if (crossfade < 1.0)
             {
-                crossfadePosition += crossfadeIncrement;
+                crossfade += increment;
             }
-            else if (readOffset < 0.0)
+            else if (offset < 0.0)
             {
-                previousReadOffset = readOffset;
-                readOffset += std::ceil (-readOffset / p) * p;
-                startCrossfade();
+                previousOffset = offset;
+                offset += std::ceil (-offset / p) * p;
+                crossfade = fadeStart;
             }
-            else if (readOffset > p)
+            else if (offset > p)
             {
-                previousReadOffset = readOffset;
-                readOffset -= std::floor (readOffset / p) * p;
-                startCrossfade();
+                previousOffset = offset;
+                offset -= std::floor (offset / p) * p;
+                crossfade = fadeStart;
             }
         }
-        else if (crossfadePosition < 1.0)
+        else if (crossfade < 1.0)
         {
-            crossfadePosition += crossfadeIncrement;
+            crossfade += increment;
         }
     }
+
+    readOffset = offset;
+    previousReadOffset = previousOffset;
+    crossfadePosition = crossfade;
 }

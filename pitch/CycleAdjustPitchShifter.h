@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class LagrangeDelayLine;
+
 /*  Applies a per-sample correction ratio to the voice with a pitch-synchronous delay line.
 
     The audio goes into a fractional delay line and is read back at latency + readOffset
@@ -51,10 +53,15 @@ public:
 
 private:
     void replaceDelayLine (int interpolationIndex);
-    void startCrossfade() noexcept;
 
     template <typename Line>
     void processSamples (Line& line, juce::AudioBuffer<float>& buffer) noexcept;
+    void processSamples (LagrangeDelayLine& line, juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** The read offsets and the cross-fade through a block; pass (audio, i, delay,
+        previousDelay, crossfadePosition) writes sample i's output. */
+    template <typename PassSample>
+    void runSamples (juce::AudioBuffer<float>& buffer, PassSample&& pass) noexcept;
 
     juce::AudioParameterFloat* pitchShiftParameter = nullptr;
     juce::AudioParameterInt* crossfadeParameter = nullptr;

@@ -138,45 +138,62 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (buffer.getNumChannels() < 2)
         return;
 
+    // What other threads may change is read once for the block.
     const auto exponent = strengthParameter->get();
+    const auto reference = referencePitch.load (std::memory_order_relaxed);
+    const auto noneEnabled = noNoteEnabled.load (std::memory_order_relaxed);
+    const auto relaxTo = targetTime.load (std::memory_order_relaxed);
+    const auto relaxCoefficient = (double) timeCoefficient.load (std::memory_order_relaxed);
+    const auto speed = (double) speedParameter->get();
+    std::array<bool, numNotes> enabled {};
+
+    for (size_t n = 0; n < enabled.size(); ++n)
+        enabled[n] = noteEnableParameters[n]->get();
+
+    const auto isOn = [&enabled] (int pitchClass) { return enabled[(size_t) pitchClass]; };
+
     auto* periods = buffer.getWritePointer (0);
     auto* ratios = buffer.getWritePointer (1);
-    const auto isOn = [this] (int pitchClass) { return noteEnableParameters[(size_t) pitchClass]->get(); };
-
     auto note = currentNote.load (std::memory_order_relaxed);
     bool noteChanged = false;
 
-    // The period, the note, the half-life and the ratio often repeat from one sample to
-    // the next: each costly function is called again only when its arguments change, and
+    // The period, the half-life and the ratio often repeat from one sample to the next:
+    // what follows from the period (its note, the target and their ratio) is worked out
+    // again only when it changes, the half-life's factor only when the half-life does, and
     // a power of 1 is its base (exactly, for every finite base).
-    constexpr auto none = std::numeric_limits<double>::quiet_NaN();
-    double lastPeriod = none, lastReference = none, lastFrequency = 0.0, lastFractionalNote = 0.0;
-    double lastTarget = none, lastTargetReference = none, lastTargetHz = 0.0;
-    double lastHalfLife = none, lastFactor = 0.0;
+    auto lastPeriod = std::numeric_limits<float>::quiet_NaN();
+    auto periodVoiced = false;
+    int lastTarget = 0;
+    double lastTargetRatio = 0.0;
+    double lastHalfLife = std::numeric_limits<double>::quiet_NaN(), lastFactor = 0.0;
     float lastBase = std::numeric_limits<float>::quiet_NaN(), lastPower = 0.0f;
+    auto ratio = currentRatio;
+    auto time = currentTime;
 
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
         const auto period = periods[i];
-        const auto reference = referencePitch.load (std::memory_order_relaxed);
-        auto fractionalNote = 0.0;
-        auto frequency = 0.0;
         auto voiced = period > 0.0f && std::isfinite (period);
 
         if (voiced)
         {
-            if ((double) period != lastPeriod || reference != lastReference)
+            if (period != lastPeriod)
             {
                 lastPeriod = period;
-                lastReference = reference;
-                lastFrequency = sampleRate / period;
-                lastFractionalNote = MusicalNotes::noteNumberFromHz (lastFrequency, reference);
+                const auto frequency = sampleRate / period;
+                const auto fractionalNote = MusicalNotes::noteNumberFromHz (frequency, reference);
+
+                // Guards the int conversion against a reference pitch that is not a frequency.
+                periodVoiced = std::abs (fractionalNote) < 1.0e6;
+
+                if (periodVoiced)
+                {
+                    lastTarget = chooseNote (fractionalNote, noneEnabled, isOn);
+                    lastTargetRatio = MusicalNotes::hzFromNoteNumber (lastTarget, reference) / frequency;
+                }
             }
 
-            frequency = lastFrequency;
-            fractionalNote = lastFractionalNote;
-            // Guards the int conversion against a reference pitch that is not a frequency.
-            voiced = std::abs (fractionalNote) < 1.0e6;
+            voiced = periodVoiced;
         }
 
         if (! voiced)
@@ -187,30 +204,21 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             ratios[i] = 1.0f;
             noteChanged = noteChanged || note != -1;
             note = -1;
-            currentRatio = 1.0;
+            ratio = 1.0;
             continue;
         }
 
-        const auto target = chooseNote (fractionalNote, noNoteEnabled.load (std::memory_order_relaxed), isOn);
-
         double halfLife;
 
-        if (target == note)
+        if (lastTarget == note)
         {
-            halfLife = currentTime;
+            halfLife = time;
         }
         else
         {
-            halfLife = speedParameter->get();
+            halfLife = speed;
             noteChanged = true;
-            note = target;
-        }
-
-        if ((double) target != lastTarget || reference != lastTargetReference)
-        {
-            lastTarget = target;
-            lastTargetReference = reference;
-            lastTargetHz = MusicalNotes::hzFromNoteNumber (target, reference);
+            note = lastTarget;
         }
 
         if (halfLife != lastHalfLife)
@@ -219,11 +227,10 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             lastFactor = halfLifeFactor (halfLife, sampleRate);
         }
 
-        const auto targetRatio = lastTargetHz / frequency;
-        const auto e = lastFactor;
-        currentRatio = (currentRatio - targetRatio) * e + targetRatio;
+        const auto targetRatio = lastTargetRatio;
+        ratio = (ratio - targetRatio) * lastFactor + targetRatio;
 
-        const auto base = (float) currentRatio;
+        const auto base = (float) ratio;
 
         if (exponent == 1.0f && std::isfinite (base))
         {
@@ -240,10 +247,11 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             ratios[i] = lastPower;
         }
 
-        const auto relaxTo = targetTime.load (std::memory_order_relaxed);
-        currentTime = (halfLife - relaxTo) * (double) timeCoefficient.load (std::memory_order_relaxed) + relaxTo;
+        time = (halfLife - relaxTo) * relaxCoefficient + relaxTo;
     }
 
+    currentRatio = ratio;
+    currentTime = time;
     currentNote.store (note, std::memory_order_relaxed);
 
     if (noteChanged)

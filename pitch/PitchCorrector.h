@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/KelpProcessor.h"
+#include "pitch/NearestInteger.h"
 
 #include <array>
 #include <atomic>
@@ -25,7 +26,7 @@
 
     Threads: processBlock on the audio thread, no lock of its own. Parameter reactions and
     setReferencePitch may come from any thread; what they share with the audio thread are
-    single atomics. getCurrentNote may be read from any thread; a change message (at most one
+    single atomics, which a block reads once at its start. getCurrentNote may be read from any thread; a change message (at most one
     per block, delivered on the message thread) follows every block in which the note changed,
     a voiced-to-unvoiced step included.
 */
@@ -72,7 +73,7 @@ public:
     template <typename IsOn>
     static int chooseNote (double fractionalNote, bool noNoteEnabled, IsOn&& isOn)
     {
-        const auto nearest = (int) std::nearbyint (fractionalNote);
+        const auto nearest = (int) NearestInteger::nearbyint (fractionalNote);
 
         if (noNoteEnabled || isOn (pitchClassOf (nearest)))
             return nearest;

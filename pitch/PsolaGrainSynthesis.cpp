@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 PsolaGrainSynthesis::PsolaGrainSynthesis()
 {
@@ -72,7 +74,7 @@ double PsolaGrainSynthesis::medianOfRecentIncrements (double whenEmpty)
                           : 0.5 * (medianScratch.getUnchecked (middle - 1) + medianScratch.getUnchecked (middle));
 }
 
-double PsolaGrainSynthesis::nextIncrement (float period, const Settings& settings)
+inline double PsolaGrainSynthesis::nextIncrement (float period, const Settings& settings)
 {
     if (period > 0.0f)
     {
@@ -85,7 +87,9 @@ double PsolaGrainSynthesis::nextIncrement (float period, const Settings& setting
         else
         {
             recentIncrements.setUnchecked (recentWriteIndex, d);
-            recentWriteIndex = (recentWriteIndex + 1) % recentIncrements.size();
+
+            if (++recentWriteIndex >= recentIncrements.size())
+                recentWriteIndex = 0;
         }
 
         cachedFallbackIncrement = -1.0;
@@ -312,31 +316,40 @@ void PsolaGrainSynthesis::mixDry (float* left, float* right, int n, int latency,
     }
 }
 
-bool PsolaGrainSynthesis::dryAloneIsExact (int n, int latency) const noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const auto index = dryIndex (i, n, latency);
-
-        if ((historyLeft[index] == 0.0f && std::signbit (historyLeft[index]))
-            || (historyRight[index] == 0.0f && std::signbit (historyRight[index])))
-            return false;
-    }
-
-    return true;
-}
-
 void PsolaGrainSynthesis::advanceGrains (int n, const double* formantRatios) noexcept
 {
     runGrains<false> (nullptr, nullptr, n, formantRatios);
 }
 
-void PsolaGrainSynthesis::copyDry (float* left, float* right, int n, int latency) const noexcept
+bool PsolaGrainSynthesis::copyDryIfExact (float* left, float* right, int n, int latency) const noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // -0 is the only float whose bits are the sign bit alone.
+    constexpr uint32_t negativeZero = 0x80000000u;
+    uint32_t negativeZeros = 0;
+
+    // The delayed input lies in at most two runs of the ring, each copied and checked in
+    // plain loops.
+    const auto start = dryIndex (0, n, latency);
+    const auto firstRun = juce::jmin (n, historyLength - (int) start);
+
+    for (int run = 0; run < 2; ++run)
     {
-        const auto index = dryIndex (i, n, latency);
-        left[i] = historyLeft[index];
-        right[i] = historyRight[index];
+        const auto from = run == 0 ? start : 0;
+        const auto offset = run == 0 ? 0 : firstRun;
+        const auto length = run == 0 ? firstRun : n - firstRun;
+
+        for (const auto* channel : { historyLeft.data(), historyRight.data() })
+        {
+            uint32_t bits[maxChunkLength];
+            std::memcpy (bits, channel + from, sizeof (float) * (size_t) length);
+
+            for (int i = 0; i < length; ++i)
+                negativeZeros |= (uint32_t) (bits[i] == negativeZero);
+        }
+
+        std::memcpy (left + offset, historyLeft.data() + from, sizeof (float) * (size_t) length);
+        std::memcpy (right + offset, historyRight.data() + from, sizeof (float) * (size_t) length);
     }
+
+    return negativeZeros == 0;
 }

@@ -103,14 +103,13 @@ public:
 
     /** With the dry gain settled at exactly 1, overlapAdd then mixDry give the dry input
         bit for bit, unless a dry sample is -0 (dry + wet * 0 is then +0 for a wet sample of
-        +0 or more). True when that holds for the chunk, so that the wet path can be skipped. */
-    bool dryAloneIsExact (int numSamples, int latency) const noexcept;
+        +0 or more). Writes out = the input delayed by latency + 5 samples and says whether
+        that is exact for the chunk, so that the wet path can be skipped; when it is not,
+        overlapAdd overwrites the output. */
+    bool copyDryIfExact (float* left, float* right, int numSamples, int latency) const noexcept;
 
     /** What overlapAdd does to the grains, without their output. */
     void advanceGrains (int numSamples, const double* formantRatios) noexcept;
-
-    /** out = the input delayed by latency + 5 samples. */
-    void copyDry (float* left, float* right, int numSamples, int latency) const noexcept;
 
     //==============================================================================
     using MarkList = juce::Array<double, juce::DummyCriticalSection, markCapacity>;

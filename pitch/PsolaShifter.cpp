@@ -3,6 +3,8 @@
 #include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::String fourDecimalText (float value, int)
@@ -278,20 +280,29 @@ void PsolaShifter::processChunk (float* left, float* right, const float* period,
 
     synthesis->placeMarksAndStartGrains (period, n, settings, formantRatio.getCurrentValue());
 
-    preFilter->processBlock (audio, noMidi);
+    // A filter that passes the audio through would only silence what processBlock already has.
+    if (! preFilter->isPassingThrough())
+        preFilter->processBlock (audio, noMidi);
+
     synthesis->writeHistory (left, right, n, settings.latency);
 
-    for (int i = 0; i < n; ++i)
-        formantRatioBuffer[(size_t) i] = formantRatio.isSmoothing() ? formantRatio.getNextValue()
-                                                                    : formantRatio.getCurrentValue();
+    if (formantRatio.isSmoothing())
+    {
+        for (int i = 0; i < n; ++i)
+            formantRatioBuffer[(size_t) i] = formantRatio.isSmoothing() ? formantRatio.getNextValue()
+                                                                        : formantRatio.getCurrentValue();
+    }
+    else
+    {
+        std::fill_n (formantRatioBuffer.begin(), n, formantRatio.getCurrentValue());
+    }
 
     // Nothing shifted and the dry gain settled at 1: the output is the delayed input, and
     // the grains only need to move on.
     if (! dryGain.isSmoothing() && dryGain.getCurrentValue() == 1.0f && postFilter->isPassingThrough()
-        && synthesis->dryAloneIsExact (n, settings.latency))
+        && synthesis->copyDryIfExact (left, right, n, settings.latency))
     {
         synthesis->advanceGrains (n, formantRatioBuffer.data());
-        synthesis->copyDry (left, right, n, settings.latency);
         return;
     }
 

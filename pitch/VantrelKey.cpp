@@ -2,19 +2,11 @@
 
 #include "graph/ParameterText.h"
 #include "pitch/MusicalNotes.h"
+#include "pitch/NearestInteger.h"
 #include "pitch/VantrelKeyDisplay.h"
 
 #include <cmath>
 #include <limits>
-
-namespace
-{
-void add (std::atomic<int64_t>& counter) noexcept
-{
-    // One writer (under the state lock): a plain increment that readers see whole.
-    counter.store (counter.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-} // namespace
 
 VantrelKey::VantrelKey()
     : kelp::Processor (1, 1)
@@ -173,19 +165,19 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 {
     const ScopedParentLock sl (*this);
 
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    // Channel 0 is cleaned as the loop below reads it.
+    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = -1.0f;
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : -1.0f;
     }
 
     if (buffer.getNumChannels() < 1)
         return;
 
-    const auto* periods = buffer.getReadPointer (0);
+    auto* periods = buffer.getWritePointer (0);
     const auto reference = referencePitch.load (std::memory_order_relaxed);
     auto windowLength = averageWindow.size();
     auto* window = averageWindow.getRawDataPointer();
@@ -194,9 +186,22 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
     auto lastPeriod = 0.0f;
     auto lastNote = 0.0f;
 
+    // The running state in locals, so that the loop keeps it in registers; the counts reach
+    // the histogram's atomics once, after the block.
+    auto sum = averageSum;
+    auto count = averageCount;
+    auto writeIndex = averageWriteIndex;
+    auto run = runLength;
+    const auto minimumRun = minLengthSamples;
+    const auto toleranceSemitones = tolerance;
+    std::array<int64_t, numPitchClasses> counted {};
+
     for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const auto period = periods[i];
+        auto period = periods[i];
+
+        if (! std::isfinite (period))
+            periods[i] = period = -1.0f;
 
         if (period > 0.0f)
         {
@@ -208,47 +213,44 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
 
             const auto sampleNote = lastNote;
 
-            if (averageCount >= windowLength)
-                averageSum -= window[averageWriteIndex];
+            if (count >= windowLength)
+                sum -= window[writeIndex];
 
-            window[averageWriteIndex] = sampleNote;
+            window[writeIndex] = sampleNote;
 
-            if (++averageWriteIndex >= windowLength)
-                averageWriteIndex = 0;
+            if (++writeIndex >= windowLength)
+                writeIndex = 0;
 
-            averageSum += sampleNote;
+            sum += sampleNote;
 
-            if (averageCount < windowLength)
-                ++averageCount;
+            if (count < windowLength)
+                ++count;
 
-            const auto average = (float) (averageSum / averageCount);
+            const auto average = (float) (sum / count);
 
             // A note below 0 (or no number at all, before preparation) has no pitch class:
             // it is passed over like an unvoiced sample.
             if (average >= -0.5f && average < 1.0e6f)
             {
-                const auto nearest = (int) std::nearbyint (average);
+                const auto nearest = (int) NearestInteger::nearbyint (average);
 
-                if (nearest >= 0 && std::abs (average - (float) nearest) <= tolerance)
+                if (nearest >= 0 && std::abs (average - (float) nearest) <= toleranceSemitones)
                 {
                     const auto pitchClass = nearest % numPitchClasses;
 
                     if (pitchClass == note)
                     {
-                        if (runLength < std::numeric_limits<int32_t>::max())
-                            ++runLength;
+                        if (run < std::numeric_limits<int32_t>::max())
+                            ++run;
                     }
                     else
                     {
                         note = pitchClass;
-                        runLength = 1;
+                        run = 1;
                     }
 
-                    if (runLength >= minLengthSamples)
-                    {
-                        add (histogram[(size_t) pitchClass]);
-                        add (histogramTotal);
-                    }
+                    if (run >= minimumRun)
+                        ++counted[(size_t) pitchClass];
 
                     continue;
                 }
@@ -256,15 +258,40 @@ void VantrelKey::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffe
         }
 
         // A restart right after another changes nothing, unless the window's length has.
-        if (averageCount > 0 || averageWindow.size() != movingAverageLength())
+        if (count > 0 || averageWindow.size() != movingAverageLength())
+        {
             restartMovingAverage();
+            sum = averageSum;
+            count = averageCount;
+            writeIndex = averageWriteIndex;
+
+            // The restart picks up a window length changed since the last one.
+            windowLength = averageWindow.size();
+            window = averageWindow.getRawDataPointer();
+        }
 
         note = -1;
-
-        // The restart picks up a window length changed since the last one.
-        windowLength = averageWindow.size();
-        window = averageWindow.getRawDataPointer();
     }
+
+    averageSum = sum;
+    averageCount = count;
+    averageWriteIndex = writeIndex;
+    runLength = run;
+
+    int64_t total = 0;
+
+    for (size_t pitchClass = 0; pitchClass < counted.size(); ++pitchClass)
+    {
+        if (counted[pitchClass] > 0)
+        {
+            auto& bin = histogram[pitchClass];
+            bin.store (bin.load (std::memory_order_relaxed) + counted[pitchClass], std::memory_order_relaxed);
+            total += counted[pitchClass];
+        }
+    }
+
+    if (total > 0)
+        histogramTotal.store (histogramTotal.load (std::memory_order_relaxed) + total, std::memory_order_relaxed);
 
     currentNote.store (note, std::memory_order_relaxed);
     updateNoteSet();

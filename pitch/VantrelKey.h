@@ -22,7 +22,8 @@
     Threads: processBlock on the audio thread; resetHistogram on the message thread;
     parameter reactions on the changing thread; all of them, prepareToPlay and reset take the
     parent's state lock, except a change of "paramThreshold", which needs no reaction. getDetectedNotes and the histogram may be read from any thread
-    without the lock (each value is a single atomic). Change messages, delivered on the
+    without the lock (each value is a single atomic, and a block's counts arrive together at
+    its end). Change messages, delivered on the
     message thread, follow every change of the detected set, every reset and every
     histogram reset.
 */

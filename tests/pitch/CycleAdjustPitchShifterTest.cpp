@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -172,6 +173,45 @@ INSTANTIATE_TEST_SUITE_P (Cases, ShifterJumps,
         JumpCase { "DownHardJump", 0.5f, 10.0f, 1,
                    { { 0, 64.0 }, { 1, 64.5 }, { 20, 74.0 }, { 21, 64.5 }, { 41, 64.5 } } }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+/*  The Lagrange line runs a block with its state held in locals and writes it back at the
+    block's end. However the blocks fall, through steep ratios, cross-fades at a short
+    latency (where a faded-out delay can fall below 0) and unvoiced stretches, the output
+    must be the same bits as with one block for the whole signal. */
+TEST (CycleAdjustPitchShifter, LagrangeOutputDoesNotDependOnTheBlockSize)
+{
+    const int length = 4000;
+    const auto voice = noise (sampleRate, length, 0.3f);
+    auto periods = constant (length, 100.0f), ratios = constant (length, 1.0f);
+
+    // Ratio 3 drifts the offset by -2 per sample: the faded-out position falls below the
+    // latency of 5 within the 16-sample fade. Stretches of ratio 1 and unvoiced ones between.
+    for (int n = 0; n < length; ++n)
+    {
+        const auto phase = n % 500;
+        ratios[(size_t) n] = phase < 200 ? 3.0f : (phase < 300 ? 0.4f : 1.0f);
+
+        if (phase >= 450)
+            periods[(size_t) n] = -1.0f;
+    }
+
+    const Settings shortLatency { "ShortLatency", 5, 16, lagrange };
+    Harness whole (shortLatency, length);
+    const auto expected = whole.run (voice, periods, ratios);
+
+    for (const auto blockSize : { 1, 7, 256 })
+    {
+        Harness split (shortLatency, blockSize);
+        const auto out = split.run (voice, periods, ratios);
+
+        for (int n = 0; n < length; ++n)
+            ASSERT_EQ (std::memcmp (&out[(size_t) n], &expected[(size_t) n], sizeof (float)), 0)
+                << "block size " << blockSize << ", sample " << n;
+    }
+
+    EXPECT_TRUE (allFinite (expected.data(), length));
+}
 
 //==============================================================================
 // Samples that must leave the read position where it is: unvoiced ones, and ones whose

@@ -15,6 +15,15 @@ using JuceLagrange = DelayLineImpl<double, juce::dsp::DelayLineInterpolationType
 
 bool sameBits (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; }
 
+void prepareStereo (std::initializer_list<DelayLineGeneric<double>*> lines, int maximumDelay)
+{
+    for (auto* l : lines)
+    {
+        l->setMaximumDelayInSamples (maximumDelay);
+        l->prepare ({ 48000.0, 512, 2 });
+    }
+}
+
 TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
 {
     for (const auto maximumDelay : { 0, 3, 40, 1000 })
@@ -22,12 +31,7 @@ TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
         SCOPED_TRACE (maximumDelay);
         JuceLagrange reference;
         LagrangeDelayLine line;
-
-        for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
-        {
-            l->setMaximumDelayInSamples (maximumDelay);
-            l->prepare ({ 48000.0, 512, 2 });
-        }
+        prepareStereo ({ &reference, &line }, maximumDelay);
 
         std::mt19937 random (3);
         std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.3, 0.3);
@@ -67,19 +71,26 @@ TEST (LagrangeDelayLine, ReadsWhatTheJuceLineReadsBitForBit)
         }
     }
 }
-TEST (LagrangeDelayLine, StereoCallsReadWhatChannelByChannelCallsRead)
+/** A JUCE line and ours, prepared alike for two channels, with the random values and
+    delay drifts the stereo tests feed them. */
+class LagrangeDelayLineStereo : public ::testing::Test
 {
-    JuceLagrange reference;
-    LagrangeDelayLine line;
-
-    for (DelayLineGeneric<double>* l : { (DelayLineGeneric<double>*) &reference, (DelayLineGeneric<double>*) &line })
+protected:
+    void prepare (int maximumDelay, unsigned seed)
     {
-        l->setMaximumDelayInSamples (300);
-        l->prepare ({ 48000.0, 512, 2 });
+        prepareStereo ({ &reference, &line }, maximumDelay);
+        random.seed (seed);
     }
 
-    std::mt19937 random (5);
-    std::uniform_real_distribution<double> values (-1.0, 1.0), drift (-0.4, 0.4);
+    JuceLagrange reference;
+    LagrangeDelayLine line;
+    std::mt19937 random;
+    std::uniform_real_distribution<double> values { -1.0, 1.0 }, drift { -0.4, 0.4 };
+};
+
+TEST_F (LagrangeDelayLineStereo, StereoCallsReadWhatChannelByChannelCallsRead)
+{
+    prepare (300, 5);
     auto delay = 40.0, previous = 40.0;
 
     for (int n = 0; n < 20000; ++n)
@@ -118,6 +129,51 @@ TEST (LagrangeDelayLine, StereoCallsReadWhatChannelByChannelCallsRead)
 
         if (n % 100 == 39)
             previous = delay + 17.0 * drift (random);
+    }
+}
+
+// A stereo run hands over to the line's own calls and back in mid-run, as the shifter does
+// for a sample with a negative delay: both must go on from where the other left off.
+TEST_F (LagrangeDelayLineStereo, StereoRunAndChannelCallsTakeTurnsWithoutLosingTheirPlace)
+{
+    prepare (200, 7);
+    auto delay = 30.0;
+    LagrangeDelayLine::StereoRun run (line);
+
+    for (int n = 0; n < 5000; ++n)
+    {
+        delay = std::clamp (delay + drift (random), 0.0, 220.0);
+        const double x[2] { values (random), values (random) };
+        const auto handOver = n % 37 == 0;
+        // Handed over, the sample asks for a negative delay: the last coefficients stand.
+        const auto requested = handOver ? -1.0 : delay;
+        double expected[2] {}, actual[2] {};
+
+        for (int k = 0; k < 2; ++k)
+        {
+            reference.pushSample (k, x[k]);
+            expected[k] = reference.popSample (k, requested, true);
+        }
+
+        if (handOver)
+        {
+            run.save();
+
+            for (int k = 0; k < 2; ++k)
+            {
+                line.pushSample (k, x[k]);
+                actual[k] = line.popSample (k, requested, true);
+            }
+
+            run.load();
+        }
+        else
+        {
+            run.pushAndRead (x, requested, actual);
+        }
+
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE (sameBits (actual[k], expected[k])) << "sample " << n << " channel " << k;
     }
 }
 } // namespace

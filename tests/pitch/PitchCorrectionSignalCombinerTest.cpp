@@ -29,13 +29,15 @@ TEST_P (PitchCorrectionSignalCombinerCases, OutputsThePeriodOfTheCorrectedVoice)
 {
     const auto& c = GetParam();
     PitchCorrectionSignalCombiner combiner;
-    combiner.prepareToPlay (44100.0, 4);
+    // Seven samples: four go through the combiner's four-wide loop, three through its tail.
+    constexpr int blockSize = 7;
+    combiner.prepareToPlay (44100.0, blockSize);
 
     // The same pair in every sample of a short block, after a sample that must not leak.
-    juce::AudioBuffer<float> buffer (2, 4);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < blockSize; ++i)
     {
         buffer.setSample (0, i, i == 0 ? 300.0f : c.period);
         buffer.setSample (1, i, i == 0 ? 2.0f : c.ratio);
@@ -45,7 +47,7 @@ TEST_P (PitchCorrectionSignalCombinerCases, OutputsThePeriodOfTheCorrectedVoice)
 
     EXPECT_EQ (buffer.getSample (0, 0), 150.0f);
 
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < blockSize; ++i)
     {
         EXPECT_FLOAT_EQ (buffer.getSample (0, i), c.expected);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -202,3 +203,71 @@ TEST (PsolaGrainSynthesis, WindowIsAHannWithAMeanOfOne)
         ASSERT_NEAR (w[k], w[w.size() - 1 - k], 1.0e-5f);
 }
 } // namespace
+
+//==============================================================================
+/*  The dry shortcut: the copy is the input delayed by latency + 5 samples, and it is exact
+    (the wet path may be skipped) unless a dry sample of the chunk is -0. Chunks are placed
+    so that some read across the end of the history ring. */
+struct DryCopyCase
+{
+    const char* name;
+    int negativeZeroChannel;   // -1: none
+    int negativeZeroAt;        // index within the chunk's dry samples
+    int chunksBefore;          // chunks of history written before the one that is read
+};
+
+void PrintTo (const DryCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class DryCopy : public ::testing::TestWithParam<DryCopyCase> {};
+
+TEST_P (DryCopy, CopiesTheDelayedInputAndRefusesANegativeZero)
+{
+    const auto& c = GetParam();
+    constexpr int chunk = 1000, latency = 300;
+    auto synthesis = std::make_unique<PsolaGrainSynthesis>();
+    std::vector<float> writtenLeft, writtenRight;
+
+    // Sample k of the input is k + 1 on the left and -(k + 1) on the right, except the -0.
+    const auto delay = latency + PsolaGrainSynthesis::readDelay;
+    const auto negativeZeroInput = c.chunksBefore * chunk - delay + c.negativeZeroAt;
+
+    for (int block = 0; block <= c.chunksBefore; ++block)
+    {
+        std::vector<float> left (chunk), right (chunk);
+
+        for (int i = 0; i < chunk; ++i)
+        {
+            const auto k = block * chunk + i;
+            left[(size_t) i] = (c.negativeZeroChannel == 0 && k == negativeZeroInput) ? -0.0f : (float) (k + 1);
+            right[(size_t) i] = (c.negativeZeroChannel == 1 && k == negativeZeroInput) ? -0.0f : -(float) (k + 1);
+        }
+
+        writtenLeft.insert (writtenLeft.end(), left.begin(), left.end());
+        writtenRight.insert (writtenRight.end(), right.begin(), right.end());
+        synthesis->writeHistory (left.data(), right.data(), chunk, latency);
+    }
+
+    std::vector<float> left (chunk, 7.0f), right (chunk, 7.0f);
+    const auto exact = synthesis->copyDryIfExact (left.data(), right.data(), chunk, latency);
+
+    EXPECT_EQ (exact, c.negativeZeroChannel < 0);
+
+    const auto first = c.chunksBefore * chunk - delay;
+
+    for (int i = 0; i < chunk; ++i)
+    {
+        const auto k = (size_t) (first + i);
+        ASSERT_EQ (std::memcmp (&left[(size_t) i], &writtenLeft[k], sizeof (float)), 0) << i;
+        ASSERT_EQ (std::memcmp (&right[(size_t) i], &writtenRight[k], sizeof (float)), 0) << i;
+    }
+}
+
+// 65 chunks of 1000 put the read of the last across the ring's end (65536 samples).
+INSTANTIATE_TEST_SUITE_P (Cases, DryCopy, ::testing::Values (
+    DryCopyCase { "NoNegativeZero", -1, 0, 3 },
+    DryCopyCase { "NegativeZeroFirstLeft", 0, 0, 3 },
+    DryCopyCase { "NegativeZeroLastRight", 1, 999, 3 },
+    DryCopyCase { "AcrossTheRingEnd", -1, 0, 65 },
+    DryCopyCase { "NegativeZeroAfterTheRingEnd", 0, 900, 65 },
+    DryCopyCase { "NegativeZeroBeforeTheRingEnd", 1, 100, 65 }),
+    [] (const auto& info) { return std::string (info.param.name); });
