@@ -172,6 +172,7 @@ void PitchDetector2::reset()
     detectionWindow.resetSums();
     trackingWindow.resetSums();
     octaveWindow.resetSums();
+    numPendingTracking = numPendingDetection = 0;
 
     if (downsampleRatio >= 2)
     {
@@ -435,8 +436,10 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
         // would otherwise poison the running sums and the decimation filter for good.
         float g = (magnitude >= gateThreshold && kelp::isPlayableSample (x)) ? x : 0.0f;
 
-        trackingWindow.push (g);
-        octaveWindow.push (g);
+        pendingTracking[(size_t) numPendingTracking] = g;
+
+        if (++numPendingTracking == pendingCapacity)
+            pushPendingTrackingSamples();
 
         if (downsampleRatio >= 2)
             g = decimationFilter.processSample (g);
@@ -444,10 +447,14 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
         if (++decimationCounter >= downsampleRatio)
         {
             decimationCounter = 0;
-            detectionWindow.push (g);
+            pendingDetection[(size_t) numPendingDetection] = g;
+
+            if (++numPendingDetection == pendingCapacity)
+                pushPendingDetectionSamples();
 
             if (detecting)
             {
+                pushPendingDetectionSamples();
                 runDetection();
                 noteLength = 0;
             }
@@ -468,6 +475,23 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
 
         writeOutput (channel0, channel1, i, lossSample);
     }
+
+    // Readers between blocks (the inspection methods, tests) see every sample pushed.
+    pushPendingTrackingSamples();
+    pushPendingDetectionSamples();
+}
+
+void PitchDetector2::pushPendingTrackingSamples() noexcept
+{
+    trackingWindow.push (pendingTracking.data(), numPendingTracking);
+    octaveWindow.push (pendingTracking.data(), numPendingTracking);
+    numPendingTracking = 0;
+}
+
+void PitchDetector2::pushPendingDetectionSamples() noexcept
+{
+    detectionWindow.push (pendingDetection.data(), numPendingDetection);
+    numPendingDetection = 0;
 }
 
 void PitchDetector2::runDetection()
@@ -546,6 +570,7 @@ void PitchDetector2::runDetection()
         return;
 
     // Verification at the full rate on the gated signal.
+    pushPendingTrackingSamples();
     const int firstLag = first * downsampleRatio;
     const double firstEnergy = trackingWindow.directEnergy (firstLag);
     const double firstDifference = firstEnergy - 2.0 * trackingWindow.directCorrelation (firstLag);
@@ -635,6 +660,7 @@ PitchDetector2::SearchResult PitchDetector2::searchWindow (LagWindow& window, do
 
 bool PitchDetector2::runTrackingStep()
 {
+    pushPendingTrackingSamples();
     const auto tracked = searchWindow (trackingWindow, trackingEpsilon->get());
     period = tracked.usable ? tracked.period : -1.0;
 

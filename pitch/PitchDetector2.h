@@ -100,6 +100,8 @@ private:
     void runDetection();
     bool runTrackingStep(); // true when the pitch was lost in this step
     SearchResult searchWindow (LagWindow& window, double epsilon);
+    void pushPendingTrackingSamples() noexcept;
+    void pushPendingDetectionSamples() noexcept;
     void writeOutput (float* out0, float* out1, int i, bool lossSample);
 
     //==============================================================================
@@ -143,6 +145,13 @@ private:
     // Analysis state.
     float gateThreshold = 0.01f;
     LagWindow trackingWindow, octaveWindow, detectionWindow;
+
+    // Samples not yet pushed into the windows: a window takes a run of samples much faster
+    // than single ones, and its sums are read only now and then (a tracking step, a
+    // detection, the end of a block).
+    static constexpr int pendingCapacity = 256;
+    std::array<float, pendingCapacity> pendingTracking {}, pendingDetection {};
+    int numPendingTracking = 0, numPendingDetection = 0;
     juce::dsp::IIR::Filter<float> decimationFilter;
     int downsampleRatio = 8;
     int decimationCounter = 0;
