@@ -89,24 +89,62 @@ __attribute__ ((target ("avx2"))) void updateLagsAvx2 (const float* newest, floa
     updateLags (newest, a, firstLag + j, e + j, c + j, count - j);
 }
 
+struct LagGroupConstants
+{
+    __m256d magnitude, threshold;
+    __m256i everyOtherReversed;
+};
+
+/*  One sample's update of four lags lag .. lag + 3 held in registers: the same operations
+    as updateLagsAvx2. */
+__attribute__ ((target ("avx2"), always_inline)) inline void updateGroup (const float* x, int lag, __m128 av, __m256d aSquared,
+                                                                        const LagGroupConstants& k, __m256d& energy,
+                                                                        __m256d& correlation) noexcept
+{
+    const auto p = _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (_mm_loadu_ps (x - lag - 3)), 0x1b));
+    const auto wide = _mm256_loadu_ps (x - 2 * lag - 6);
+    const auto q = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (wide, k.everyOtherReversed));
+
+    const auto qq = _mm256_cvtps_pd (_mm_mul_ps (q, q));
+    const auto ap = _mm256_cvtps_pd (_mm_mul_ps (av, p));
+    const auto pq = _mm256_cvtps_pd (_mm_mul_ps (p, q));
+
+    const auto en = _mm256_add_pd (energy, _mm256_sub_pd (aSquared, qq));
+    const auto co = _mm256_add_pd (correlation, _mm256_sub_pd (ap, pq));
+    const auto smallEnergy = _mm256_cmp_pd (_mm256_and_pd (en, k.magnitude), k.threshold, _CMP_LT_OQ);
+    const auto smallCorrelation = _mm256_cmp_pd (_mm256_and_pd (co, k.magnitude), k.threshold, _CMP_LT_OQ);
+    energy = _mm256_andnot_pd (smallEnergy, en);
+    correlation = _mm256_andnot_pd (smallCorrelation, co);
+}
+
 /*  Lags firstLag .. firstLag + 4 groups - 1 over a chunk of samples: sample s is newest[s],
     its square (in single precision, widened) squares[s]. Each group's sums stay in
     registers across the chunk; the groups are interleaved so that their flush chains
-    overlap. Per lag and sample the same operations as updateLagsAvx2. */
+    overlap. */
 template <int groups>
 __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, const float* samples, const double* squares,
                                                       int count, int firstLag, double* e, double* c) noexcept
 {
-    const auto magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
-    const auto threshold = _mm256_set1_pd (flushBelow);
-    const auto everyOtherReversed = _mm256_setr_epi32 (6, 4, 2, 0, 6, 4, 2, 0);
+    static_assert (groups >= 1 && groups <= 3, "three groups fill the registers");
 
-    __m256d energy[groups], correlation[groups];
+    LagGroupConstants k;
+    k.magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
+    k.threshold = _mm256_set1_pd (flushBelow);
+    k.everyOtherReversed = _mm256_setr_epi32 (6, 4, 2, 0, 6, 4, 2, 0);
 
-    for (int g = 0; g < groups; ++g)
+    auto e0 = _mm256_loadu_pd (e), c0 = _mm256_loadu_pd (c);
+    auto e1 = e0, c1 = c0, e2 = e0, c2 = c0;
+
+    if constexpr (groups >= 2)
     {
-        energy[g] = _mm256_loadu_pd (e + 4 * g);
-        correlation[g] = _mm256_loadu_pd (c + 4 * g);
+        e1 = _mm256_loadu_pd (e + 4);
+        c1 = _mm256_loadu_pd (c + 4);
+    }
+
+    if constexpr (groups >= 3)
+    {
+        e2 = _mm256_loadu_pd (e + 8);
+        c2 = _mm256_loadu_pd (c + 8);
     }
 
     for (int s = 0; s < count; ++s)
@@ -115,30 +153,28 @@ __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, con
         const auto av = _mm_set1_ps (samples[s]);
         const auto aSquared = _mm256_broadcast_sd (squares + s);
 
-        for (int g = 0; g < groups; ++g)
-        {
-            const int lag = firstLag + 4 * g;
-            const auto p = _mm_castsi128_ps (_mm_shuffle_epi32 (_mm_castps_si128 (_mm_loadu_ps (x - lag - 3)), 0x1b));
-            const auto wide = _mm256_loadu_ps (x - 2 * lag - 6);
-            const auto q = _mm256_castps256_ps128 (_mm256_permutevar8x32_ps (wide, everyOtherReversed));
+        updateGroup (x, firstLag, av, aSquared, k, e0, c0);
 
-            const auto qq = _mm256_cvtps_pd (_mm_mul_ps (q, q));
-            const auto ap = _mm256_cvtps_pd (_mm_mul_ps (av, p));
-            const auto pq = _mm256_cvtps_pd (_mm_mul_ps (p, q));
+        if constexpr (groups >= 2)
+            updateGroup (x, firstLag + 4, av, aSquared, k, e1, c1);
 
-            const auto en = _mm256_add_pd (energy[g], _mm256_sub_pd (aSquared, qq));
-            const auto co = _mm256_add_pd (correlation[g], _mm256_sub_pd (ap, pq));
-            const auto smallEnergy = _mm256_cmp_pd (_mm256_and_pd (en, magnitude), threshold, _CMP_LT_OQ);
-            const auto smallCorrelation = _mm256_cmp_pd (_mm256_and_pd (co, magnitude), threshold, _CMP_LT_OQ);
-            energy[g] = _mm256_andnot_pd (smallEnergy, en);
-            correlation[g] = _mm256_andnot_pd (smallCorrelation, co);
-        }
+        if constexpr (groups >= 3)
+            updateGroup (x, firstLag + 8, av, aSquared, k, e2, c2);
     }
 
-    for (int g = 0; g < groups; ++g)
+    _mm256_storeu_pd (e, e0);
+    _mm256_storeu_pd (c, c0);
+
+    if constexpr (groups >= 2)
     {
-        _mm256_storeu_pd (e + 4 * g, energy[g]);
-        _mm256_storeu_pd (c + 4 * g, correlation[g]);
+        _mm256_storeu_pd (e + 4, e1);
+        _mm256_storeu_pd (c + 4, c1);
+    }
+
+    if constexpr (groups >= 3)
+    {
+        _mm256_storeu_pd (e + 8, e2);
+        _mm256_storeu_pd (c + 8, c2);
     }
 }
 
@@ -338,13 +374,12 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
 #if LUMENO_LAG_WINDOW_AVX2
     if (hasAvx2())
     {
-        // The last group may run into the padding entries.
-        for (; j + 12 < numLags; j += 16)
-            updateChunkAvx2<4> (newest, a, squares, count, minLag + j, e + j, c + j);
-
-        if (j + 8 < numLags)
+        // Three groups keep their sums in the 16 registers; the last group may run into
+        // the padding entries.
+        for (; j + 8 < numLags; j += 12)
             updateChunkAvx2<3> (newest, a, squares, count, minLag + j, e + j, c + j);
-        else if (j + 4 < numLags)
+
+        if (j + 4 < numLags)
             updateChunkAvx2<2> (newest, a, squares, count, minLag + j, e + j, c + j);
         else if (j < numLags)
             updateChunkAvx2<1> (newest, a, squares, count, minLag + j, e + j, c + j);
