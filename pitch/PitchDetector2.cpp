@@ -2,9 +2,15 @@
 
 #include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
+#include "pitch/CpuFeatures.h"
 
 #include <cmath>
 #include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define LUMENO_DETECTOR_AVX2 1
+#endif
 
 namespace
 {
@@ -29,6 +35,121 @@ float asPeriodOutput (float value) noexcept
 {
     return (value >= 2.0f && value <= std::numeric_limits<float>::max()) ? value : -1.0f;
 }
+
+//==============================================================================
+/*  The resampler's two interpolators. Each has a plain loop and a four-lane one for AVX2
+    with the same operations per lane (no fused multiply-add), so both give the same bits;
+    the four-lane loops return how far they got and the plain ones finish. */
+
+/** 4-point Lagrange interpolation of the input ring at readPos + k step host samples,
+    about five samples behind writePos, for k in [k, end). */
+void interpolateInput (const float* ring, int writePos, double readPos, double step, float* out, int k, int end) noexcept
+{
+    for (; k < end; ++k)
+    {
+        const double t = readPos + k * step;
+        const double u = std::floor (t);
+        const float d = (float) (t - u);
+        const int base = writePos + (int) u - 5;
+
+        const float x0 = ring[(size_t) (base & ringMask)];
+        const float x1 = ring[(size_t) ((base + 1) & ringMask)];
+        const float x2 = ring[(size_t) ((base + 2) & ringMask)];
+        const float x3 = ring[(size_t) ((base + 3) & ringMask)];
+
+        const float dm1 = d - 1.0f, dm2 = d - 2.0f, dm3 = d - 3.0f;
+        out[k] = -(dm1 * dm2 * dm3) / 6.0f * x0
+                 + d * dm2 * dm3 / 2.0f * x1
+                 - d * dm1 * dm3 / 2.0f * x2
+                 + d * dm1 * dm2 / 6.0f * x3;
+    }
+}
+
+/** Linear interpolation of one period track at t analysis samples (t + writePos in the
+    ring), scaled to host samples; a pair with an unvoiced side is unvoiced, never a blend. */
+float interpolateOutputAt (const float* ring, int writePos, double t, double periodScale) noexcept
+{
+    const double u = std::floor (t);
+    const double d = t - u;
+    const int index = writePos + (int) u;
+
+    const float a = ring[(size_t) ((index - 1) & ringMask)];
+    const float b = ring[(size_t) (index & ringMask)];
+
+    return (a >= 0.0f && b >= 0.0f) ? asPeriodOutput ((float) ((a + (b - a) * d) * periodScale)) : -1.0f;
+}
+
+#if LUMENO_DETECTOR_AVX2
+__attribute__ ((target ("avx2"))) int interpolateInputAvx2 (const float* ring, int writePos, double readPos, double step,
+                                                          float* out, int k, int end) noexcept
+{
+    const auto mask = _mm_set1_epi32 (ringMask);
+    const auto firstOffset = _mm_set1_epi32 (writePos - 5);
+    const auto one = _mm_set1_epi32 (1);
+    const auto lanes = _mm_setr_epi32 (0, 1, 2, 3);
+    const auto readPosition = _mm256_set1_pd (readPos);
+    const auto stepV = _mm256_set1_pd (step);
+    const auto oneF = _mm_set1_ps (1.0f), twoF = _mm_set1_ps (2.0f), threeF = _mm_set1_ps (3.0f), sixF = _mm_set1_ps (6.0f);
+    const auto signBit = _mm_set1_ps (-0.0f);
+
+    for (; k + 4 <= end; k += 4)
+    {
+        const auto t = _mm256_add_pd (readPosition, _mm256_mul_pd (_mm256_cvtepi32_pd (_mm_add_epi32 (_mm_set1_epi32 (k), lanes)), stepV));
+        const auto u = _mm256_floor_pd (t);
+        const auto d = _mm256_cvtpd_ps (_mm256_sub_pd (t, u));
+        const auto base0 = _mm_add_epi32 (_mm256_cvttpd_epi32 (u), firstOffset);
+        const auto base1 = _mm_add_epi32 (base0, one);
+        const auto base2 = _mm_add_epi32 (base1, one);
+        const auto base3 = _mm_add_epi32 (base2, one);
+
+        const auto x0 = _mm_i32gather_ps (ring, _mm_and_si128 (base0, mask), 4);
+        const auto x1 = _mm_i32gather_ps (ring, _mm_and_si128 (base1, mask), 4);
+        const auto x2 = _mm_i32gather_ps (ring, _mm_and_si128 (base2, mask), 4);
+        const auto x3 = _mm_i32gather_ps (ring, _mm_and_si128 (base3, mask), 4);
+
+        const auto dm1 = _mm_sub_ps (d, oneF), dm2 = _mm_sub_ps (d, twoF), dm3 = _mm_sub_ps (d, threeF);
+        const auto t0 = _mm_mul_ps (_mm_div_ps (_mm_xor_ps (_mm_mul_ps (_mm_mul_ps (dm1, dm2), dm3), signBit), sixF), x0);
+        const auto t1 = _mm_mul_ps (_mm_div_ps (_mm_mul_ps (_mm_mul_ps (d, dm2), dm3), twoF), x1);
+        const auto t2 = _mm_mul_ps (_mm_div_ps (_mm_mul_ps (_mm_mul_ps (d, dm1), dm3), twoF), x2);
+        const auto t3 = _mm_mul_ps (_mm_div_ps (_mm_mul_ps (_mm_mul_ps (d, dm1), dm2), sixF), x3);
+        _mm_storeu_ps (out + k, _mm_add_ps (_mm_sub_ps (_mm_add_ps (t0, t1), t2), t3));
+    }
+
+    return k;
+}
+
+__attribute__ ((target ("avx2"))) int interpolateOutputAvx2 (const float* ring, int writePos, double readPos, const double* offsets,
+                                                           double periodScale, float* out, int j, int end) noexcept
+{
+    const auto mask = _mm_set1_epi32 (ringMask);
+    const auto writePosition = _mm_set1_epi32 (writePos);
+    const auto one = _mm_set1_epi32 (1);
+    const auto readPosition = _mm256_set1_pd (readPos);
+    const auto scale = _mm256_set1_pd (periodScale);
+    const auto zero = _mm_setzero_ps(), two = _mm_set1_ps (2.0f), minusOne = _mm_set1_ps (-1.0f);
+    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+
+    for (; j + 4 <= end; j += 4)
+    {
+        const auto t = _mm256_add_pd (readPosition, _mm256_loadu_pd (offsets + j));
+        const auto u = _mm256_floor_pd (t);
+        const auto d = _mm256_sub_pd (t, u);
+        const auto index = _mm_add_epi32 (_mm256_cvttpd_epi32 (u), writePosition);
+
+        const auto a = _mm_i32gather_ps (ring, _mm_and_si128 (_mm_sub_epi32 (index, one), mask), 4);
+        const auto b = _mm_i32gather_ps (ring, _mm_and_si128 (index, mask), 4);
+
+        const auto blend = _mm256_add_pd (_mm256_cvtps_pd (a), _mm256_mul_pd (_mm256_cvtps_pd (_mm_sub_ps (b, a)), d));
+        const auto value = _mm256_cvtpd_ps (_mm256_mul_pd (blend, scale));
+
+        const auto voiced = _mm_and_ps (_mm_cmp_ps (a, zero, _CMP_GE_OQ), _mm_cmp_ps (b, zero, _CMP_GE_OQ));
+        const auto isPeriod = _mm_and_ps (_mm_cmp_ps (value, two, _CMP_GE_OQ), _mm_cmp_ps (value, largest, _CMP_LE_OQ));
+        _mm_storeu_ps (out + j, _mm_blendv_ps (minusOne, value, _mm_and_ps (voiced, isPeriod)));
+    }
+
+    return j;
+}
+#endif
 } // namespace
 
 //==============================================================================
@@ -342,26 +463,13 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
     if (m > 0)
     {
         float* analysisInput = analysisBuffer.getWritePointer (0);
+        int k = 0;
 
-        for (int k = 0; k < m; ++k)
-        {
-            const double t = inputReadPos + k * step;
-            const double u = std::floor (t);
-            const float d = (float) (t - u);
-            const int base = inputWritePos + (int) u - 5;
-
-            const float x0 = inputRing[(size_t) (base & ringMask)];
-            const float x1 = inputRing[(size_t) ((base + 1) & ringMask)];
-            const float x2 = inputRing[(size_t) ((base + 2) & ringMask)];
-            const float x3 = inputRing[(size_t) ((base + 3) & ringMask)];
-
-            const float dm1 = d - 1.0f, dm2 = d - 2.0f, dm3 = d - 3.0f;
-            analysisInput[k] = -(dm1 * dm2 * dm3) / 6.0f * x0
-                               + d * dm2 * dm3 / 2.0f * x1
-                               - d * dm1 * dm3 / 2.0f * x2
-                               + d * dm1 * dm2 / 6.0f * x3;
-        }
-
+#if LUMENO_DETECTOR_AVX2
+        if (lumeno::hasAvx2())
+            k = interpolateInputAvx2 (inputRing.data(), inputWritePos, inputReadPos, step, analysisInput, k, m);
+#endif
+        interpolateInput (inputRing.data(), inputWritePos, inputReadPos, step, analysisInput, k, m);
         inputReadPos += m * step;
     }
 
@@ -382,7 +490,7 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
     }
 
     // Analysis rate back to host rate: linear interpolation about two analysis samples
-    // behind the newest value. A pair with an unvoiced side is unvoiced, never a blend.
+    // behind the newest value.
     const double periodScale = hostRate / analysisRate;
 
     // j / step for the first samples of a block, divided once for every block.
@@ -394,21 +502,23 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
         outputOffsetsStep = step;
     }
 
-    for (int j = 0; j < n; ++j)
+    const int tabled = juce::jmin (n, (int) outputOffsets.size());
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        const double t = outputReadPos + (j < (int) outputOffsets.size() ? outputOffsets[(size_t) j] : j / step);
-        const double u = std::floor (t);
-        const double d = t - u;
-        const int index = outputWritePos + (int) u;
+        const float* ring = outputRing[c].data();
+        int j = 0;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float a = outputRing[c][(size_t) ((index - 1) & ringMask)];
-            const float b = outputRing[c][(size_t) (index & ringMask)];
+#if LUMENO_DETECTOR_AVX2
+        if (lumeno::hasAvx2())
+            j = interpolateOutputAvx2 (ring, outputWritePos, outputReadPos, outputOffsets.data(), periodScale, channels[c], j, tabled);
+#endif
+        for (; j < tabled; ++j)
+            channels[c][j] = interpolateOutputAt (ring, outputWritePos, outputReadPos + outputOffsets[(size_t) j], periodScale);
 
-            channels[c][j] = (a >= 0.0f && b >= 0.0f) ? asPeriodOutput ((float) ((a + (b - a) * d) * periodScale))
-                                                      : -1.0f;
-        }
+        // Beyond the table (chunks longer than it), the offsets are divided here.
+        for (; j < n; ++j)
+            channels[c][j] = interpolateOutputAt (ring, outputWritePos, outputReadPos + j / step, periodScale);
     }
 
     outputReadPos += n / step;

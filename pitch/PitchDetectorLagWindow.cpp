@@ -1,5 +1,7 @@
 #include "pitch/PitchDetectorLagWindow.h"
 
+#include "pitch/CpuFeatures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -178,11 +180,7 @@ __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, con
     }
 }
 
-bool hasAvx2() noexcept
-{
-    static const bool supported = __builtin_cpu_supports ("avx2");
-    return supported;
-}
+using lumeno::hasAvx2;
 #endif
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "pitch/PitchDetector2.h"
+#include "pitch/CpuFeatures.h"
 #include "support/AllocationCounter.h"
 #include "support/PeriodTrack.h"
 #include "support/PitchDetectorSettings.h"
@@ -293,6 +294,44 @@ INSTANTIATE_TEST_SUITE_P (PitchDetector2, PitchDetector2BlockSize,
                                              BlockSizeCase { "WithinRoundingAt48k", 48000.0, false },
                                              BlockSizeCase { "WithinRoundingAt96k", 96000.0, false }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+/** Restores the AVX2 choice when a test that switched it off ends, however it ends. */
+struct PlainLoopsOnly
+{
+    PlainLoopsOnly() { lumeno::avx2Allowed() = false; }
+    ~PlainLoopsOnly() { lumeno::avx2Allowed() = true; }
+};
+
+TEST (PitchDetector2, PlainLoopsGiveTheSameBitsAsTheAvx2Ones)
+{
+    if (! lumeno::hasAvx2())
+        GTEST_SKIP() << "no AVX2 here: only the plain loops run";
+
+    struct Case { const char* name; double rate; int blockSize; };
+    const Case cases[] = { { "no resampling", 44100.0, 512 },
+                           { "48 kHz, four-lane tails", 48000.0, 509 },
+                           { "96 kHz, odd blocks", 96000.0, 17 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = concatenate ({ voice (withVibrato (constantHz (180.0), 5.0, 80.0), c.rate, (int) c.rate, Vowel::a),
+                                          silence ((int) (0.2 * c.rate)),
+                                          sine (glideHz (90.0, 700.0, 1.0), c.rate, (int) c.rate, 0.3f) });
+
+        auto vectorised = makeDetector (DetectorMode::highQuality, c.rate);
+        const auto expected = run (*vectorised, input, c.blockSize);
+        ASSERT_GT (countVoiced (expected.channel[0]), (int) c.rate);
+
+        const PlainLoopsOnly plain;
+        auto detector = makeDetector (DetectorMode::highQuality, c.rate);
+        const auto actual = run (*detector, input, c.blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (actual.channel[channel], expected.channel[channel]) << "channel " << channel;
+    }
+}
 
 //==============================================================================
 struct ContractCase
