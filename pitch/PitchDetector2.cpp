@@ -848,28 +848,19 @@ void PitchDetector2::writeOutput (float* channel0, float* channel1, int i, bool 
 
         for (int track = 0; track < 2; ++track)
         {
-            auto& line = delayLines[track];
+            const float delayed = delayLines[track][(size_t) w];
 
             if (useLatencyForMinNoteLength)
-            {
-                values[track] = line[(size_t) w];
-
-                // A note lost before its minimum length is erased before any of it leaves.
-                if (lossSample && noteLength > 0 && noteLength < minNoteLength[track])
-                {
-                    const int count = (int) juce::jmin (noteLength, (juce::int64) latencySamples);
-
-                    for (int k = 1; k <= count; ++k)
-                        line[(size_t) ((w - k + latencySamples) % latencySamples)] = -1.0f;
-                }
-            }
+                values[track] = delayed;
             else
-            {
-                values[track] = noteLength < minNoteLength[track] ? -1.0f : line[(size_t) w];
-            }
-
-            line[(size_t) w] = p;
+                values[track] = noteLength < minNoteLength[track] ? -1.0f : delayed;
         }
+
+        if (useLatencyForMinNoteLength && lossSample)
+            eraseShortNote();
+
+        for (auto& line : delayLines)
+            line[(size_t) w] = p;
 
         delayWritePos = (w + 1 >= latencySamples) ? 0 : w + 1;
     }
@@ -878,4 +869,21 @@ void PitchDetector2::writeOutput (float* channel0, float* channel1, int i, bool 
 
     if (channel1 != nullptr)
         channel1[i] = asPeriodOutput (values[1]);
+}
+
+void PitchDetector2::eraseShortNote() noexcept
+{
+    // A note lost before its minimum length is erased before any of it leaves.
+    const int w = delayWritePos;
+
+    for (int track = 0; track < 2; ++track)
+    {
+        if (noteLength > 0 && noteLength < minNoteLength[track])
+        {
+            const int count = (int) juce::jmin (noteLength, (juce::int64) latencySamples);
+
+            for (int k = 1; k <= count; ++k)
+                delayLines[track][(size_t) ((w - k + latencySamples) % latencySamples)] = -1.0f;
+        }
+    }
 }

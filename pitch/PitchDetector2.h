@@ -102,7 +102,8 @@ private:
     SearchResult searchWindow (LagWindow& window, double epsilon);
     void pushPendingTrackingSamples() noexcept;
     void pushPendingDetectionSamples() noexcept;
-    void writeOutput (float* out0, float* out1, int i, bool lossSample);
+    inline void writeOutput (float* out0, float* out1, int i, bool lossSample);
+    __attribute__ ((noinline)) void eraseShortNote() noexcept;
 
     //==============================================================================
     juce::AudioParameterBool* runAt44100 = nullptr;
