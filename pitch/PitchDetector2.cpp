@@ -281,7 +281,7 @@ void PitchDetector2::reset()
         outputReadPos = -1.0;
     }
 
-    decimationFilter.reset();
+    decimationState[0] = decimationState[1] = 0.0f;
 
     for (int track = 0; track < 2; ++track)
         minNoteLength[track] = msToAnalysisSamples (minNoteLengthParameter[track]->get());
@@ -293,15 +293,14 @@ void PitchDetector2::reset()
     detectionWindow.resetSums();
     trackingWindow.resetSums();
     octaveWindow.resetSums();
-    numPendingTracking = numPendingDetection = 0;
+    runAnalysed = runPushed = numPendingDetection = 0;
 
     if (downsampleRatio >= 2)
     {
         // Assigned in place: the coefficient object keeps its storage, so a reset on the audio
         // thread does not allocate.
-        *decimationFilter.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (analysisRate,
-                                                                                                (float) (analysisRate * 0.5 / downsampleRatio));
-        decimationFilter.reset();
+        decimationCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (analysisRate,
+                                                                                        (float) (analysisRate * 0.5 / downsampleRatio));
     }
 
     decimationCounter = 0;
@@ -537,29 +536,59 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
     float* channel0 = block.getWritePointer (0);
     float* channel1 = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
 
+    for (int start = 0; start < numSamples; start += runCapacity)
+        analyseRun (channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, juce::jmin (runCapacity, numSamples - start));
+
+    // Readers between blocks (the inspection methods, tests) see every sample pushed.
+    pushPendingDetectionSamples();
+}
+
+void PitchDetector2::analyseRun (float* channel0, float* channel1, int numSamples)
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = channel0[i];
-        const float magnitude = std::abs (x);
 
         // Below the gate is silence; so are non-finite and absurdly large samples, which
         // would otherwise poison the running sums and the decimation filter for good.
-        float g = (magnitude >= gateThreshold && kelp::isPlayableSample (x)) ? x : 0.0f;
+        gatedRun[(size_t) i] = (std::abs (x) >= gateThreshold && kelp::isPlayableSample (x)) ? x : 0.0f;
+    }
 
-        pendingTracking[(size_t) numPendingTracking] = g;
+    const float* decimationInput = gatedRun.data();
 
-        if (++numPendingTracking == pendingCapacity)
-            pushPendingTrackingSamples();
+    if (downsampleRatio >= 2)
+    {
+        // Transposed direct form II, the operations of juce::dsp::IIR::Filter::processSample.
+        const float* c = decimationCoefficients.getRawCoefficients();
+        const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+        float s0 = decimationState[0], s1 = decimationState[1];
 
-        if (downsampleRatio >= 2)
-            g = decimationFilter.processSample (g);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float in = gatedRun[(size_t) i];
+            const float out = (b0 * in) + s0;
+            s0 = (b1 * in) - (a1 * out) + s1;
+            s1 = (b2 * in) - (a2 * out);
+            filteredRun[(size_t) i] = out;
+        }
+
+        decimationState[0] = s0;
+        decimationState[1] = s1;
+        decimationInput = filteredRun.data();
+    }
+
+    runAnalysed = runPushed = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        runAnalysed = i + 1;
 
         if (++decimationCounter >= downsampleRatio)
         {
             decimationCounter = 0;
-            pendingDetection[(size_t) numPendingDetection] = g;
+            pendingDetection[(size_t) numPendingDetection] = decimationInput[i];
 
-            if (++numPendingDetection == pendingCapacity)
+            if (++numPendingDetection == runCapacity)
                 pushPendingDetectionSamples();
 
             if (detecting)
@@ -586,16 +615,15 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
         writeOutput (channel0, channel1, i, lossSample);
     }
 
-    // Readers between blocks (the inspection methods, tests) see every sample pushed.
     pushPendingTrackingSamples();
-    pushPendingDetectionSamples();
 }
 
 void PitchDetector2::pushPendingTrackingSamples() noexcept
 {
-    trackingWindow.push (pendingTracking.data(), numPendingTracking);
-    octaveWindow.push (pendingTracking.data(), numPendingTracking);
-    numPendingTracking = 0;
+    const int count = runAnalysed - runPushed;
+    trackingWindow.push (gatedRun.data() + runPushed, count);
+    octaveWindow.push (gatedRun.data() + runPushed, count);
+    runPushed = runAnalysed;
 }
 
 void PitchDetector2::pushPendingDetectionSamples() noexcept

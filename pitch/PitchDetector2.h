@@ -100,6 +100,7 @@ private:
     void runDetection();
     bool runTrackingStep(); // true when the pitch was lost in this step
     SearchResult searchWindow (LagWindow& window, double epsilon);
+    void analyseRun (float* out0, float* out1, int numSamples);
     void pushPendingTrackingSamples() noexcept;
     void pushPendingDetectionSamples() noexcept;
     inline void writeOutput (float* out0, float* out1, int i, bool lossSample);
@@ -147,13 +148,16 @@ private:
     float gateThreshold = 0.01f;
     LagWindow trackingWindow, octaveWindow, detectionWindow;
 
-    // Samples not yet pushed into the windows: a window takes a run of samples much faster
-    // than single ones, and its sums are read only now and then (a tracking step, a
-    // detection, the end of a block).
-    static constexpr int pendingCapacity = 256;
-    std::array<float, pendingCapacity> pendingTracking {}, pendingDetection {};
-    int numPendingTracking = 0, numPendingDetection = 0;
-    juce::dsp::IIR::Filter<float> decimationFilter;
+    // A block is analysed in runs: the gate and the decimation filter pass over a run
+    // first, then the sample loop pushes the gated samples into the windows only when
+    // their sums are read (a tracking step, a detection, the end of the run), since a
+    // window takes a run of samples much faster than single ones.
+    static constexpr int runCapacity = 256;
+    std::array<float, runCapacity> gatedRun {}, filteredRun {}, pendingDetection {};
+    int runAnalysed = 0, runPushed = 0;   // samples of the run analysed, pushed into the windows
+    int numPendingDetection = 0;
+    juce::dsp::IIR::Coefficients<float> decimationCoefficients;   // a second-order low-pass
+    float decimationState[2] {};
     int downsampleRatio = 8;
     int decimationCounter = 0;
     bool detecting = true;

@@ -323,6 +323,12 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
     const int firstPosition = writePos;
     int highestFirstLive = 1;
 
+    // Locals, which the stores to the arrays below cannot alias.
+    auto zeros = zeroRun;
+    auto sinceSignChange = samplesSinceSignChange;
+    auto previous = previousSample;
+    float* const newestCopy = history.data() + firstPosition;
+
     // The per-sample state first, the sums lag by lag afterwards: the history holds the
     // whole chunk before any lag reads it, which chunkLimit() makes safe.
     for (int s = 0; s < count; ++s)
@@ -330,20 +336,23 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
         const float x = samples[s];
         const float a = std::abs (x) >= 1.0e-10f ? x : 0.0f;
 
-        zeroRun = (a == 0.0f) ? zeroRun + 1 : 0;
-        samplesSinceSignChange = (previousSample * a <= 0.0f) ? 0 : samplesSinceSignChange + 1;
-        previousSample = a;
+        zeros = (a == 0.0f) ? zeros + 1 : 0;
+        sinceSignChange = (previous * a <= 0.0f) ? 0 : sinceSignChange + 1;
+        previous = a;
 
-        const auto firstLiveLag = (int) std::min (std::max ((juce::int64) 1, (zeroRun + 1) / 2),
+        const auto firstLiveLag = (int) std::min (std::max ((juce::int64) 1, (zeros + 1) / 2),
                                                   (juce::int64) std::numeric_limits<int>::max());
         chunkFirstLiveLags[(size_t) s] = firstLiveLag;
         highestFirstLive = std::max (highestFirstLive, firstLiveLag);
         chunkSamples[(size_t) s] = a;
         chunkSquares[(size_t) s] = (double) (a * a);
-        history[(size_t) (firstPosition + s)] = a;
-        history[(size_t) (firstPosition + s + historySize)] = a;
+        newestCopy[s] = a;
+        newestCopy[s + historySize] = a;
     }
 
+    zeroRun = zeros;
+    samplesSinceSignChange = sinceSignChange;
+    previousSample = previous;
     writePos = (firstPosition + count) & historyMask;
 
     // Entries below the last sample's first live lag end the chunk at 0, whatever came
