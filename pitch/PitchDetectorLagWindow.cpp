@@ -127,7 +127,7 @@ template <int groups>
 __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, const float* samples, const double* squares,
                                                       int count, int firstLag, double* e, double* c) noexcept
 {
-    static_assert (groups >= 1 && groups <= 3, "three groups fill the registers");
+    static_assert (groups >= 1 && groups <= 4, "four groups fill the registers");
 
     LagGroupConstants k;
     k.magnitude = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffll));
@@ -135,7 +135,7 @@ __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, con
     k.everyOtherReversed = _mm256_setr_epi32 (6, 4, 2, 0, 6, 4, 2, 0);
 
     auto e0 = _mm256_loadu_pd (e), c0 = _mm256_loadu_pd (c);
-    auto e1 = e0, c1 = c0, e2 = e0, c2 = c0;
+    auto e1 = e0, c1 = c0, e2 = e0, c2 = c0, e3 = e0, c3 = c0;
 
     if constexpr (groups >= 2)
     {
@@ -147,6 +147,12 @@ __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, con
     {
         e2 = _mm256_loadu_pd (e + 8);
         c2 = _mm256_loadu_pd (c + 8);
+    }
+
+    if constexpr (groups >= 4)
+    {
+        e3 = _mm256_loadu_pd (e + 12);
+        c3 = _mm256_loadu_pd (c + 12);
     }
 
     for (int s = 0; s < count; ++s)
@@ -162,6 +168,9 @@ __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, con
 
         if constexpr (groups >= 3)
             updateGroup (x, firstLag + 8, av, aSquared, k, e2, c2);
+
+        if constexpr (groups >= 4)
+            updateGroup (x, firstLag + 12, av, aSquared, k, e3, c3);
     }
 
     _mm256_storeu_pd (e, e0);
@@ -177,6 +186,12 @@ __attribute__ ((target ("avx2"))) void updateChunkAvx2 (const float* newest, con
     {
         _mm256_storeu_pd (e + 8, e2);
         _mm256_storeu_pd (c + 8, c2);
+    }
+
+    if constexpr (groups >= 4)
+    {
+        _mm256_storeu_pd (e + 12, e3);
+        _mm256_storeu_pd (c + 12, c3);
     }
 }
 
@@ -381,12 +396,14 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
 #if LUMENO_LAG_WINDOW_AVX2
     if (hasAvx2())
     {
-        // Three groups keep their sums in the 16 registers; the last group may run into
-        // the padding entries.
-        for (; j + 8 < numLags; j += 12)
-            updateChunkAvx2<3> (newest, a, squares, count, minLag + j, e + j, c + j);
+        // Four groups nearly fit their sums in the 16 registers; the last group may run
+        // into the padding entries.
+        for (; j + 12 < numLags; j += 16)
+            updateChunkAvx2<4> (newest, a, squares, count, minLag + j, e + j, c + j);
 
-        if (j + 4 < numLags)
+        if (j + 8 < numLags)
+            updateChunkAvx2<3> (newest, a, squares, count, minLag + j, e + j, c + j);
+        else if (j + 4 < numLags)
             updateChunkAvx2<2> (newest, a, squares, count, minLag + j, e + j, c + j);
         else if (j < numLags)
             updateChunkAvx2<1> (newest, a, squares, count, minLag + j, e + j, c + j);
