@@ -79,7 +79,78 @@ float interpolateOutputAt (const float* ring, int writePos, double t, double per
     return (a >= 0.0f && b >= 0.0f) ? asPeriodOutput ((float) ((a + (b - a) * d) * periodScale)) : -1.0f;
 }
 
+using LeastDifference = PitchDetector2::LeastDifference;
+
+LeastDifference leastDifferencePlain (const double* energy, const double* correlation, int numLags, double epsilon) noexcept
+{
+    LeastDifference result;
+
+    for (int j = 0; j < numLags; ++j)
+    {
+        const double difference = energy[j] - 2.0 * correlation[j];
+
+        if (difference < epsilon * energy[j] && difference < result.difference)
+        {
+            result.difference = difference;
+            result.index = j;
+        }
+    }
+
+    return result;
+}
+
 #if LUMENO_DETECTOR_AVX2
+/*  The same search four entries at a time: each lane keeps its own least difference and
+    the first entry that reached it, and the least of the lanes, first entry on a tie, is
+    the entry the plain search finds. Reads up to three padding entries, masked off. */
+__attribute__ ((target ("avx2"))) LeastDifference leastDifferenceAvx2 (const double* energy, const double* correlation,
+                                                                      int numLags, double epsilon) noexcept
+{
+    const auto epsilonV = _mm256_set1_pd (epsilon);
+    const auto two = _mm256_set1_pd (2.0);
+    const auto lastEntry = _mm256_set1_epi64x (numLags - 1);
+    auto entries = _mm256_setr_epi64x (0, 1, 2, 3);
+    auto least = _mm256_set1_pd (1.0e10);
+    auto leastEntry = _mm256_set1_epi64x (-1);
+
+    for (int j = 0; j < numLags; j += 4)
+    {
+        const auto e = _mm256_loadu_pd (energy + j);
+        const auto difference = _mm256_sub_pd (e, _mm256_mul_pd (two, _mm256_loadu_pd (correlation + j)));
+        const auto inRange = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (entries, lastEntry));
+        const auto better = _mm256_andnot_pd (inRange, _mm256_and_pd (_mm256_cmp_pd (difference, _mm256_mul_pd (epsilonV, e), _CMP_LT_OQ),
+                                                                       _mm256_cmp_pd (difference, least, _CMP_LT_OQ)));
+        least = _mm256_blendv_pd (least, difference, better);
+        leastEntry = _mm256_castpd_si256 (_mm256_blendv_pd (_mm256_castsi256_pd (leastEntry), _mm256_castsi256_pd (entries), better));
+        entries = _mm256_add_epi64 (entries, _mm256_set1_epi64x (4));
+    }
+
+    alignas (32) double lanes[4];
+    alignas (32) long long laneEntries[4];
+    _mm256_store_pd (lanes, least);
+    _mm256_store_si256 ((__m256i*) laneEntries, leastEntry);
+
+    LeastDifference result;
+
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        const auto entry = (int) laneEntries[lane];
+
+        if (entry >= 0 && (result.index < 0 || lanes[lane] < result.difference
+                           || (lanes[lane] == result.difference && entry < result.index)))
+        {
+            result.index = entry;
+            result.difference = lanes[lane];
+        }
+    }
+
+    // On a tie between +0 and -0 the value is the first entry's own.
+    if (result.index >= 0)
+        result.difference = energy[result.index] - 2.0 * correlation[result.index];
+
+    return result;
+}
+
 __attribute__ ((target ("avx2"))) int interpolateInputAvx2 (const float* ring, int writePos, double readPos, double step,
                                                           float* out, int k, int end) noexcept
 {
@@ -759,21 +830,24 @@ double PitchDetector2::interpolationOffset (double below, double centre, double 
     return std::isfinite (offset) ? juce::jlimit (-1.0, 1.0, offset) : 0.0;
 }
 
+PitchDetector2::LeastDifference PitchDetector2::findLeastDifference (const double* energy, const double* correlation, int numLags,
+                                                                    double epsilon) noexcept
+{
+#if LUMENO_DETECTOR_AVX2
+    if (lumeno::hasAvx2())
+        return leastDifferenceAvx2 (energy, correlation, numLags, epsilon);
+#endif
+    return leastDifferencePlain (energy, correlation, numLags, epsilon);
+}
+
 PitchDetector2::SearchResult PitchDetector2::searchWindow (LagWindow& window, double epsilon)
 {
     SearchResult result;
     const int numLags = window.getNumLags();
 
-    for (int j = 0; j < numLags; ++j)
-    {
-        const double difference = window.getDifference (j);
-
-        if (difference < epsilon * window.getEnergy (j) && difference < result.best)
-        {
-            result.best = difference;
-            result.index = j;
-        }
-    }
+    const auto least = findLeastDifference (window.getEnergies(), window.getCorrelations(), numLags, epsilon);
+    result.index = least.index;
+    result.best = least.difference;
 
     // A minimum at the edge of the window may lie outside it: not a usable pick.
     result.usable = result.index > 0 && result.index < numLags - 1;

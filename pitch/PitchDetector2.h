@@ -72,6 +72,18 @@ public:
         0 when it is not finite (flat or degenerate valleys). */
     static double interpolationOffset (double below, double centre, double above) noexcept;
 
+    /** Of entries 0 .. numLags - 1, the first with the least difference D = energy -
+        2 correlation among those with D < epsilon x energy and D < 1e10; index -1 and
+        difference 1e10 when there is none. Up to three entries beyond numLags are read
+        (a lag window's padding) and ignored. */
+    struct LeastDifference
+    {
+        int index = -1;
+        double difference = 1.0e10;
+    };
+
+    static LeastDifference findLeastDifference (const double* energy, const double* correlation, int numLags, double epsilon) noexcept;
+
     //==============================================================================
     // Inspection, for tests and displays; call under the parent's lock or with no audio
     // running.

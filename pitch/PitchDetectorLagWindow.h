@@ -86,6 +86,11 @@ public:
     double getCorrelation (int j) const noexcept { return correlation[(size_t) j]; }
     double getDifference (int j) const noexcept { return energy[(size_t) j] - 2.0 * correlation[(size_t) j]; }
 
+    /** All entries at once: getNumLags() of them, then up to three entries of padding,
+        readable and meaningless. */
+    const double* getEnergies() const noexcept { return energy.data(); }
+    const double* getCorrelations() const noexcept { return correlation.data(); }
+
     juce::int64 getZeroRun() const noexcept { return zeroRun; }
     int getSamplesSinceSignChange() const noexcept { return samplesSinceSignChange; }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -330,6 +331,79 @@ TEST (PitchDetector2, PlainLoopsGiveTheSameBitsAsTheAvx2Ones)
 
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_EQ (actual.channel[channel], expected.channel[channel]) << "channel " << channel;
+    }
+}
+
+//==============================================================================
+/*  The least-difference search over a window's entries, with every AVX2 lane layout and
+    tie that real signals rarely produce. Entries are (energy, correlation) pairs, so the
+    difference is energy - 2 correlation; three padding entries follow them. */
+struct LeastDifferenceCase
+{
+    const char* name;
+    double epsilon;
+    std::vector<std::pair<double, double>> entries;
+    int expectedIndex;
+};
+
+TEST (PitchDetector2, LeastDifferenceIsTheFirstOfTheLeastQualifyingEntries)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> poor { 1.0, 0.1 }, good { 1.0, 0.45 }, best { 1.0, 0.49 };
+
+    const LeastDifferenceCase cases[] = {
+        { "a single entry", 0.2, { best }, 0 },
+        { "none qualifies", 0.2, { poor, poor, poor, poor, poor }, -1 },
+        { "first of equal minima in other lanes", 0.2, { poor, good, poor, poor, poor, best, best, poor, poor, best }, 5 },
+        { "first of equal minima in one lane", 0.2, { poor, poor, best, poor, poor, poor, best, poor, poor }, 2 },
+        { "first of equal minima in a higher lane", 0.2, { poor, poor, poor, best, best, poor }, 3 },
+        { "a later lane holds the least", 0.2, { good, good, good, best, good, good, good, good, good, good, good, good, good }, 3 },
+        { "the last entry of thirteen", 0.2, { good, good, good, good, good, good, good, good, good, good, good, good, best }, 12 },
+        { "not a number never qualifies", 0.2, { { nan, 0.4 }, { 1.0, nan }, good, { nan, nan } }, 2 },
+        { "differences of 1e10 and above never qualify", 2.0, { { 3.0e10, 0.0 }, { 1.0e10, 0.0 } }, -1 },
+        { "all-zero sums never qualify", 0.2, { { 0.0, 0.0 }, { 0.0, 0.0 }, good }, 2 },
+    };
+
+    auto runCase = [] (const LeastDifferenceCase& c)
+    {
+        std::vector<double> energy, correlation;
+
+        for (auto [e, cor] : c.entries)
+        {
+            energy.push_back (e);
+            correlation.push_back (cor);
+        }
+
+        // Padding entries that would win if they were read as entries.
+        for (int k = 0; k < 3; ++k)
+        {
+            energy.push_back (1.0);
+            correlation.push_back (0.5);
+        }
+
+        return PitchDetector2::findLeastDifference (energy.data(), correlation.data(), (int) c.entries.size(), c.epsilon);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto found = runCase (c);
+        EXPECT_EQ (found.index, c.expectedIndex);
+
+        if (c.expectedIndex >= 0)
+        {
+            const auto [e, cor] = c.entries[(size_t) c.expectedIndex];
+            EXPECT_EQ (found.difference, e - 2.0 * cor);
+        }
+        else
+        {
+            EXPECT_EQ (found.difference, 1.0e10);
+        }
+
+        const PlainLoopsOnly plain;
+        const auto plainFound = runCase (c);
+        EXPECT_EQ (plainFound.index, found.index);
+        EXPECT_EQ (plainFound.difference, found.difference);
     }
 }
 
