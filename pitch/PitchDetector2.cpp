@@ -692,8 +692,7 @@ void PitchDetector2::analyseRun (float* channel0, float* channel1, int numSample
 void PitchDetector2::pushPendingTrackingSamples() noexcept
 {
     const int count = runAnalysed - runPushed;
-    trackingWindow.push (gatedRun.data() + runPushed, count);
-    octaveWindow.push (gatedRun.data() + runPushed, count);
+    LagWindow::push (trackingWindow, octaveWindow, gatedRun.data() + runPushed, count);
     runPushed = runAnalysed;
 }
 

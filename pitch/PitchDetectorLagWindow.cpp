@@ -333,7 +333,49 @@ int PitchDetectorLagWindow::chunkLimit() const noexcept
     return (int) std::clamp (room, (juce::int64) 0, (juce::int64) chunkSize);
 }
 
+void PitchDetectorLagWindow::push (PitchDetectorLagWindow& first, PitchDetectorLagWindow& second, const float* samples,
+                                   int count) noexcept
+{
+    // The per-sample bookkeeping depends on the samples and on this state only.
+    if (first.zeroRun != second.zeroRun || first.samplesSinceSignChange != second.samplesSinceSignChange
+        || first.previousSample != second.previousSample)
+    {
+        first.push (samples, count);
+        second.push (samples, count);
+        return;
+    }
+
+    while (count > 0)
+    {
+        const int n = std::min ({ count, first.chunkLimit(), second.chunkLimit() });
+
+        if (n < 1)
+        {
+            first.push (*samples);
+            second.push (*samples);
+            ++samples;
+            --count;
+            continue;
+        }
+
+        const int firstPosition = first.writePos, secondPosition = second.writePos;
+        const auto live = first.prepareChunk (samples, n);
+        second.takeChunkFrom (first, n);
+        first.updateChunkSums (first, firstPosition, n, live);
+        second.updateChunkSums (first, secondPosition, n, live);
+        samples += n;
+        count -= n;
+    }
+}
+
 void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcept
+{
+    const int firstPosition = writePos;
+    const auto live = prepareChunk (samples, count);
+    updateChunkSums (*this, firstPosition, count, live);
+}
+
+PitchDetectorLagWindow::ChunkLiveness PitchDetectorLagWindow::prepareChunk (const float* samples, int count) noexcept
 {
     const int firstPosition = writePos;
     int highestFirstLive = 1;
@@ -369,11 +411,32 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
     samplesSinceSignChange = sinceSignChange;
     previousSample = previous;
     writePos = (firstPosition + count) & historyMask;
+    return { highestFirstLive, chunkFirstLiveLags[(size_t) count - 1] };
+}
 
+void PitchDetectorLagWindow::takeChunkFrom (const PitchDetectorLagWindow& source, int count) noexcept
+{
+    float* const newestCopy = history.data() + writePos;
+
+    for (int s = 0; s < count; ++s)
+    {
+        newestCopy[s] = source.chunkSamples[(size_t) s];
+        newestCopy[s + historySize] = source.chunkSamples[(size_t) s];
+    }
+
+    zeroRun = source.zeroRun;
+    samplesSinceSignChange = source.samplesSinceSignChange;
+    previousSample = source.previousSample;
+    writePos = (writePos + count) & historyMask;
+}
+
+void PitchDetectorLagWindow::updateChunkSums (const PitchDetectorLagWindow& chunk, int firstPosition, int count,
+                                              ChunkLiveness live) noexcept
+{
     // Entries below the last sample's first live lag end the chunk at 0, whatever came
     // before; those a previous push left at 0 still are.
     auto entryOf = [this] (juce::int64 lag) { return (int) std::clamp (lag - minLag, (juce::int64) 0, (juce::int64) numLags); };
-    const int firstLive = entryOf (chunkFirstLiveLags[(size_t) count - 1]);
+    const int firstLive = entryOf (live.last);
 
     if (firstLive > zeroedEntries)
         clearEntries (zeroedEntries, firstLive);
@@ -382,13 +445,14 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
 
     // Entries that some sample of the chunk clears, one lag at a time; the rest, live for
     // the whole chunk, four lags at a time.
-    const int alwaysLive = std::max (firstLive, entryOf (highestFirstLive));
+    const int alwaysLive = std::max (firstLive, entryOf (live.highest));
     const float* const newest = history.data() + firstPosition + historySize;
 
     if (alwaysLive > firstLive)
-        updateChunkPartlyLive (newest, firstLive, alwaysLive, count);
-    const float* const a = chunkSamples.data();
-    const double* const squares = chunkSquares.data();
+        updateChunkPartlyLive (chunk, newest, firstLive, alwaysLive, count);
+
+    const float* const a = chunk.chunkSamples.data();
+    const double* const squares = chunk.chunkSquares.data();
     auto* e = energy.data();
     auto* c = correlation.data();
     int j = alwaysLive;
@@ -416,7 +480,8 @@ void PitchDetectorLagWindow::pushChunk (const float* samples, int count) noexcep
         updateLagOverChunk (newest, a, squares, count, minLag + j, e[j], c[j]);
 }
 
-void PitchDetectorLagWindow::updateChunkPartlyLive (const float* newest, int firstEntry, int endEntry, int count) noexcept
+void PitchDetectorLagWindow::updateChunkPartlyLive (const PitchDetectorLagWindow& chunk, const float* newest, int firstEntry,
+                                                    int endEntry, int count) noexcept
 {
     for (int j = firstEntry; j < endEntry; ++j)
     {
@@ -425,17 +490,17 @@ void PitchDetectorLagWindow::updateChunkPartlyLive (const float* newest, int fir
 
         for (int s = 0; s < count; ++s)
         {
-            if (lag < chunkFirstLiveLags[(size_t) s])
+            if (lag < chunk.chunkFirstLiveLags[(size_t) s])
             {
                 e = c = 0.0;
                 continue;
             }
 
-            const float a = chunkSamples[(size_t) s];
+            const float a = chunk.chunkSamples[(size_t) s];
             const float p = newest[s - lag];
             const float q = newest[s - 2 * lag];
 
-            e = flushed (e + (chunkSquares[(size_t) s] - (double) (q * q)));
+            e = flushed (e + (chunk.chunkSquares[(size_t) s] - (double) (q * q)));
             c = flushed (c + ((double) (a * p) - (double) (p * q)));
         }
 

@@ -54,6 +54,10 @@ public:
     /** Adds count samples, with exactly the result of pushing them one at a time. */
     void push (const float* samples, int count) noexcept;
 
+    /** Adds the same samples to two windows, exactly as two calls of push would; the
+        per-sample bookkeeping is shared when both windows' zero runs and signs agree. */
+    static void push (PitchDetectorLagWindow& first, PitchDetectorLagWindow& second, const float* samples, int count) noexcept;
+
     /** Moves the range down (up) by up to k lags, keeping the sums of the lags that stay in
         range and evaluating the entering ones directly. Stops at lag 2 (4096). */
     void shiftDown (int k);
@@ -113,8 +117,18 @@ private:
     __attribute__ ((noinline)) void updateWrappingLags (float a, int firstLive) noexcept;
     void resizeEntries (int newNumLags);
     int chunkLimit() const noexcept;
+    // The least lag that the chunk's last sample, and that every sample, leaves live.
+    struct ChunkLiveness
+    {
+        int highest, last;
+    };
+
     void pushChunk (const float* samples, int count) noexcept;
-    void updateChunkPartlyLive (const float* newest, int firstEntry, int endEntry, int count) noexcept;
+    ChunkLiveness prepareChunk (const float* samples, int count) noexcept;
+    void takeChunkFrom (const PitchDetectorLagWindow& source, int count) noexcept;
+    void updateChunkSums (const PitchDetectorLagWindow& chunk, int firstPosition, int count, ChunkLiveness live) noexcept;
+    void updateChunkPartlyLive (const PitchDetectorLagWindow& chunk, const float* newest, int firstEntry, int endEntry,
+                                int count) noexcept;
 
     // The ring twice over: push() reads a lag's samples without wrapping them.
     std::array<float, 2 * historySize> history {};

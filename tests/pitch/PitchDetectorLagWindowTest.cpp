@@ -323,6 +323,17 @@ TEST_P (LagWindowRunPush, EqualsPushingOneSampleAtATime)
     for (auto* window : { &single, &run })
         window->setLagRange (param.lo, param.hi);
 
+    // Two windows pushed together (as the tracking and octave windows are): the second on
+    // half the lags, and while their zero runs differ, each on its own.
+    LagWindow pairFirst, pairSecond, singleSecond;
+    pairFirst.setLagRange (param.lo, param.hi);
+
+    for (auto* window : { &pairSecond, &singleSecond })
+    {
+        window->setLagRange (param.lo / 2, param.hi / 2);
+        window->push (0.25f);
+    }
+
     // Long enough for the history ring to wrap during a run.
     const auto signal = awkwardSignal (20000);
     size_t pushed = 0;
@@ -335,8 +346,15 @@ TEST_P (LagWindowRunPush, EqualsPushingOneSampleAtATime)
             single.push (signal[pushed + i]);
 
         run.push (signal.data() + pushed, (int) count);
+
+        for (size_t i = 0; i < count; ++i)
+            singleSecond.push (signal[pushed + i]);
+
+        LagWindow::push (pairFirst, pairSecond, signal.data() + pushed, (int) count);
         pushed += count;
         expectSameState (single, run, pushed);
+        expectSameState (single, pairFirst, pushed);
+        expectSameState (singleSecond, pairSecond, pushed);
 
         if (HasFatalFailure())
             return;
@@ -344,8 +362,8 @@ TEST_P (LagWindowRunPush, EqualsPushingOneSampleAtATime)
         // The sums survive a shift between runs the same way.
         if (k == 40)
         {
-            single.shiftUp (1);
-            run.shiftUp (1);
+            for (auto* window : { &single, &run, &pairFirst, &pairSecond, &singleSecond })
+                window->shiftUp (1);
         }
     }
 }
