@@ -36,6 +36,26 @@ float asPeriodOutput (float value) noexcept
     return (value >= 2.0f && value <= std::numeric_limits<float>::max()) ? value : -1.0f;
 }
 
+/** asPeriodOutput() over an array; four at a time where SSE2 is the baseline. */
+void toPeriodOutputs (float* values, int numValues) noexcept
+{
+    int i = 0;
+
+#if defined(__SSE2__)
+    const auto two = _mm_set1_ps (2.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max()), minusOne = _mm_set1_ps (-1.0f);
+
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const auto v = _mm_loadu_ps (values + i);
+        const auto isPeriod = _mm_and_ps (_mm_cmpge_ps (v, two), _mm_cmple_ps (v, largest)); // false for NaN
+        _mm_storeu_ps (values + i, _mm_or_ps (_mm_and_ps (isPeriod, v), _mm_andnot_ps (isPeriod, minusOne)));
+    }
+#endif
+
+    for (; i < numValues; ++i)
+        values[i] = asPeriodOutput (values[i]);
+}
+
 //==============================================================================
 /*  The resampler's two interpolators. Each has a plain loop and a four-lane one for AVX2
     with the same operations per lane (no fused multiply-add), so both give the same bits;
@@ -649,6 +669,7 @@ void PitchDetector2::analyseRun (float* channel0, float* channel1, int numSample
     }
 
     runAnalysed = runPushed = 0;
+    runStartDelayPos = delayWritePos;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -683,10 +704,17 @@ void PitchDetector2::analyseRun (float* channel0, float* channel1, int numSample
             }
         }
 
-        writeOutput (channel0, channel1, i, lossSample);
+        if (lossSample && latencySamples > 0 && useLatencyForMinNoteLength)
+            eraseShortNote();
+
+        const float p = (float) period;
+        periodRun[0][(size_t) i] = p;
+        periodRun[1][(size_t) i] = p;
+        noteLengthRun[(size_t) i] = noteLength;
     }
 
     pushPendingTrackingSamples();
+    writeRunOutput (channel0, channel1, numSamples);
 }
 
 void PitchDetector2::pushPendingTrackingSamples() noexcept
@@ -918,11 +946,11 @@ bool PitchDetector2::runTrackingStep()
         const int count = (int) juce::jmin (noteLength, (juce::int64) octaveLookahead, (juce::int64) latencySamples);
         const float factor = octaveUp ? 0.5f : 2.0f;
 
-        for (auto& line : delayLines)
+        for (int track = 0; track < 2; ++track)
         {
             for (int k = 1; k <= count; ++k)
             {
-                auto& entry = line[(size_t) ((delayWritePos - k + latencySamples) % latencySamples)];
+                auto& entry = periodWrittenBefore (track, k);
 
                 if (entry >= 0.0f)
                     entry *= factor;
@@ -933,50 +961,21 @@ bool PitchDetector2::runTrackingStep()
     return false;
 }
 
-void PitchDetector2::writeOutput (float* channel0, float* channel1, int i, bool lossSample)
+float& PitchDetector2::periodWrittenBefore (int track, int k) noexcept
 {
-    const float p = (float) period;
-    float values[2];
+    // Samples of this run are still in the run's array; earlier ones are in the line,
+    // which the run has not advanced yet.
+    const int runIndex = runAnalysed - 1 - k;
 
-    if (latencySamples <= 0)
-    {
-        for (int track = 0; track < 2; ++track)
-            values[track] = noteLength < minNoteLength[track] ? -1.0f : p;
-    }
-    else
-    {
-        const int w = delayWritePos;
+    if (runIndex >= 0)
+        return periodRun[(size_t) track][(size_t) runIndex];
 
-        for (int track = 0; track < 2; ++track)
-        {
-            const float delayed = delayLines[track][(size_t) w];
-
-            if (useLatencyForMinNoteLength)
-                values[track] = delayed;
-            else
-                values[track] = noteLength < minNoteLength[track] ? -1.0f : delayed;
-        }
-
-        if (useLatencyForMinNoteLength && lossSample)
-            eraseShortNote();
-
-        for (auto& line : delayLines)
-            line[(size_t) w] = p;
-
-        delayWritePos = (w + 1 >= latencySamples) ? 0 : w + 1;
-    }
-
-    channel0[i] = asPeriodOutput (values[0]);
-
-    if (channel1 != nullptr)
-        channel1[i] = asPeriodOutput (values[1]);
+    return delayLines[track][(size_t) ((runStartDelayPos + runIndex + latencySamples) % latencySamples)];
 }
 
 void PitchDetector2::eraseShortNote() noexcept
 {
     // A note lost before its minimum length is erased before any of it leaves.
-    const int w = delayWritePos;
-
     for (int track = 0; track < 2; ++track)
     {
         if (noteLength > 0 && noteLength < minNoteLength[track])
@@ -984,7 +983,72 @@ void PitchDetector2::eraseShortNote() noexcept
             const int count = (int) juce::jmin (noteLength, (juce::int64) latencySamples);
 
             for (int k = 1; k <= count; ++k)
-                delayLines[track][(size_t) ((w - k + latencySamples) % latencySamples)] = -1.0f;
+                periodWrittenBefore (track, k) = -1.0f;
         }
     }
+}
+
+/*  The output of a run, once its sample loop has recorded every sample's period. A change
+    at sample i reaches only values that leave at i or later (the erasure reaches fewer
+    than latencySamples back; the octave rescale, which may reach the value leaving at i,
+    comes before it leaves), so reading them all at the end gives what reading each at
+    its own sample would. */
+void PitchDetector2::writeRunOutput (float* channel0, float* channel1, int numSamples) noexcept
+{
+    float* const outputs[2] = { channel0, channel1 };
+
+    for (int track = 0; track < 2; ++track)
+    {
+        float* const out = outputs[track];
+
+        if (out == nullptr)
+            continue;
+
+        const float* const periods = periodRun[(size_t) track].data();
+        bool shortNotesUnvoiced = true;
+
+        if (latencySamples <= 0)
+        {
+            std::copy (periods, periods + numSamples, out);
+        }
+        else
+        {
+            // What leaves the line first, then what this run wrote latencySamples ago.
+            const auto& line = delayLines[track];
+            const int fromLine = juce::jmin (numSamples, latencySamples);
+            const int beforeWrap = juce::jmin (fromLine, latencySamples - runStartDelayPos);
+            std::copy (line.begin() + runStartDelayPos, line.begin() + runStartDelayPos + beforeWrap, out);
+            std::copy (line.begin(), line.begin() + (fromLine - beforeWrap), out + beforeWrap);
+            std::copy (periods, periods + (numSamples - fromLine), out + fromLine);
+            shortNotesUnvoiced = ! useLatencyForMinNoteLength;
+        }
+
+        if (shortNotesUnvoiced)
+        {
+            const auto minimum = (juce::int64) minNoteLength[track];
+
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = noteLengthRun[(size_t) i] < minimum ? -1.0f : out[i];
+        }
+
+        toPeriodOutputs (out, numSamples);
+    }
+
+    if (latencySamples <= 0)
+        return;
+
+    // The line keeps the run's last values, in the places they were written to.
+    const int first = juce::jmax (0, numSamples - latencySamples);
+    const int position = (int) (((juce::int64) runStartDelayPos + first) % latencySamples);
+    const int beforeWrap = juce::jmin (numSamples - first, latencySamples - position);
+
+    for (int track = 0; track < 2; ++track)
+    {
+        auto& line = delayLines[track];
+        const float* const periods = periodRun[(size_t) track].data() + first;
+        std::copy (periods, periods + beforeWrap, line.begin() + position);
+        std::copy (periods + beforeWrap, periods + (numSamples - first), line.begin());
+    }
+
+    delayWritePos = (int) (((juce::int64) runStartDelayPos + numSamples) % latencySamples);
 }

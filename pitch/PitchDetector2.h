@@ -115,8 +115,9 @@ private:
     void analyseRun (float* out0, float* out1, int numSamples);
     void pushPendingTrackingSamples() noexcept;
     void pushPendingDetectionSamples() noexcept;
-    inline void writeOutput (float* out0, float* out1, int i, bool lossSample);
-    __attribute__ ((noinline)) void eraseShortNote() noexcept;
+    float& periodWrittenBefore (int track, int k) noexcept;
+    void eraseShortNote() noexcept;
+    void writeRunOutput (float* out0, float* out1, int numSamples) noexcept;
 
     //==============================================================================
     juce::AudioParameterBool* runAt44100 = nullptr;
@@ -167,6 +168,12 @@ private:
     static constexpr int runCapacity = 256;
     std::array<float, runCapacity> gatedRun {}, filteredRun {}, pendingDetection {};
     int runAnalysed = 0, runPushed = 0;   // samples of the run analysed, pushed into the windows
+
+    // Each sample's period (per track, as erasures and rescales leave it) and note length,
+    // for the output stage at the end of the run; the delay lines as they were before it.
+    std::array<std::array<float, runCapacity>, 2> periodRun {};
+    std::array<juce::int64, runCapacity> noteLengthRun {};
+    int runStartDelayPos = 0;
     int numPendingDetection = 0;
     juce::dsp::IIR::Coefficients<float> decimationCoefficients;   // a second-order low-pass
     float decimationState[2] {};
