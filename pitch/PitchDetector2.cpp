@@ -119,7 +119,34 @@ LeastDifference leastDifferencePlain (const double* energy, const double* correl
     return result;
 }
 
+int firstQualifyingPlain (const double* energy, const double* correlation, int j, int numLags, double epsilon) noexcept
+{
+    while (j < numLags && ! (energy[j] - 2.0 * correlation[j] < epsilon * energy[j]))
+        ++j;
+
+    return juce::jmin (j, numLags);
+}
+
 #if LUMENO_DETECTOR_AVX2
+__attribute__ ((target ("avx2"))) int firstQualifyingAvx2 (const double* energy, const double* correlation, int j, int numLags,
+                                                         double epsilon) noexcept
+{
+    const auto epsilonV = _mm256_set1_pd (epsilon);
+    const auto two = _mm256_set1_pd (2.0);
+
+    for (; j < numLags; j += 4)
+    {
+        const auto e = _mm256_loadu_pd (energy + j);
+        const auto difference = _mm256_sub_pd (e, _mm256_mul_pd (two, _mm256_loadu_pd (correlation + j)));
+        const int qualifying = _mm256_movemask_pd (_mm256_cmp_pd (difference, _mm256_mul_pd (epsilonV, e), _CMP_LT_OQ));
+
+        if (qualifying != 0)
+            return juce::jmin (numLags, j + __builtin_ctz ((unsigned) qualifying));
+    }
+
+    return numLags;
+}
+
 /*  The same search four entries at a time: each lane keeps its own least difference and
     the first entry that reached it, and the least of the lanes, first entry on a tie, is
     the entry the plain search finds. Reads up to three padding entries, masked off. */
@@ -743,20 +770,20 @@ void PitchDetector2::runDetection()
     const int half = (hi - lo) / 2;
     const int samplesSinceSignChange = window.getSamplesSinceSignChange();
 
-    auto difference = [&] (int lag) { return window.getDifference (lag - lo); };
     auto normalised = [&] (int lag) { return window.getDifference (lag - lo) / window.getEnergy (lag - lo); };
 
     int first = 0, second = 0;
     bool haveFirst = false, haveSecond = false;
 
-    for (int m = lo; m <= hi; ++m)
+    // Lags below the samples since the last sign change need not be looked at.
+    const int lowestCandidate = window.requiresZeroCrossing ? juce::jmax (lo, samplesSinceSignChange) : lo;
+    auto nextCandidate = [&] (int lag)
     {
-        if (window.requiresZeroCrossing && m < samplesSinceSignChange)
-            continue;
+        return lo + findFirstQualifying (window.getEnergies(), window.getCorrelations(), lag - lo, hi - lo + 1, epsilon);
+    };
 
-        if (! (difference (m) < epsilon * window.getEnergy (m - lo)))
-            continue;
-
+    for (int m = nextCandidate (lowestCandidate); m <= hi; m = nextCandidate (m + 1))
+    {
         int valley = m, resume = m;
 
         if (window.valleyMode == LagWindow::valleyLocalDescent)
@@ -865,6 +892,15 @@ PitchDetector2::LeastDifference PitchDetector2::findLeastDifference (const doubl
         return leastDifferenceAvx2 (energy, correlation, numLags, epsilon);
 #endif
     return leastDifferencePlain (energy, correlation, numLags, epsilon);
+}
+
+int PitchDetector2::findFirstQualifying (const double* energy, const double* correlation, int from, int numLags, double epsilon) noexcept
+{
+#if LUMENO_DETECTOR_AVX2
+    if (lumeno::hasAvx2())
+        return firstQualifyingAvx2 (energy, correlation, from, numLags, epsilon);
+#endif
+    return firstQualifyingPlain (energy, correlation, from, numLags, epsilon);
 }
 
 PitchDetector2::SearchResult PitchDetector2::searchWindow (LagWindow& window, double epsilon)

@@ -84,6 +84,10 @@ public:
 
     static LeastDifference findLeastDifference (const double* energy, const double* correlation, int numLags, double epsilon) noexcept;
 
+    /** The first entry from `from` on (up to numLags - 1) with D < epsilon x energy, or
+        numLags when there is none; reads padding like findLeastDifference. */
+    static int findFirstQualifying (const double* energy, const double* correlation, int from, int numLags, double epsilon) noexcept;
+
     //==============================================================================
     // Inspection, for tests and displays; call under the parent's lock or with no audio
     // running.

@@ -407,6 +407,32 @@ TEST (PitchDetector2, LeastDifferenceIsTheFirstOfTheLeastQualifyingEntries)
     }
 }
 
+TEST (PitchDetector2, FirstQualifyingEntryIsFoundFromAnyStart)
+{
+    // Entries 3, 4 and 9 qualify (difference below 0.2 x energy); of the three padding
+    // entries, the second and third would qualify if they were read as entries.
+    const std::vector<double> energy { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+    const std::vector<double> correlation { 0, 0.1, 0.3, 0.45, 0.49, 0.2, 0.1, 0, 0.3, 0.45, 0.1, 0, 0.5, 0.5 };
+    const int numLags = 11;
+
+    struct Case { int from, expected; };
+    const Case cases[] = { { 0, 3 }, { 3, 3 }, { 4, 4 }, { 5, 9 }, { 7, 9 }, { 10, numLags }, { numLags, numLags }, { 40, numLags } };
+
+    for (const bool plainOnly : { false, true })
+    {
+        std::optional<PlainLoopsOnly> plain;
+
+        if (plainOnly)
+            plain.emplace();
+
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (PitchDetector2::findFirstQualifying (energy.data(), correlation.data(), c.from, numLags, 0.2), c.expected)
+                << "from " << c.from << (plainOnly ? " plain" : "");
+        }
+    }
+}
+
 //==============================================================================
 struct ContractCase
 {
