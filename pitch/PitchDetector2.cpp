@@ -147,53 +147,50 @@ __attribute__ ((target ("avx2"))) int firstQualifyingAvx2 (const double* energy,
     return numLags;
 }
 
-/*  The same search four entries at a time: each lane keeps its own least difference and
-    the first entry that reached it, and the least of the lanes, first entry on a tie, is
-    the entry the plain search finds. Reads up to three padding entries, masked off. */
+/** Entries j .. j + 3: the differences that qualify, +inf in every other lane. */
+__attribute__ ((target ("avx2"), always_inline)) inline __m256d qualifyingDifferences (const double* energy, const double* correlation,
+                                                                                     int j, int numLags, double epsilon) noexcept
+{
+    const auto e = _mm256_loadu_pd (energy + j);
+    const auto difference = _mm256_sub_pd (e, _mm256_mul_pd (_mm256_set1_pd (2.0), _mm256_loadu_pd (correlation + j)));
+    const auto inRange = _mm256_cmp_pd (_mm256_add_pd (_mm256_set1_pd ((double) j), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0)),
+                                        _mm256_set1_pd ((double) numLags), _CMP_LT_OQ);
+    const auto qualifies = _mm256_and_pd (inRange, _mm256_cmp_pd (difference, _mm256_mul_pd (_mm256_set1_pd (epsilon), e), _CMP_LT_OQ));
+    return _mm256_blendv_pd (_mm256_set1_pd (std::numeric_limits<double>::infinity()), difference, qualifies);
+}
+
+/*  The same search four entries at a time: the least qualifying difference first, then
+    the first qualifying entry that equals it. Reads up to three padding entries, masked
+    off. */
 __attribute__ ((target ("avx2"))) LeastDifference leastDifferenceAvx2 (const double* energy, const double* correlation,
                                                                       int numLags, double epsilon) noexcept
 {
-    const auto epsilonV = _mm256_set1_pd (epsilon);
-    const auto two = _mm256_set1_pd (2.0);
-    const auto lastEntry = _mm256_set1_epi64x (numLags - 1);
-    auto entries = _mm256_setr_epi64x (0, 1, 2, 3);
     auto least = _mm256_set1_pd (1.0e10);
-    auto leastEntry = _mm256_set1_epi64x (-1);
 
     for (int j = 0; j < numLags; j += 4)
-    {
-        const auto e = _mm256_loadu_pd (energy + j);
-        const auto difference = _mm256_sub_pd (e, _mm256_mul_pd (two, _mm256_loadu_pd (correlation + j)));
-        const auto inRange = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (entries, lastEntry));
-        const auto better = _mm256_andnot_pd (inRange, _mm256_and_pd (_mm256_cmp_pd (difference, _mm256_mul_pd (epsilonV, e), _CMP_LT_OQ),
-                                                                       _mm256_cmp_pd (difference, least, _CMP_LT_OQ)));
-        least = _mm256_blendv_pd (least, difference, better);
-        leastEntry = _mm256_castpd_si256 (_mm256_blendv_pd (_mm256_castsi256_pd (leastEntry), _mm256_castsi256_pd (entries), better));
-        entries = _mm256_add_epi64 (entries, _mm256_set1_epi64x (4));
-    }
+        least = _mm256_min_pd (qualifyingDifferences (energy, correlation, j, numLags, epsilon), least);
 
-    alignas (32) double lanes[4];
-    alignas (32) long long laneEntries[4];
-    _mm256_store_pd (lanes, least);
-    _mm256_store_si256 ((__m256i*) laneEntries, leastEntry);
+    const auto pairs = _mm256_min_pd (least, _mm256_permute4x64_pd (least, 0x4e));
+    const auto lowest = _mm256_min_pd (pairs, _mm256_permute_pd (pairs, 0x5));
 
     LeastDifference result;
 
-    for (int lane = 0; lane < 4; ++lane)
-    {
-        const auto entry = (int) laneEntries[lane];
+    if (! (_mm256_cvtsd_f64 (lowest) < 1.0e10))
+        return result;
 
-        if (entry >= 0 && (result.index < 0 || lanes[lane] < result.difference
-                           || (lanes[lane] == result.difference && entry < result.index)))
+    for (int j = 0; j < numLags; j += 4)
+    {
+        const auto differences = qualifyingDifferences (energy, correlation, j, numLags, epsilon);
+        const int equal = _mm256_movemask_pd (_mm256_cmp_pd (differences, lowest, _CMP_EQ_OQ));
+
+        if (equal != 0)
         {
-            result.index = entry;
-            result.difference = lanes[lane];
+            // The entry's own value: on a tie of +0 and -0 the first one's sign.
+            result.index = j + __builtin_ctz ((unsigned) equal);
+            result.difference = energy[result.index] - 2.0 * correlation[result.index];
+            return result;
         }
     }
-
-    // On a tie between +0 and -0 the value is the first entry's own.
-    if (result.index >= 0)
-        result.difference = energy[result.index] - 2.0 * correlation[result.index];
 
     return result;
 }
