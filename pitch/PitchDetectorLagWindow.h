@@ -117,7 +117,8 @@ private:
     __attribute__ ((noinline)) void updateWrappingLags (float a, int firstLive) noexcept;
     void resizeEntries (int newNumLags);
     int chunkLimit() const noexcept;
-    // The least lag that the chunk's last sample, and that every sample, leaves live.
+
+    // The least lag that every sample of a chunk leaves live, and that its last one does.
     struct ChunkLiveness
     {
         int highest, last;
