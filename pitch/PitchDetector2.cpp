@@ -2,9 +2,15 @@
 
 #include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
+#include "pitch/CpuFeatures.h"
 
 #include <cmath>
 #include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+ #include <immintrin.h>
+ #define LUMENO_DETECTOR_AVX2 1
+#endif
 
 namespace
 {
@@ -29,6 +35,236 @@ float asPeriodOutput (float value) noexcept
 {
     return (value >= 2.0f && value <= std::numeric_limits<float>::max()) ? value : -1.0f;
 }
+
+/** asPeriodOutput() over an array; four at a time where SSE2 is the baseline. */
+void toPeriodOutputs (float* values, int numValues) noexcept
+{
+    int i = 0;
+
+#if defined(__SSE2__)
+    const auto two = _mm_set1_ps (2.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max()), minusOne = _mm_set1_ps (-1.0f);
+
+    for (; i + 4 <= numValues; i += 4)
+    {
+        const auto v = _mm_loadu_ps (values + i);
+        const auto isPeriod = _mm_and_ps (_mm_cmpge_ps (v, two), _mm_cmple_ps (v, largest)); // false for NaN
+        _mm_storeu_ps (values + i, _mm_or_ps (_mm_and_ps (isPeriod, v), _mm_andnot_ps (isPeriod, minusOne)));
+    }
+#endif
+
+    for (; i < numValues; ++i)
+        values[i] = asPeriodOutput (values[i]);
+}
+
+//==============================================================================
+/*  The resampler's two interpolators. Each has a plain loop and a four-lane one for AVX2
+    with the same operations per lane (no fused multiply-add), so both give the same bits;
+    the four-lane loops return how far they got and the plain ones finish. */
+
+/** 4-point Lagrange interpolation of the input ring at readPos + k step host samples,
+    about five samples behind writePos, for k in [k, end). */
+void interpolateInput (const float* ring, int writePos, double readPos, double step, float* out, int k, int end) noexcept
+{
+    for (; k < end; ++k)
+    {
+        const double t = readPos + k * step;
+        const double u = std::floor (t);
+        const float d = (float) (t - u);
+        const int base = writePos + (int) u - 5;
+
+        const float x0 = ring[(size_t) (base & ringMask)];
+        const float x1 = ring[(size_t) ((base + 1) & ringMask)];
+        const float x2 = ring[(size_t) ((base + 2) & ringMask)];
+        const float x3 = ring[(size_t) ((base + 3) & ringMask)];
+
+        const float dm1 = d - 1.0f, dm2 = d - 2.0f, dm3 = d - 3.0f;
+        out[k] = -(dm1 * dm2 * dm3) / 6.0f * x0
+                 + d * dm2 * dm3 / 2.0f * x1
+                 - d * dm1 * dm3 / 2.0f * x2
+                 + d * dm1 * dm2 / 6.0f * x3;
+    }
+}
+
+/** Linear interpolation of one period track at t analysis samples (t + writePos in the
+    ring), scaled to host samples; a pair with an unvoiced side is unvoiced, never a blend. */
+float interpolateOutputAt (const float* ring, int writePos, double t, double periodScale) noexcept
+{
+    const double u = std::floor (t);
+    const double d = t - u;
+    const int index = writePos + (int) u;
+
+    const float a = ring[(size_t) ((index - 1) & ringMask)];
+    const float b = ring[(size_t) (index & ringMask)];
+
+    return (a >= 0.0f && b >= 0.0f) ? asPeriodOutput ((float) ((a + (b - a) * d) * periodScale)) : -1.0f;
+}
+
+using LeastDifference = PitchDetector2::LeastDifference;
+
+LeastDifference leastDifferencePlain (const double* energy, const double* correlation, int numLags, double epsilon) noexcept
+{
+    LeastDifference result;
+
+    for (int j = 0; j < numLags; ++j)
+    {
+        const double difference = energy[j] - 2.0 * correlation[j];
+
+        if (difference < epsilon * energy[j] && difference < result.difference)
+        {
+            result.difference = difference;
+            result.index = j;
+        }
+    }
+
+    return result;
+}
+
+int firstQualifyingPlain (const double* energy, const double* correlation, int j, int numLags, double epsilon) noexcept
+{
+    while (j < numLags && ! (energy[j] - 2.0 * correlation[j] < epsilon * energy[j]))
+        ++j;
+
+    return juce::jmin (j, numLags);
+}
+
+#if LUMENO_DETECTOR_AVX2
+__attribute__ ((target ("avx2"))) int firstQualifyingAvx2 (const double* energy, const double* correlation, int j, int numLags,
+                                                         double epsilon) noexcept
+{
+    const auto epsilonV = _mm256_set1_pd (epsilon);
+    const auto two = _mm256_set1_pd (2.0);
+
+    for (; j < numLags; j += 4)
+    {
+        const auto e = _mm256_loadu_pd (energy + j);
+        const auto difference = _mm256_sub_pd (e, _mm256_mul_pd (two, _mm256_loadu_pd (correlation + j)));
+        const int qualifying = _mm256_movemask_pd (_mm256_cmp_pd (difference, _mm256_mul_pd (epsilonV, e), _CMP_LT_OQ));
+
+        if (qualifying != 0)
+            return juce::jmin (numLags, j + __builtin_ctz ((unsigned) qualifying));
+    }
+
+    return numLags;
+}
+
+/** Entries j .. j + 3: the differences that qualify, +inf in every other lane. */
+__attribute__ ((target ("avx2"), always_inline)) inline __m256d qualifyingDifferences (const double* energy, const double* correlation,
+                                                                                     int j, int numLags, double epsilon) noexcept
+{
+    const auto e = _mm256_loadu_pd (energy + j);
+    const auto difference = _mm256_sub_pd (e, _mm256_mul_pd (_mm256_set1_pd (2.0), _mm256_loadu_pd (correlation + j)));
+    const auto inRange = _mm256_cmp_pd (_mm256_add_pd (_mm256_set1_pd ((double) j), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0)),
+                                        _mm256_set1_pd ((double) numLags), _CMP_LT_OQ);
+    const auto qualifies = _mm256_and_pd (inRange, _mm256_cmp_pd (difference, _mm256_mul_pd (_mm256_set1_pd (epsilon), e), _CMP_LT_OQ));
+    return _mm256_blendv_pd (_mm256_set1_pd (std::numeric_limits<double>::infinity()), difference, qualifies);
+}
+
+/*  The same search four entries at a time: the least qualifying difference first, then
+    the first qualifying entry that equals it. Reads up to three padding entries, masked
+    off. */
+__attribute__ ((target ("avx2"))) LeastDifference leastDifferenceAvx2 (const double* energy, const double* correlation,
+                                                                      int numLags, double epsilon) noexcept
+{
+    auto least = _mm256_set1_pd (1.0e10);
+
+    for (int j = 0; j < numLags; j += 4)
+        least = _mm256_min_pd (qualifyingDifferences (energy, correlation, j, numLags, epsilon), least);
+
+    const auto pairs = _mm256_min_pd (least, _mm256_permute4x64_pd (least, 0x4e));
+    const auto lowest = _mm256_min_pd (pairs, _mm256_permute_pd (pairs, 0x5));
+
+    LeastDifference result;
+
+    if (! (_mm256_cvtsd_f64 (lowest) < 1.0e10))
+        return result;
+
+    for (int j = 0; j < numLags; j += 4)
+    {
+        const auto differences = qualifyingDifferences (energy, correlation, j, numLags, epsilon);
+        const int equal = _mm256_movemask_pd (_mm256_cmp_pd (differences, lowest, _CMP_EQ_OQ));
+
+        if (equal != 0)
+        {
+            // The entry's own value: on a tie of +0 and -0 the first one's sign.
+            result.index = j + __builtin_ctz ((unsigned) equal);
+            result.difference = energy[result.index] - 2.0 * correlation[result.index];
+            return result;
+        }
+    }
+
+    return result;
+}
+
+__attribute__ ((target ("avx2"))) int interpolateInputAvx2 (const float* ring, int writePos, double readPos, double step,
+                                                          float* out, int k, int end) noexcept
+{
+    const auto mask = _mm_set1_epi32 (ringMask);
+    const auto firstOffset = _mm_set1_epi32 (writePos - 5);
+    const auto one = _mm_set1_epi32 (1);
+    const auto lanes = _mm_setr_epi32 (0, 1, 2, 3);
+    const auto readPosition = _mm256_set1_pd (readPos);
+    const auto stepV = _mm256_set1_pd (step);
+    const auto oneF = _mm_set1_ps (1.0f), twoF = _mm_set1_ps (2.0f), threeF = _mm_set1_ps (3.0f), sixF = _mm_set1_ps (6.0f);
+    const auto signBit = _mm_set1_ps (-0.0f);
+
+    for (; k + 4 <= end; k += 4)
+    {
+        const auto t = _mm256_add_pd (readPosition, _mm256_mul_pd (_mm256_cvtepi32_pd (_mm_add_epi32 (_mm_set1_epi32 (k), lanes)), stepV));
+        const auto u = _mm256_floor_pd (t);
+        const auto d = _mm256_cvtpd_ps (_mm256_sub_pd (t, u));
+        const auto base0 = _mm_add_epi32 (_mm256_cvttpd_epi32 (u), firstOffset);
+        const auto base1 = _mm_add_epi32 (base0, one);
+        const auto base2 = _mm_add_epi32 (base1, one);
+        const auto base3 = _mm_add_epi32 (base2, one);
+
+        const auto x0 = _mm_i32gather_ps (ring, _mm_and_si128 (base0, mask), 4);
+        const auto x1 = _mm_i32gather_ps (ring, _mm_and_si128 (base1, mask), 4);
+        const auto x2 = _mm_i32gather_ps (ring, _mm_and_si128 (base2, mask), 4);
+        const auto x3 = _mm_i32gather_ps (ring, _mm_and_si128 (base3, mask), 4);
+
+        const auto dm1 = _mm_sub_ps (d, oneF), dm2 = _mm_sub_ps (d, twoF), dm3 = _mm_sub_ps (d, threeF);
+        const auto t0 = _mm_mul_ps (_mm_div_ps (_mm_xor_ps (_mm_mul_ps (_mm_mul_ps (dm1, dm2), dm3), signBit), sixF), x0);
+        const auto t1 = _mm_mul_ps (_mm_div_ps (_mm_mul_ps (_mm_mul_ps (d, dm2), dm3), twoF), x1);
+        const auto t2 = _mm_mul_ps (_mm_div_ps (_mm_mul_ps (_mm_mul_ps (d, dm1), dm3), twoF), x2);
+        const auto t3 = _mm_mul_ps (_mm_div_ps (_mm_mul_ps (_mm_mul_ps (d, dm1), dm2), sixF), x3);
+        _mm_storeu_ps (out + k, _mm_add_ps (_mm_sub_ps (_mm_add_ps (t0, t1), t2), t3));
+    }
+
+    return k;
+}
+
+__attribute__ ((target ("avx2"))) int interpolateOutputAvx2 (const float* ring, int writePos, double readPos, const double* offsets,
+                                                           double periodScale, float* out, int j, int end) noexcept
+{
+    const auto mask = _mm_set1_epi32 (ringMask);
+    const auto writePosition = _mm_set1_epi32 (writePos);
+    const auto one = _mm_set1_epi32 (1);
+    const auto readPosition = _mm256_set1_pd (readPos);
+    const auto scale = _mm256_set1_pd (periodScale);
+    const auto zero = _mm_setzero_ps(), two = _mm_set1_ps (2.0f), minusOne = _mm_set1_ps (-1.0f);
+    const auto largest = _mm_set1_ps (std::numeric_limits<float>::max());
+
+    for (; j + 4 <= end; j += 4)
+    {
+        const auto t = _mm256_add_pd (readPosition, _mm256_loadu_pd (offsets + j));
+        const auto u = _mm256_floor_pd (t);
+        const auto d = _mm256_sub_pd (t, u);
+        const auto index = _mm_add_epi32 (_mm256_cvttpd_epi32 (u), writePosition);
+
+        const auto a = _mm_i32gather_ps (ring, _mm_and_si128 (_mm_sub_epi32 (index, one), mask), 4);
+        const auto b = _mm_i32gather_ps (ring, _mm_and_si128 (index, mask), 4);
+
+        const auto blend = _mm256_add_pd (_mm256_cvtps_pd (a), _mm256_mul_pd (_mm256_cvtps_pd (_mm_sub_ps (b, a)), d));
+        const auto value = _mm256_cvtpd_ps (_mm256_mul_pd (blend, scale));
+
+        const auto voiced = _mm_and_ps (_mm_cmp_ps (a, zero, _CMP_GE_OQ), _mm_cmp_ps (b, zero, _CMP_GE_OQ));
+        const auto isPeriod = _mm_and_ps (_mm_cmp_ps (value, two, _CMP_GE_OQ), _mm_cmp_ps (value, largest, _CMP_LE_OQ));
+        _mm_storeu_ps (out + j, _mm_blendv_ps (minusOne, value, _mm_and_ps (voiced, isPeriod)));
+    }
+
+    return j;
+}
+#endif
 } // namespace
 
 //==============================================================================
@@ -160,7 +396,7 @@ void PitchDetector2::reset()
         outputReadPos = -1.0;
     }
 
-    decimationFilter.reset();
+    decimationState[0] = decimationState[1] = 0.0f;
 
     for (int track = 0; track < 2; ++track)
         minNoteLength[track] = msToAnalysisSamples (minNoteLengthParameter[track]->get());
@@ -172,14 +408,14 @@ void PitchDetector2::reset()
     detectionWindow.resetSums();
     trackingWindow.resetSums();
     octaveWindow.resetSums();
+    runAnalysed = runPushed = numPendingDetection = 0;
 
     if (downsampleRatio >= 2)
     {
         // Assigned in place: the coefficient object keeps its storage, so a reset on the audio
         // thread does not allocate.
-        *decimationFilter.coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (analysisRate,
-                                                                                                (float) (analysisRate * 0.5 / downsampleRatio));
-        decimationFilter.reset();
+        decimationCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (analysisRate,
+                                                                                        (float) (analysisRate * 0.5 / downsampleRatio));
     }
 
     decimationCounter = 0;
@@ -341,26 +577,13 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
     if (m > 0)
     {
         float* analysisInput = analysisBuffer.getWritePointer (0);
+        int k = 0;
 
-        for (int k = 0; k < m; ++k)
-        {
-            const double t = inputReadPos + k * step;
-            const double u = std::floor (t);
-            const float d = (float) (t - u);
-            const int base = inputWritePos + (int) u - 5;
-
-            const float x0 = inputRing[(size_t) (base & ringMask)];
-            const float x1 = inputRing[(size_t) ((base + 1) & ringMask)];
-            const float x2 = inputRing[(size_t) ((base + 2) & ringMask)];
-            const float x3 = inputRing[(size_t) ((base + 3) & ringMask)];
-
-            const float dm1 = d - 1.0f, dm2 = d - 2.0f, dm3 = d - 3.0f;
-            analysisInput[k] = -(dm1 * dm2 * dm3) / 6.0f * x0
-                               + d * dm2 * dm3 / 2.0f * x1
-                               - d * dm1 * dm3 / 2.0f * x2
-                               + d * dm1 * dm2 / 6.0f * x3;
-        }
-
+#if LUMENO_DETECTOR_AVX2
+        if (lumeno::hasAvx2())
+            k = interpolateInputAvx2 (inputRing.data(), inputWritePos, inputReadPos, step, analysisInput, k, m);
+#endif
+        interpolateInput (inputRing.data(), inputWritePos, inputReadPos, step, analysisInput, k, m);
         inputReadPos += m * step;
     }
 
@@ -381,7 +604,7 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
     }
 
     // Analysis rate back to host rate: linear interpolation about two analysis samples
-    // behind the newest value. A pair with an unvoiced side is unvoiced, never a blend.
+    // behind the newest value.
     const double periodScale = hostRate / analysisRate;
 
     // j / step for the first samples of a block, divided once for every block.
@@ -393,21 +616,23 @@ void PitchDetector2::processResampled (float* const* channels, int numChannels, 
         outputOffsetsStep = step;
     }
 
-    for (int j = 0; j < n; ++j)
+    const int tabled = juce::jmin (n, (int) outputOffsets.size());
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        const double t = outputReadPos + (j < (int) outputOffsets.size() ? outputOffsets[(size_t) j] : j / step);
-        const double u = std::floor (t);
-        const double d = t - u;
-        const int index = outputWritePos + (int) u;
+        const float* ring = outputRing[c].data();
+        int j = 0;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const float a = outputRing[c][(size_t) ((index - 1) & ringMask)];
-            const float b = outputRing[c][(size_t) (index & ringMask)];
+#if LUMENO_DETECTOR_AVX2
+        if (lumeno::hasAvx2())
+            j = interpolateOutputAvx2 (ring, outputWritePos, outputReadPos, outputOffsets.data(), periodScale, channels[c], j, tabled);
+#endif
+        for (; j < tabled; ++j)
+            channels[c][j] = interpolateOutputAt (ring, outputWritePos, outputReadPos + outputOffsets[(size_t) j], periodScale);
 
-            channels[c][j] = (a >= 0.0f && b >= 0.0f) ? asPeriodOutput ((float) ((a + (b - a) * d) * periodScale))
-                                                      : -1.0f;
-        }
+        // Beyond the table (chunks longer than it), the offsets are divided here.
+        for (; j < n; ++j)
+            channels[c][j] = interpolateOutputAt (ring, outputWritePos, outputReadPos + j / step, periodScale);
     }
 
     outputReadPos += n / step;
@@ -426,28 +651,65 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
     float* channel0 = block.getWritePointer (0);
     float* channel1 = block.getNumChannels() > 1 ? block.getWritePointer (1) : nullptr;
 
+    for (int start = 0; start < numSamples; start += runCapacity)
+        analyseRun (channel0 + start, channel1 != nullptr ? channel1 + start : nullptr, juce::jmin (runCapacity, numSamples - start));
+
+    // Readers between blocks (the inspection methods, tests) see every sample pushed.
+    pushPendingDetectionSamples();
+}
+
+void PitchDetector2::analyseRun (float* channel0, float* channel1, int numSamples)
+{
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = channel0[i];
-        const float magnitude = std::abs (x);
 
         // Below the gate is silence; so are non-finite and absurdly large samples, which
         // would otherwise poison the running sums and the decimation filter for good.
-        float g = (magnitude >= gateThreshold && kelp::isPlayableSample (x)) ? x : 0.0f;
+        gatedRun[(size_t) i] = (std::abs (x) >= gateThreshold && kelp::isPlayableSample (x)) ? x : 0.0f;
+    }
 
-        trackingWindow.push (g);
-        octaveWindow.push (g);
+    const float* decimationInput = gatedRun.data();
 
-        if (downsampleRatio >= 2)
-            g = decimationFilter.processSample (g);
+    if (downsampleRatio >= 2)
+    {
+        // Transposed direct form II, the operations of juce::dsp::IIR::Filter::processSample.
+        const float* c = decimationCoefficients.getRawCoefficients();
+        const float b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+        float s0 = decimationState[0], s1 = decimationState[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float in = gatedRun[(size_t) i];
+            const float out = (b0 * in) + s0;
+            s0 = (b1 * in) - (a1 * out) + s1;
+            s1 = (b2 * in) - (a2 * out);
+            filteredRun[(size_t) i] = out;
+        }
+
+        decimationState[0] = s0;
+        decimationState[1] = s1;
+        decimationInput = filteredRun.data();
+    }
+
+    runAnalysed = runPushed = 0;
+    runStartDelayPos = delayWritePos;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        runAnalysed = i + 1;
 
         if (++decimationCounter >= downsampleRatio)
         {
             decimationCounter = 0;
-            detectionWindow.push (g);
+            pendingDetection[(size_t) numPendingDetection] = decimationInput[i];
+
+            if (++numPendingDetection == runCapacity)
+                pushPendingDetectionSamples();
 
             if (detecting)
             {
+                pushPendingDetectionSamples();
                 runDetection();
                 noteLength = 0;
             }
@@ -466,8 +728,30 @@ void PitchDetector2::analyse (juce::AudioBuffer<float>& block)
             }
         }
 
-        writeOutput (channel0, channel1, i, lossSample);
+        if (lossSample && latencySamples > 0 && useLatencyForMinNoteLength)
+            eraseShortNote();
+
+        const float p = (float) period;
+        periodRun[0][(size_t) i] = p;
+        periodRun[1][(size_t) i] = p;
+        noteLengthRun[(size_t) i] = noteLength;
     }
+
+    pushPendingTrackingSamples();
+    writeRunOutput (channel0, channel1, numSamples);
+}
+
+void PitchDetector2::pushPendingTrackingSamples() noexcept
+{
+    const int count = runAnalysed - runPushed;
+    LagWindow::push (trackingWindow, octaveWindow, gatedRun.data() + runPushed, count);
+    runPushed = runAnalysed;
+}
+
+void PitchDetector2::pushPendingDetectionSamples() noexcept
+{
+    detectionWindow.push (pendingDetection.data(), numPendingDetection);
+    numPendingDetection = 0;
 }
 
 void PitchDetector2::runDetection()
@@ -483,20 +767,20 @@ void PitchDetector2::runDetection()
     const int half = (hi - lo) / 2;
     const int samplesSinceSignChange = window.getSamplesSinceSignChange();
 
-    auto difference = [&] (int lag) { return window.getDifference (lag - lo); };
     auto normalised = [&] (int lag) { return window.getDifference (lag - lo) / window.getEnergy (lag - lo); };
 
     int first = 0, second = 0;
     bool haveFirst = false, haveSecond = false;
 
-    for (int m = lo; m <= hi; ++m)
+    // Lags below the samples since the last sign change need not be looked at.
+    const int lowestCandidate = window.requiresZeroCrossing ? juce::jmax (lo, samplesSinceSignChange) : lo;
+    auto nextCandidate = [&] (int lag)
     {
-        if (window.requiresZeroCrossing && m < samplesSinceSignChange)
-            continue;
+        return lo + findFirstQualifying (window.getEnergies(), window.getCorrelations(), lag - lo, hi - lo + 1, epsilon);
+    };
 
-        if (! (difference (m) < epsilon * window.getEnergy (m - lo)))
-            continue;
-
+    for (int m = nextCandidate (lowestCandidate); m <= hi; m = nextCandidate (m + 1))
+    {
         int valley = m, resume = m;
 
         if (window.valleyMode == LagWindow::valleyLocalDescent)
@@ -546,6 +830,7 @@ void PitchDetector2::runDetection()
         return;
 
     // Verification at the full rate on the gated signal.
+    pushPendingTrackingSamples();
     const int firstLag = first * downsampleRatio;
     const double firstEnergy = trackingWindow.directEnergy (firstLag);
     const double firstDifference = firstEnergy - 2.0 * trackingWindow.directCorrelation (firstLag);
@@ -596,21 +881,33 @@ double PitchDetector2::interpolationOffset (double below, double centre, double 
     return std::isfinite (offset) ? juce::jlimit (-1.0, 1.0, offset) : 0.0;
 }
 
+PitchDetector2::LeastDifference PitchDetector2::findLeastDifference (const double* energy, const double* correlation, int numLags,
+                                                                    double epsilon) noexcept
+{
+#if LUMENO_DETECTOR_AVX2
+    if (lumeno::hasAvx2())
+        return leastDifferenceAvx2 (energy, correlation, numLags, epsilon);
+#endif
+    return leastDifferencePlain (energy, correlation, numLags, epsilon);
+}
+
+int PitchDetector2::findFirstQualifying (const double* energy, const double* correlation, int from, int numLags, double epsilon) noexcept
+{
+#if LUMENO_DETECTOR_AVX2
+    if (lumeno::hasAvx2())
+        return firstQualifyingAvx2 (energy, correlation, from, numLags, epsilon);
+#endif
+    return firstQualifyingPlain (energy, correlation, from, numLags, epsilon);
+}
+
 PitchDetector2::SearchResult PitchDetector2::searchWindow (LagWindow& window, double epsilon)
 {
     SearchResult result;
     const int numLags = window.getNumLags();
 
-    for (int j = 0; j < numLags; ++j)
-    {
-        const double difference = window.getDifference (j);
-
-        if (difference < epsilon * window.getEnergy (j) && difference < result.best)
-        {
-            result.best = difference;
-            result.index = j;
-        }
-    }
+    const auto least = findLeastDifference (window.getEnergies(), window.getCorrelations(), numLags, epsilon);
+    result.index = least.index;
+    result.best = least.difference;
 
     // A minimum at the edge of the window may lie outside it: not a usable pick.
     result.usable = result.index > 0 && result.index < numLags - 1;
@@ -635,6 +932,7 @@ PitchDetector2::SearchResult PitchDetector2::searchWindow (LagWindow& window, do
 
 bool PitchDetector2::runTrackingStep()
 {
+    pushPendingTrackingSamples();
     const auto tracked = searchWindow (trackingWindow, trackingEpsilon->get());
     period = tracked.usable ? tracked.period : -1.0;
 
@@ -681,11 +979,11 @@ bool PitchDetector2::runTrackingStep()
         const int count = (int) juce::jmin (noteLength, (juce::int64) octaveLookahead, (juce::int64) latencySamples);
         const float factor = octaveUp ? 0.5f : 2.0f;
 
-        for (auto& line : delayLines)
+        for (int track = 0; track < 2; ++track)
         {
             for (int k = 1; k <= count; ++k)
             {
-                auto& entry = line[(size_t) ((delayWritePos - k + latencySamples) % latencySamples)];
+                auto& entry = periodWrittenBefore (track, k);
 
                 if (entry >= 0.0f)
                     entry *= factor;
@@ -696,50 +994,94 @@ bool PitchDetector2::runTrackingStep()
     return false;
 }
 
-void PitchDetector2::writeOutput (float* channel0, float* channel1, int i, bool lossSample)
+float& PitchDetector2::periodWrittenBefore (int track, int k) noexcept
 {
-    const float p = (float) period;
-    float values[2];
+    // Samples of this run are still in the run's array; earlier ones are in the line,
+    // which the run has not advanced yet.
+    const int runIndex = runAnalysed - 1 - k;
 
-    if (latencySamples <= 0)
-    {
-        for (int track = 0; track < 2; ++track)
-            values[track] = noteLength < minNoteLength[track] ? -1.0f : p;
-    }
-    else
-    {
-        const int w = delayWritePos;
+    if (runIndex >= 0)
+        return periodRun[(size_t) track][(size_t) runIndex];
 
-        for (int track = 0; track < 2; ++track)
+    return delayLines[track][(size_t) ((runStartDelayPos + runIndex + latencySamples) % latencySamples)];
+}
+
+void PitchDetector2::eraseShortNote() noexcept
+{
+    // A note lost before its minimum length is erased before any of it leaves.
+    for (int track = 0; track < 2; ++track)
+    {
+        if (noteLength > 0 && noteLength < minNoteLength[track])
         {
-            auto& line = delayLines[track];
+            const int count = (int) juce::jmin (noteLength, (juce::int64) latencySamples);
 
-            if (useLatencyForMinNoteLength)
-            {
-                values[track] = line[(size_t) w];
+            for (int k = 1; k <= count; ++k)
+                periodWrittenBefore (track, k) = -1.0f;
+        }
+    }
+}
 
-                // A note lost before its minimum length is erased before any of it leaves.
-                if (lossSample && noteLength > 0 && noteLength < minNoteLength[track])
-                {
-                    const int count = (int) juce::jmin (noteLength, (juce::int64) latencySamples);
+/*  The output of a run, once its sample loop has recorded every sample's period. A change
+    at sample i reaches only values that leave at i or later (the erasure reaches fewer
+    than latencySamples back; the octave rescale, which may reach the value leaving at i,
+    comes before it leaves), so reading them all at the end gives what reading each at
+    its own sample would. */
+void PitchDetector2::writeRunOutput (float* channel0, float* channel1, int numSamples) noexcept
+{
+    float* const outputs[2] = { channel0, channel1 };
 
-                    for (int k = 1; k <= count; ++k)
-                        line[(size_t) ((w - k + latencySamples) % latencySamples)] = -1.0f;
-                }
-            }
-            else
-            {
-                values[track] = noteLength < minNoteLength[track] ? -1.0f : line[(size_t) w];
-            }
+    for (int track = 0; track < 2; ++track)
+    {
+        float* const out = outputs[track];
 
-            line[(size_t) w] = p;
+        if (out == nullptr)
+            continue;
+
+        const float* const periods = periodRun[(size_t) track].data();
+        bool shortNotesUnvoiced = true;
+
+        if (latencySamples <= 0)
+        {
+            std::copy (periods, periods + numSamples, out);
+        }
+        else
+        {
+            // What leaves the line first, then what this run wrote latencySamples ago.
+            const auto& line = delayLines[track];
+            const int fromLine = juce::jmin (numSamples, latencySamples);
+            const int beforeWrap = juce::jmin (fromLine, latencySamples - runStartDelayPos);
+            std::copy (line.begin() + runStartDelayPos, line.begin() + runStartDelayPos + beforeWrap, out);
+            std::copy (line.begin(), line.begin() + (fromLine - beforeWrap), out + beforeWrap);
+            std::copy (periods, periods + (numSamples - fromLine), out + fromLine);
+            shortNotesUnvoiced = ! useLatencyForMinNoteLength;
         }
 
-        delayWritePos = (w + 1 >= latencySamples) ? 0 : w + 1;
+        if (shortNotesUnvoiced)
+        {
+            const auto minimum = (juce::int64) minNoteLength[track];
+
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = noteLengthRun[(size_t) i] < minimum ? -1.0f : out[i];
+        }
+
+        toPeriodOutputs (out, numSamples);
     }
 
-    channel0[i] = asPeriodOutput (values[0]);
+    if (latencySamples <= 0)
+        return;
 
-    if (channel1 != nullptr)
-        channel1[i] = asPeriodOutput (values[1]);
+    // The line keeps the run's last values, in the places they were written to.
+    const int first = juce::jmax (0, numSamples - latencySamples);
+    const int position = (int) (((juce::int64) runStartDelayPos + first) % latencySamples);
+    const int beforeWrap = juce::jmin (numSamples - first, latencySamples - position);
+
+    for (int track = 0; track < 2; ++track)
+    {
+        auto& line = delayLines[track];
+        const float* const periods = periodRun[(size_t) track].data() + first;
+        std::copy (periods, periods + beforeWrap, line.begin() + position);
+        std::copy (periods + beforeWrap, periods + (numSamples - first), line.begin());
+    }
+
+    delayWritePos = (int) (((juce::int64) runStartDelayPos + numSamples) % latencySamples);
 }

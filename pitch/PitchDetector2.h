@@ -72,6 +72,22 @@ public:
         0 when it is not finite (flat or degenerate valleys). */
     static double interpolationOffset (double below, double centre, double above) noexcept;
 
+    /** Of entries 0 .. numLags - 1, the first with the least difference D = energy -
+        2 correlation among those with D < epsilon x energy and D < 1e10; index -1 and
+        difference 1e10 when there is none. Up to three entries beyond numLags are read
+        (a lag window's padding) and ignored. */
+    struct LeastDifference
+    {
+        int index = -1;
+        double difference = 1.0e10;
+    };
+
+    static LeastDifference findLeastDifference (const double* energy, const double* correlation, int numLags, double epsilon) noexcept;
+
+    /** The first entry from `from` on (up to numLags - 1) with D < epsilon x energy, or
+        numLags when there is none; reads padding like findLeastDifference. */
+    static int findFirstQualifying (const double* energy, const double* correlation, int from, int numLags, double epsilon) noexcept;
+
     //==============================================================================
     // Inspection, for tests and displays; call under the parent's lock or with no audio
     // running.
@@ -100,7 +116,12 @@ private:
     void runDetection();
     bool runTrackingStep(); // true when the pitch was lost in this step
     SearchResult searchWindow (LagWindow& window, double epsilon);
-    void writeOutput (float* out0, float* out1, int i, bool lossSample);
+    void analyseRun (float* out0, float* out1, int numSamples);
+    void pushPendingTrackingSamples() noexcept;
+    void pushPendingDetectionSamples() noexcept;
+    float& periodWrittenBefore (int track, int k) noexcept;
+    void eraseShortNote() noexcept;
+    void writeRunOutput (float* out0, float* out1, int numSamples) noexcept;
 
     //==============================================================================
     juce::AudioParameterBool* runAt44100 = nullptr;
@@ -143,7 +164,23 @@ private:
     // Analysis state.
     float gateThreshold = 0.01f;
     LagWindow trackingWindow, octaveWindow, detectionWindow;
-    juce::dsp::IIR::Filter<float> decimationFilter;
+
+    // A block is analysed in runs: the gate and the decimation filter pass over a run
+    // first, then the sample loop pushes the gated samples into the windows only when
+    // their sums are read (a tracking step, a detection, the end of the run), since a
+    // window takes a run of samples much faster than single ones.
+    static constexpr int runCapacity = 256;
+    std::array<float, runCapacity> gatedRun {}, filteredRun {}, pendingDetection {};
+    int runAnalysed = 0, runPushed = 0;   // samples of the run analysed, pushed into the windows
+
+    // Each sample's period (per track, as erasures and rescales leave it) and note length,
+    // for the output stage at the end of the run; the delay lines as they were before it.
+    std::array<std::array<float, runCapacity>, 2> periodRun {};
+    std::array<juce::int64, runCapacity> noteLengthRun {};
+    int runStartDelayPos = 0;
+    int numPendingDetection = 0;
+    juce::dsp::IIR::Coefficients<float> decimationCoefficients;   // a second-order low-pass
+    float decimationState[2] {};
     int downsampleRatio = 8;
     int decimationCounter = 0;
     bool detecting = true;

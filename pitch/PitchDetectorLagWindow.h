@@ -29,6 +29,9 @@
     Not thread-safe: the owner serialises access (the detector holds its parent's lock).
     push() never allocates; the range operations allocate only when the range grows beyond
     the capacity reserved with reserveLags().
+
+    Pushing a run of samples at once gives bit-identical sums to pushing them one by one,
+    at a fraction of the cost: each lag's sums stay in registers across the run.
 */
 class PitchDetectorLagWindow
 {
@@ -47,6 +50,13 @@ public:
 
     /** Adds one sample; magnitudes below 1e-10 (and NaN) count as exactly 0. */
     void push (float sample) noexcept;
+
+    /** Adds count samples, with exactly the result of pushing them one at a time. */
+    void push (const float* samples, int count) noexcept;
+
+    /** Adds the same samples to two windows, exactly as two calls of push would; the
+        per-sample bookkeeping is shared when both windows' zero runs and signs agree. */
+    static void push (PitchDetectorLagWindow& first, PitchDetectorLagWindow& second, const float* samples, int count) noexcept;
 
     /** Moves the range down (up) by up to k lags, keeping the sums of the lags that stay in
         range and evaluating the entering ones directly. Stops at lag 2 (4096). */
@@ -73,12 +83,17 @@ public:
 
     int getMinLag() const noexcept { return minLag; }
     int getMaxLag() const noexcept { return maxLag; }
-    int getNumLags() const noexcept { return (int) energy.size(); }
+    int getNumLags() const noexcept { return numLags; }
 
     /** Running sums of entry j (lag minLag + j); j must be in 0 .. getNumLags() - 1. */
     double getEnergy (int j) const noexcept { return energy[(size_t) j]; }
     double getCorrelation (int j) const noexcept { return correlation[(size_t) j]; }
     double getDifference (int j) const noexcept { return energy[(size_t) j] - 2.0 * correlation[(size_t) j]; }
+
+    /** All entries at once: getNumLags() of them, then up to three entries of padding,
+        readable and meaningless. */
+    const double* getEnergies() const noexcept { return energy.data(); }
+    const double* getCorrelations() const noexcept { return correlation.data(); }
 
     juce::int64 getZeroRun() const noexcept { return zeroRun; }
     int getSamplesSinceSignChange() const noexcept { return samplesSinceSignChange; }
@@ -90,10 +105,31 @@ public:
 private:
     static constexpr int historyMask = historySize - 1;
 
+    // A run is taken in chunks of at most this many samples.
+    static constexpr int chunkSize = 64;
+
+    // Entries beyond the last lag, so that four-lag groups may run past it.
+    static constexpr int paddingEntries = 3;
+
     float historyAt (int index) const noexcept { return history[(size_t) (index & historyMask)]; }
     void evaluateDirectly (int firstEntry, int lastEntry) noexcept;
     __attribute__ ((noinline)) void clearEntries (int first, int end) noexcept;
     __attribute__ ((noinline)) void updateWrappingLags (float a, int firstLive) noexcept;
+    void resizeEntries (int newNumLags);
+    int chunkLimit() const noexcept;
+
+    // The least lag that every sample of a chunk leaves live, and that its last one does.
+    struct ChunkLiveness
+    {
+        int highest, last;
+    };
+
+    void pushChunk (const float* samples, int count) noexcept;
+    ChunkLiveness prepareChunk (const float* samples, int count) noexcept;
+    void takeChunkFrom (const PitchDetectorLagWindow& source, int count) noexcept;
+    void updateChunkSums (const PitchDetectorLagWindow& chunk, int firstPosition, int count, ChunkLiveness live) noexcept;
+    void updateChunkPartlyLive (const PitchDetectorLagWindow& chunk, const float* newest, int firstEntry, int endEntry,
+                                int count) noexcept;
 
     // The ring twice over: push() reads a lag's samples without wrapping them.
     std::array<float, 2 * historySize> history {};
@@ -102,6 +138,13 @@ private:
     float previousSample = 0.0f;
     int samplesSinceSignChange = 0;
     int minLag = 2, maxLag = 2;
-    std::vector<double> energy, correlation;
+    int numLags = 1;
+    std::vector<double> energy, correlation;   // numLags entries, then the padding
     int zeroedEntries = 0;   // leading entries that the last push set to 0, unchanged since
+
+    // The chunk being pushed: gated samples, their squares, and for each the least lag
+    // that the sample leaves live.
+    std::array<float, chunkSize> chunkSamples {};
+    std::array<double, chunkSize> chunkSquares {};
+    std::array<int, chunkSize> chunkFirstLiveLags {};
 };

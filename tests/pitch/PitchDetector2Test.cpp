@@ -1,4 +1,5 @@
 #include "pitch/PitchDetector2.h"
+#include "pitch/CpuFeatures.h"
 #include "support/AllocationCounter.h"
 #include "support/PeriodTrack.h"
 #include "support/PitchDetectorSettings.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -293,6 +295,143 @@ INSTANTIATE_TEST_SUITE_P (PitchDetector2, PitchDetector2BlockSize,
                                              BlockSizeCase { "WithinRoundingAt48k", 48000.0, false },
                                              BlockSizeCase { "WithinRoundingAt96k", 96000.0, false }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+/** Restores the AVX2 choice when a test that switched it off ends, however it ends. */
+struct PlainLoopsOnly
+{
+    PlainLoopsOnly() { lumeno::avx2Allowed() = false; }
+    ~PlainLoopsOnly() { lumeno::avx2Allowed() = true; }
+};
+
+TEST (PitchDetector2, PlainLoopsGiveTheSameBitsAsTheAvx2Ones)
+{
+    if (! lumeno::hasAvx2())
+        GTEST_SKIP() << "no AVX2 here: only the plain loops run";
+
+    struct Case { const char* name; double rate; int blockSize; };
+    const Case cases[] = { { "no resampling", 44100.0, 512 },
+                           { "48 kHz, four-lane tails", 48000.0, 509 },
+                           { "96 kHz, odd blocks", 96000.0, 17 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = concatenate ({ voice (withVibrato (constantHz (180.0), 5.0, 80.0), c.rate, (int) c.rate, Vowel::a),
+                                          silence ((int) (0.2 * c.rate)),
+                                          sine (glideHz (90.0, 700.0, 1.0), c.rate, (int) c.rate, 0.3f) });
+
+        auto vectorised = makeDetector (DetectorMode::highQuality, c.rate);
+        const auto expected = run (*vectorised, input, c.blockSize);
+        ASSERT_GT (countVoiced (expected.channel[0]), (int) c.rate);
+
+        const PlainLoopsOnly plain;
+        auto detector = makeDetector (DetectorMode::highQuality, c.rate);
+        const auto actual = run (*detector, input, c.blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (actual.channel[channel], expected.channel[channel]) << "channel " << channel;
+    }
+}
+
+//==============================================================================
+/*  The least-difference search over a window's entries, with every AVX2 lane layout and
+    tie that real signals rarely produce. Entries are (energy, correlation) pairs, so the
+    difference is energy - 2 correlation; three padding entries follow them. */
+struct LeastDifferenceCase
+{
+    const char* name;
+    double epsilon;
+    std::vector<std::pair<double, double>> entries;
+    int expectedIndex;
+};
+
+TEST (PitchDetector2, LeastDifferenceIsTheFirstOfTheLeastQualifyingEntries)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> poor { 1.0, 0.1 }, good { 1.0, 0.45 }, best { 1.0, 0.49 };
+
+    const LeastDifferenceCase cases[] = {
+        { "a single entry", 0.2, { best }, 0 },
+        { "none qualifies", 0.2, { poor, poor, poor, poor, poor }, -1 },
+        { "first of equal minima in other lanes", 0.2, { poor, good, poor, poor, poor, best, best, poor, poor, best }, 5 },
+        { "first of equal minima in one lane", 0.2, { poor, poor, best, poor, poor, poor, best, poor, poor }, 2 },
+        { "first of equal minima in a higher lane", 0.2, { poor, poor, poor, best, best, poor }, 3 },
+        { "a later lane holds the least", 0.2, { good, good, good, best, good, good, good, good, good, good, good, good, good }, 3 },
+        { "the last entry of thirteen", 0.2, { good, good, good, good, good, good, good, good, good, good, good, good, best }, 12 },
+        { "not a number never qualifies", 0.2, { { nan, 0.4 }, { 1.0, nan }, good, { nan, nan } }, 2 },
+        { "differences of 1e10 and above never qualify", 2.0, { { 3.0e10, 0.0 }, { 1.0e10, 0.0 } }, -1 },
+        { "all-zero sums never qualify", 0.2, { { 0.0, 0.0 }, { 0.0, 0.0 }, good }, 2 },
+    };
+
+    auto runCase = [] (const LeastDifferenceCase& c)
+    {
+        std::vector<double> energy, correlation;
+
+        for (auto [e, cor] : c.entries)
+        {
+            energy.push_back (e);
+            correlation.push_back (cor);
+        }
+
+        // Padding entries that would win if they were read as entries.
+        for (int k = 0; k < 3; ++k)
+        {
+            energy.push_back (1.0);
+            correlation.push_back (0.5);
+        }
+
+        return PitchDetector2::findLeastDifference (energy.data(), correlation.data(), (int) c.entries.size(), c.epsilon);
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto found = runCase (c);
+        EXPECT_EQ (found.index, c.expectedIndex);
+
+        if (c.expectedIndex >= 0)
+        {
+            const auto [e, cor] = c.entries[(size_t) c.expectedIndex];
+            EXPECT_EQ (found.difference, e - 2.0 * cor);
+        }
+        else
+        {
+            EXPECT_EQ (found.difference, 1.0e10);
+        }
+
+        const PlainLoopsOnly plain;
+        const auto plainFound = runCase (c);
+        EXPECT_EQ (plainFound.index, found.index);
+        EXPECT_EQ (plainFound.difference, found.difference);
+    }
+}
+
+TEST (PitchDetector2, FirstQualifyingEntryIsFoundFromAnyStart)
+{
+    // Entries 3, 4 and 9 qualify (difference below 0.2 x energy); of the three padding
+    // entries, the second and third would qualify if they were read as entries.
+    const std::vector<double> energy { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+    const std::vector<double> correlation { 0, 0.1, 0.3, 0.45, 0.49, 0.2, 0.1, 0, 0.3, 0.45, 0.1, 0, 0.5, 0.5 };
+    const int numLags = 11;
+
+    struct Case { int from, expected; };
+    const Case cases[] = { { 0, 3 }, { 3, 3 }, { 4, 4 }, { 5, 9 }, { 7, 9 }, { 10, numLags }, { numLags, numLags }, { 40, numLags } };
+
+    for (const bool plainOnly : { false, true })
+    {
+        std::optional<PlainLoopsOnly> plain;
+
+        if (plainOnly)
+            plain.emplace();
+
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (PitchDetector2::findFirstQualifying (energy.data(), correlation.data(), c.from, numLags, 0.2), c.expected)
+                << "from " << c.from << (plainOnly ? " plain" : "");
+        }
+    }
+}
 
 //==============================================================================
 struct ContractCase

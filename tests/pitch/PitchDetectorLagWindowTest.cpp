@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -246,4 +248,137 @@ TEST_F (LagWindowFixture, ResetSumsKeepsTheRangeAndTheDetectionSettings)
     EXPECT_EQ (window.getMinLag(), 2);
     EXPECT_EQ (window.getNumLags(), 1);
 }
+//==============================================================================
+/*  Pushing a run of samples at once must leave exactly (bit for bit) the state that
+    pushing them one at a time leaves: the detector relies on it for byte-identical output. */
+struct RunPush
+{
+    const char* name;
+    int lo, hi;
+    std::vector<int> runLengths;   // cycled through until the signal is used up
+};
+
+std::ostream& operator<< (std::ostream& stream, const RunPush& run)
+{
+    return stream << run.name;
+}
+
+/** Noise with everything the per-sample rules treat specially: zero runs of many lengths
+    (which clear the shortest lags for a while), values below 1e-10, NaN, sign changes. */
+Signal awkwardSignal (int numSamples)
+{
+    auto signal = noise (44100.0, numSamples, 0.3f, 21);
+    const int zeroRuns[] = { 1, 2, 3, 4, 5, 9, 17, 40, 171, 300 };
+    size_t start = 500;
+
+    for (int k = 0; start < signal.size(); ++k)
+    {
+        const auto length = (size_t) zeroRuns[k % 10];
+
+        for (size_t i = start; i < std::min (signal.size(), start + length); ++i)
+            signal[i] = 0.0f;
+
+        // In close pairs, so that one run of samples can hold a short run and a long one.
+        start += length + (k % 2 == 0 ? 3 : 150 + (size_t) (k * 53) % 150);
+    }
+
+    for (size_t i = 777; i < signal.size(); i += 1013)
+        signal[i] = (i / 1013) % 2 == 0 ? 1.0e-11f : std::numeric_limits<float>::quiet_NaN();
+
+    return signal;
+}
+
+std::uint64_t bitsOf (double value)
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+void expectSameState (const LagWindow& single, const LagWindow& run, size_t pushed)
+{
+    ASSERT_EQ (single.getNumLags(), run.getNumLags());
+    EXPECT_EQ (single.getZeroRun(), run.getZeroRun()) << "after " << pushed;
+    EXPECT_EQ (single.getSamplesSinceSignChange(), run.getSamplesSinceSignChange()) << "after " << pushed;
+
+    for (int j = 0; j < single.getNumLags(); ++j)
+    {
+        ASSERT_EQ (bitsOf (single.getEnergy (j)), bitsOf (run.getEnergy (j))) << "lag " << single.getMinLag() + j << " after " << pushed;
+        ASSERT_EQ (bitsOf (single.getCorrelation (j)), bitsOf (run.getCorrelation (j))) << "lag " << single.getMinLag() + j << " after " << pushed;
+    }
+
+    const int probe = std::clamp (single.getMaxLag(), 1, LagWindow::historySize / 2);
+    EXPECT_EQ (bitsOf (single.directEnergy (probe)), bitsOf (run.directEnergy (probe))) << "history after " << pushed;
+}
+
+class LagWindowRunPush : public ::testing::TestWithParam<RunPush>
+{
+};
+
+TEST_P (LagWindowRunPush, EqualsPushingOneSampleAtATime)
+{
+    const auto& param = GetParam();
+    LagWindow single, run;
+
+    for (auto* window : { &single, &run })
+        window->setLagRange (param.lo, param.hi);
+
+    // Two windows pushed together (as the tracking and octave windows are): the second on
+    // half the lags, and while their zero runs differ, each on its own.
+    LagWindow pairFirst, pairSecond, singleSecond;
+    pairFirst.setLagRange (param.lo, param.hi);
+
+    for (auto* window : { &pairSecond, &singleSecond })
+    {
+        window->setLagRange (param.lo / 2, param.hi / 2);
+        window->push (0.25f);
+    }
+
+    // Long enough for the history ring to wrap during a run.
+    const auto signal = awkwardSignal (20000);
+    size_t pushed = 0;
+
+    for (size_t k = 0; pushed < signal.size(); ++k)
+    {
+        const auto count = std::min ((size_t) param.runLengths[k % param.runLengths.size()], signal.size() - pushed);
+
+        for (size_t i = 0; i < count; ++i)
+            single.push (signal[pushed + i]);
+
+        run.push (signal.data() + pushed, (int) count);
+
+        for (size_t i = 0; i < count; ++i)
+            singleSecond.push (signal[pushed + i]);
+
+        LagWindow::push (pairFirst, pairSecond, signal.data() + pushed, (int) count);
+        pushed += count;
+        expectSameState (single, run, pushed);
+        expectSameState (single, pairFirst, pushed);
+        expectSameState (singleSecond, pairSecond, pushed);
+
+        if (HasFatalFailure())
+            return;
+
+        // The sums survive a shift between runs the same way.
+        if (k == 40)
+        {
+            for (auto* window : { &single, &run, &pairFirst, &pairSecond, &singleSecond })
+                window->shiftUp (1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LagWindow, LagWindowRunPush,
+    ::testing::Values (
+        RunPush { "trackingWindow", 180, 192, { 8 } },
+        RunPush { "detectionWindowUnevenRuns", 2, 85, { 59, 1, 64, 65, 7, 300 } },
+        RunPush { "lagsOfZeroAndBelow", -6, 6, { 5, 130 } },
+        RunPush { "widthNotAMultipleOfFour", 30, 31, { 3, 50 } },
+        RunPush { "wideRangeLongRuns", 100, 1100, { 1000, 13 } },
+        // Runs longer than the ring allows for the longest lags: taken in small pieces.
+        RunPush { "nearTheHistoryLimit", 4078, 4090, { 33 } },
+        RunPush { "atTheHistoryLimit", 4084, 4096, { 20 } },
+        RunPush { "beyondTheHistory", 5000, 5010, { 20 } }),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
