@@ -23,9 +23,9 @@ inline bool isPlayableSample (float sample) noexcept
 /** Replaces every sample that cannot be played by 0. */
 inline void silenceUnplayableSamples (float* samples, int numSamples) noexcept
 {
+    // An unconditional store lets the compiler vectorise the loop.
     for (int i = 0; i < numSamples; ++i)
-        if (! isPlayableSample (samples[i]))
-            samples[i] = 0.0f;
+        samples[i] = isPlayableSample (samples[i]) ? samples[i] : 0.0f;
 }
 
 /** The same for every channel of the buffer. */
