@@ -101,8 +101,8 @@ void Graph::connect (juce::uint32 sourceNodeId, juce::uint32 destinationNodeId,
     }
 
     // Off the message thread, the rebuilds just posted set the delays.
-    if (added && juce::MessageManager::existsAndIsCurrentThread())
-        rebuildInnerGraphNow (true);
+    if (added && juce::MessageManager::existsAndIsCurrentThread() && compensateLatencies (true))
+        innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
 }
 
 void Graph::connectSeries (std::initializer_list<juce::uint32> nodeIdsInSignalOrder)
@@ -277,10 +277,12 @@ bool Graph::compensateLatencies (bool mayRestructure)
         restructured = true;
     }
 
+    // Every edit of the routes rebuilds on the message thread, the last one with all the
+    // delays set; a delay set without an edit still needs a rebuild.
     if (restructured)
         routeLinks();
 
-    return changed || restructured;
+    return changed && ! restructured;
 }
 
 void Graph::routeLinks()

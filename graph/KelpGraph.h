@@ -132,9 +132,10 @@ private:
     };
 
     /** Sets each compensation delay to what the current latencies ask for and, with
-        mayRestructure, adds the delays that are missing and routes the links through them.
-        Returns true when anything changed; a missing delay it may not add is left to the
-        inner graph and sets restructurePending. Under the state lock. */
+        mayRestructure (message thread, outside any rebuild), adds the delays that are missing
+        and routes the links through them; those edits rebuild the inner graph. Returns true
+        when a delay changed that no edit has rebuilt for yet. A missing delay it may not add
+        is left to the inner graph and sets restructurePending. Under the state lock. */
     bool compensateLatencies (bool mayRestructure);
     /** Makes the inner graph's connections carry every link, through its delay if it has one. */
     void routeLinks();
