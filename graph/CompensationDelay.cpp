@@ -5,7 +5,7 @@
 namespace kelp
 {
 CompensationDelay::CompensationDelay (int channels)
-    : juce::AudioProcessor (BusesProperties()
+    : ProcessorDefaults (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::discreteChannels (channels), true)
                                 .withOutput ("Output", juce::AudioChannelSet::discreteChannels (channels), true)),
       numChannels (channels)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "graph/ProcessorDefaults.h"
 
 #include <atomic>
 #include <vector>
@@ -20,7 +20,7 @@ namespace kelp
 
     setDelay: message thread, under the owner's state lock (it may allocate). prepareToPlay:
     where the graph prepares its nodes. processBlock: audio thread. */
-class CompensationDelay : public juce::AudioProcessor
+class CompensationDelay : public ProcessorDefaults
 {
 public:
     explicit CompensationDelay (int numChannels);
@@ -33,22 +33,8 @@ public:
     //==============================================================================
     const juce::String getName() const override { return "compensation delay"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
     void reset() override {}
-
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     /** Grows the ring to hold `delay` samples plus a block, keeping its history in order. */
