@@ -279,13 +279,12 @@ bool Graph::compensateLatencies (bool mayRestructure)
 
     // Every edit of the routes rebuilds on the message thread, the last one with all the
     // delays set; a delay set without an edit still needs a rebuild.
-    if (restructured)
-        routeLinks();
+    const auto edited = mayRestructure && routeLinks();
 
-    return changed && ! restructured;
+    return (changed || restructured) && ! edited;
 }
 
-void Graph::routeLinks()
+bool Graph::routeLinks()
 {
     using Connection = juce::AudioProcessorGraph::Connection;
     using NodeID = juce::AudioProcessorGraph::NodeID;
@@ -315,14 +314,18 @@ void Graph::routeLinks()
     std::sort (wanted.begin(), wanted.end());
     wanted.erase (std::unique (wanted.begin(), wanted.end()), wanted.end());
 
+    auto edited = false;
+
     // New routes first, so that no link is ever missing from a rebuilt graph.
     for (const auto& connection : wanted)
         if (! innerGraph.isConnected (connection))
-            innerGraph.addConnection (connection);
+            edited = innerGraph.addConnection (connection) || edited;
 
     for (const auto& connection : innerGraph.getConnections())
         if (! std::binary_search (wanted.begin(), wanted.end(), connection))
-            innerGraph.removeConnection (connection);
+            edited = innerGraph.removeConnection (connection) || edited;
+
+    return edited;
 }
 
 bool Graph::hasPendingRebuild()

@@ -137,8 +137,9 @@ private:
         when a delay changed that no edit has rebuilt for yet. A missing delay it may not add
         is left to the inner graph and sets restructurePending. Under the state lock. */
     bool compensateLatencies (bool mayRestructure);
-    /** Makes the inner graph's connections carry every link, through its delay if it has one. */
-    void routeLinks();
+    /** Makes the inner graph's connections carry every link, through its delay if it has one.
+        Returns true when it changed a connection. */
+    bool routeLinks();
 
     void runPreroll (int numChannels);
     void processInnerGraph (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
