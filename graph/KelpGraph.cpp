@@ -2,6 +2,10 @@
 
 #include "graph/ParameterText.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 namespace kelp
 {
 Graph::Graph (int numIn, int numOut)
@@ -72,15 +76,33 @@ void Graph::connect (juce::uint32 sourceNodeId, juce::uint32 destinationNodeId,
 
     using NodeID = juce::AudioProcessorGraph::NodeID;
 
+    auto added = false;
+
     for (int i = 0; count <= 0 || i < count; ++i)
     {
+        const Link link { sourceNodeId, sourceChannel + i, destinationNodeId, destinationChannel + i };
+
+        // A link carried through a delay is not a direct connection the inner graph would
+        // refuse as a duplicate.
+        const auto known = std::any_of (links.begin(), links.end(), [&link] (const Link& l)
+        {
+            return l.source == link.source && l.sourceChannel == link.sourceChannel
+                && l.destination == link.destination && l.destinationChannel == link.destinationChannel;
+        });
+
         const juce::AudioProcessorGraph::Connection connection { { NodeID (sourceNodeId), sourceChannel + i },
                                                                 { NodeID (destinationNodeId), destinationChannel + i } };
-        if (! innerGraph.addConnection (connection))
+        if (known || ! innerGraph.addConnection (connection))
             break;
 
+        links.push_back (link);
+        added = true;
         noteInnerGraphChanged();
     }
+
+    // Off the message thread, the rebuilds just posted set the delays.
+    if (added && juce::MessageManager::existsAndIsCurrentThread() && compensateLatencies (true))
+        innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
 }
 
 void Graph::connectSeries (std::initializer_list<juce::uint32> nodeIdsInSignalOrder)
@@ -125,7 +147,7 @@ void Graph::postRebuild (bool thenUpdateLatency)
     {
         if (auto* g = weak.get())
         {
-            g->rebuildInnerGraphNow();
+            g->rebuildInnerGraphNow (true);
 
             if (thenUpdateLatency)
                 g->updateLatency (true);
@@ -138,13 +160,172 @@ void Graph::postRebuild (bool thenUpdateLatency)
         --pendingRebuilds;
 }
 
-void Graph::rebuildInnerGraphNow()
+void Graph::rebuildInnerGraphNow (bool mayRestructure)
 {
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    const ScopedParentLock sl (*this);
+
+    compensateLatencies (mayRestructure);
+
+    if (restructurePending && ! mayRestructure)
+        postRebuild (false);
+
     // JUCE 7.0.5 offers no public rebuild; a synchronous topology update on the message
     // thread is one. There are never illegal connections to remove: connect() only makes
     // connections the graph accepted.
-    jassert (juce::MessageManager::existsAndIsCurrentThread());
     innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
+}
+
+bool Graph::compensateLatencies (bool mayRestructure)
+{
+    restructurePending = false;
+
+    // The latency at each node's output, counted from the graph's input along the links, as
+    // the inner graph counts it; the delays' own latencies are left out.
+    std::map<juce::uint32, int> outputLatency;
+
+    std::function<int (juce::uint32)> inputLatency;
+    const std::function<int (juce::uint32)> latencyAfter = [&] (juce::uint32 nodeId)
+    {
+        if (const auto found = outputLatency.find (nodeId); found != outputLatency.end())
+            return found->second;
+
+        const auto* node = innerGraph.getNodeForId (juce::AudioProcessorGraph::NodeID (nodeId));
+        const auto latency = inputLatency (nodeId) + (node != nullptr ? node->getProcessor()->getLatencySamples() : 0);
+        outputLatency[nodeId] = latency;
+        return latency;
+    };
+
+    inputLatency = [&] (juce::uint32 nodeId)
+    {
+        auto latest = 0;
+
+        for (const auto& link : links)
+            if (link.destination == nodeId)
+                latest = juce::jmax (latest, latencyAfter (link.source));
+
+        return latest;
+    };
+
+    auto changed = false, restructured = false;
+
+    std::vector<std::pair<juce::uint32, juce::uint32>> pairs;   // source and destination, each once
+
+    for (const auto& link : links)
+        if (std::find (pairs.begin(), pairs.end(), std::make_pair (link.source, link.destination)) == pairs.end())
+            pairs.emplace_back (link.source, link.destination);
+
+    for (const auto& pair : pairs)
+    {
+        auto existing = std::find_if (compensations.begin(), compensations.end(), [&pair] (const Compensation& c)
+        {
+            return c.source == pair.first && c.destination == pair.second;
+        });
+
+        std::vector<int> channels;
+
+        for (const auto& link : links)
+            if (link.source == pair.first && link.destination == pair.second)
+                channels.push_back (link.sourceChannel);
+
+        std::sort (channels.begin(), channels.end());
+        channels.erase (std::unique (channels.begin(), channels.end()), channels.end());
+
+        const auto delay = inputLatency (pair.second) - latencyAfter (pair.first);
+
+        if (existing != compensations.end())
+        {
+            if (existing->delay->getDelay() != delay)
+            {
+                existing->delay->setDelay (delay);
+                changed = true;
+            }
+
+            // A delay that lacks a newly linked channel is replaced by a wider one; until
+            // then that channel's link is direct and the inner graph delays it.
+            if (existing->channels == channels)
+                continue;
+        }
+        else if (delay == 0)
+        {
+            continue;
+        }
+
+        if (! mayRestructure)
+        {
+            restructurePending = true;
+            continue;
+        }
+
+        auto node = std::make_unique<CompensationDelay> ((int) channels.size());
+        node->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        node->prepareToPlay (sampleRate, blockSize);
+        node->setDelay (delay);
+        auto* raw = node.get();
+        const auto added = innerGraph.addNode (std::move (node));
+
+        if (added == nullptr)
+            continue;
+
+        if (existing != compensations.end())
+        {
+            innerGraph.removeNode (juce::AudioProcessorGraph::NodeID (existing->delayNodeId));
+            compensations.erase (existing);
+        }
+
+        compensations.push_back ({ pair.first, pair.second, added->nodeID.uid, channels, raw });
+        restructured = true;
+    }
+
+    // Every edit of the routes rebuilds on the message thread, the last one with all the
+    // delays set; a delay set without an edit still needs a rebuild.
+    const auto edited = mayRestructure && routeLinks();
+
+    return (changed || restructured) && ! edited;
+}
+
+bool Graph::routeLinks()
+{
+    using Connection = juce::AudioProcessorGraph::Connection;
+    using NodeID = juce::AudioProcessorGraph::NodeID;
+
+    std::vector<Connection> wanted;
+
+    for (const auto& link : links)
+    {
+        const auto compensation = std::find_if (compensations.begin(), compensations.end(), [&link] (const Compensation& c)
+        {
+            return c.source == link.source && c.destination == link.destination;
+        });
+
+        if (compensation == compensations.end())
+        {
+            wanted.push_back ({ { NodeID (link.source), link.sourceChannel }, { NodeID (link.destination), link.destinationChannel } });
+            continue;
+        }
+
+        const auto k = (int) (std::find (compensation->channels.begin(), compensation->channels.end(), link.sourceChannel)
+                              - compensation->channels.begin());
+        const NodeID delayNode (compensation->delayNodeId);
+        wanted.push_back ({ { NodeID (link.source), link.sourceChannel }, { delayNode, k } });
+        wanted.push_back ({ { delayNode, k }, { NodeID (link.destination), link.destinationChannel } });
+    }
+
+    std::sort (wanted.begin(), wanted.end());
+    wanted.erase (std::unique (wanted.begin(), wanted.end()), wanted.end());
+
+    auto edited = false;
+
+    // New routes first, so that no link is ever missing from a rebuilt graph.
+    for (const auto& connection : wanted)
+        if (! innerGraph.isConnected (connection))
+            edited = innerGraph.addConnection (connection) || edited;
+
+    for (const auto& connection : innerGraph.getConnections())
+        if (! std::binary_search (wanted.begin(), wanted.end(), connection))
+            edited = innerGraph.removeConnection (connection) || edited;
+
+    return edited;
 }
 
 bool Graph::hasPendingRebuild()
@@ -235,6 +416,11 @@ void Graph::prepareToPlay (double newSampleRate, int maximumBlockSize)
     innerGraph.prepareToPlay (sampleRate, blockSize);
     noteInnerGraphChanged();
 
+    // The nodes have just been prepared at the new rate; off the message thread the rebuild
+    // just posted sets the delays.
+    if (juce::MessageManager::existsAndIsCurrentThread() && compensateLatencies (true))
+        innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
+
     reset();
 }
 
@@ -303,9 +489,11 @@ void Graph::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProce
     if (! details.latencyChanged)
         return;
 
+    // Perhaps inside the inner graph's own rebuild (a node prepared there reports its new
+    // latency): delays may be set here, but not added.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        rebuildInnerGraphNow();
+        rebuildInnerGraphNow (false);
         updateLatency (true);
         return;
     }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "graph/CompensationDelay.h"
 #include "graph/KelpProcessor.h"
 #include "graph/LatencyDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <vector>
 
 namespace kelp
 {
@@ -20,6 +22,14 @@ namespace kelp
                  cross-fades; the ramp is floor(fadeTime / 1000 * sampleRate) samples.
     Latency changes of inner nodes are carried upwards: the graph re-reads the inner graph's
     latency on the message thread and reports it with setLatencySamples.
+
+    Paths of different latency into a node are lined up as juce::AudioProcessorGraph does,
+    by delaying the earlier ones to the latest, but with a CompensationDelay of its own on
+    the links from one node to another (block copies instead of the graph's per-sample
+    delays). The delays are hidden inner nodes, not children: they are set again whenever
+    the inner graph is rebuilt for a latency change; one that is missing is added only from
+    the message thread's own turn (never inside a rebuild), and until then the inner graph
+    compensates that link itself, so paths stay aligned throughout.
 
     Locking: every operation with a body takes the parent's state lock.
 
@@ -99,7 +109,37 @@ private:
     /** Asks the message thread to rebuild the inner graph (and then update the latency),
         counting the request until it has run. */
     void postRebuild (bool thenUpdateLatency);
-    void rebuildInnerGraphNow();
+    /** Sets the compensation delays, then rebuilds. With mayRestructure, also adds missing
+        delays; without it (inside a rebuild) posts a rebuild that will. Message thread. */
+    void rebuildInnerGraphNow (bool mayRestructure);
+
+    /** A link as connect() made it; the inner graph may carry it through a delay. */
+    struct Link
+    {
+        juce::uint32 source;
+        int sourceChannel;
+        juce::uint32 destination;
+        int destinationChannel;
+    };
+
+    /** The delay on the links from one node to another, and the source channels it carries
+        (its channel k carries channels[k]). */
+    struct Compensation
+    {
+        juce::uint32 source, destination, delayNodeId;
+        std::vector<int> channels;
+        CompensationDelay* delay;
+    };
+
+    /** Sets each compensation delay to what the current latencies ask for and, with
+        mayRestructure (message thread, outside any rebuild), adds the delays that are missing
+        and routes the links through them; those edits rebuild the inner graph. Returns true
+        when a delay changed that no edit has rebuilt for yet. A missing delay it may not add
+        is left to the inner graph and sets restructurePending. Under the state lock. */
+    bool compensateLatencies (bool mayRestructure);
+    /** Makes the inner graph's connections carry every link, through its delay if it has one.
+        Returns true when it changed a connection. */
+    bool routeLinks();
 
     void runPreroll (int numChannels);
     void processInnerGraph (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -128,6 +168,9 @@ private:
     bool anyChildGraphHasPendingRebuild();
 
     juce::Array<Graph*> childGraphs;   // the nodes that are graphs, owned by innerGraph
+    std::vector<Link> links;
+    std::vector<Compensation> compensations;
+    bool restructurePending = false;
     juce::int64 nextControlOutputId = 1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Graph)

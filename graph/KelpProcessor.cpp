@@ -33,7 +33,7 @@ Processor::BusesProperties Processor::makeBuses (int numIn, int numOut)
 }
 
 Processor::Processor (int numIn, int numOut)
-    : juce::AudioProcessor (makeBuses (numIn, numOut)),
+    : ProcessorDefaults (makeBuses (numIn, numOut)),
       numInputBuses (numIn),
       numOutputBuses (numOut)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/NodeParent.h"
+#include "graph/ProcessorDefaults.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +23,7 @@ namespace kelp
     message thread. Each node class says which of its operations take the parent's lock;
     the base takes it only around the control-port connection maps.
 */
-class Processor : public juce::AudioProcessor
+class Processor : public ProcessorDefaults
 {
 public:
     /** Told of enabled-flag changes, parameter-input connections and finished preset loads.
@@ -67,19 +68,10 @@ public:
 
     //==============================================================================
     const juce::String getName() const override { return name; }
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     //==============================================================================
