@@ -10,7 +10,8 @@ namespace
 using namespace lumeno::test;
 
 /** A folder with a stand-in for xdg-open that writes its arguments, one a line, beside
-    itself and ends with the given exit code. */
+    itself and ends with the given exit code. The folder's name is random: ctest runs these
+    tests as parallel processes, which would otherwise share and delete one another's. */
 struct FakeDesktop
 {
     explicit FakeDesktop (int exitCode)
@@ -25,7 +26,7 @@ struct FakeDesktop
     juce::StringArray arguments() const { return juce::StringArray::fromLines (program.getSiblingFile ("opener.args").loadFileAsString().trimEnd()); }
 
     const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("lumeno-opener", {}, false) };
+                                  .getNonexistentChildFile ("lumeno-opener-" + juce::String::toHexString (juce::Random().nextInt64()), {}, false) };
     const juce::File program { folder.getChildFile ("opener") };
 };
 
