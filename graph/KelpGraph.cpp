@@ -100,9 +100,8 @@ void Graph::connect (juce::uint32 sourceNodeId, juce::uint32 destinationNodeId,
         noteInnerGraphChanged();
     }
 
-    // Off the message thread, the rebuilds just posted set the delays.
-    if (added && juce::MessageManager::existsAndIsCurrentThread() && compensateLatencies (true))
-        innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
+    if (added)
+        compensateLatenciesOnMessageThread();
 }
 
 void Graph::connectSeries (std::initializer_list<juce::uint32> nodeIdsInSignalOrder)
@@ -170,10 +169,22 @@ void Graph::rebuildInnerGraphNow (bool mayRestructure)
     if (restructurePending && ! mayRestructure)
         postRebuild (false);
 
+    rebuildInnerGraphSynchronously();
+}
+
+void Graph::rebuildInnerGraphSynchronously()
+{
     // JUCE 7.0.5 offers no public rebuild; a synchronous topology update on the message
     // thread is one. There are never illegal connections to remove: connect() only makes
     // connections the graph accepted.
     innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
+}
+
+void Graph::compensateLatenciesOnMessageThread()
+{
+    // Off the message thread, the rebuilds just posted set the delays.
+    if (juce::MessageManager::existsAndIsCurrentThread() && compensateLatencies (true))
+        rebuildInnerGraphSynchronously();
 }
 
 bool Graph::compensateLatencies (bool mayRestructure)
@@ -416,10 +427,8 @@ void Graph::prepareToPlay (double newSampleRate, int maximumBlockSize)
     innerGraph.prepareToPlay (sampleRate, blockSize);
     noteInnerGraphChanged();
 
-    // The nodes have just been prepared at the new rate; off the message thread the rebuild
-    // just posted sets the delays.
-    if (juce::MessageManager::existsAndIsCurrentThread() && compensateLatencies (true))
-        innerGraph.removeIllegalConnections (juce::AudioProcessorGraph::UpdateKind::sync);
+    // The nodes have just been prepared at the new rate.
+    compensateLatenciesOnMessageThread();
 
     reset();
 }

@@ -137,6 +137,10 @@ private:
         when a delay changed that no edit has rebuilt for yet. A missing delay it may not add
         is left to the inner graph and sets restructurePending. Under the state lock. */
     bool compensateLatencies (bool mayRestructure);
+    /** compensateLatencies (true) and the rebuild it asks for, on the message thread; elsewhere
+        the rebuild already posted does it. */
+    void compensateLatenciesOnMessageThread();
+    void rebuildInnerGraphSynchronously();
     /** Makes the inner graph's connections carry every link, through its delay if it has one.
         Returns true when it changed a connection. */
     bool routeLinks();
