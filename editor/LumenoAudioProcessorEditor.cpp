@@ -343,6 +343,7 @@ void LumenoAudioProcessorEditor::refreshShiftModule()
 
     shiftModuleHeader.showFrame (0, module.headerRow);
     formantLinkButton.setEnabled (module.linkEnabled);
+    fineShiftButton.setEnabled (module.fineEnabled);
     shiftModuleBypassButton.setEnabled (module.bypassEnabled);
 
     if (module.active)

@@ -36,8 +36,9 @@
     centre area until it ends. Every panel change fades over fadeMilliseconds and refreshes
     the keys.
 
-    Hidden controls: the link of pitch and formant holds in High Quality only (see
-    ModuleStates::formantEditsPitchShift); elsewhere the formant knob edits the formant.
+    Hidden controls: the link of pitch and formant acts in High Quality only (see
+    AppliedShifts); elsewhere the formant knob edits the formant, and the link button, like
+    the fine button of the hidden pitch-shift knob, is disabled.
 
     Built only by LumenoAudioProcessor::createEditor, inside a ResizableEditor. Message
     thread only.

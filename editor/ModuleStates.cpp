@@ -13,7 +13,8 @@ ModuleStates::ShiftModule ModuleStates::getShiftModule (bool powerOn, bool shift
     module.active = active;
     module.pitchShiftShown = active && mode == highQuality;
     module.otherControlsShown = active;
-    module.linkEnabled = active;
+    module.linkEnabled = active && mode == highQuality;
+    module.fineEnabled = module.pitchShiftShown;
     module.bypassEnabled = powerOn && mode != realtime;
     module.headerRow = active ? activeRow : inactiveRow;
     return module;
@@ -26,7 +27,8 @@ juce::Point<int> ModuleStates::getFormantDisplayCell (float pitchShift, float fo
     constexpr double semitonesAcross = 96.0;   // -48 .. +48 semitones of offset
     constexpr double centreX = 48.0 * (numRows - 1);
 
-    auto x = formantEditsPitchShift (linked, mode) ? centreX : ((double) formantShift - (double) pitchShift + 48.0) * (numRows - 1);
+    const auto applied = AppliedShifts::get (pitchShift, formantShift, linked, (PitchShiftMode) mode);
+    auto x = ((double) applied.formant - (double) applied.pitch + 48.0) * (numRows - 1);
 
     if (! std::isfinite (x))
         x = centreX;

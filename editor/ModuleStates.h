@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/AppliedShifts.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 class LumenoAudioProcessor;
@@ -27,22 +29,25 @@ struct ShiftModule
     bool active;               // power on, shifting on, and a mode that shifts (not Realtime)
     bool pitchShiftShown;      // the pitch-shift knob and its value: High Quality only
     bool otherControlsShown;   // formant and mix knobs and their values
-    bool linkEnabled;
+    bool linkEnabled;          // the link acts: High Quality only
+    bool fineEnabled;          // fine steps matter while the pitch-shift knob shows
     bool bypassEnabled;        // the module's own power button
     int headerRow;
 };
 
 ShiftModule getShiftModule (bool powerOn, bool shiftOn, int mode) noexcept;
 
-/** Whether the formant knob edits the pitch shift. The link only holds in High Quality, the
-    one mode that shifts the pitch: elsewhere the pitch shift is neither heard nor shown, so
-    editing it through the formant knob would surface as a pitch jump on the next switch to
-    High Quality. */
-constexpr bool formantEditsPitchShift (bool linked, int mode) noexcept { return linked && mode == highQuality; }
+/** Whether the formant knob edits the pitch shift: while the link acts, in High Quality
+    only. Elsewhere the pitch shift is neither heard nor shown, so editing it through the
+    formant knob would surface as a pitch jump on the next switch to High Quality. */
+constexpr bool formantEditsPitchShift (bool linked, int mode) noexcept
+{
+    return AppliedShifts::linkActs (linked, (PitchShiftMode) mode);
+}
 
 /** The formant display's frame: column 0 normal, 1 dimmed (module not active); row 0..127
-    from the formant's offset against the pitch, 64 when they are equal or linked. Shifts in
-    semitones, -24..24. */
+    from the offset of the formants against the pitch that the mode applies (no pitch shift
+    outside High Quality), 64 when they are equal or linked. Shifts in semitones, -24..24. */
 juce::Point<int> getFormantDisplayCell (float pitchShift, float formantShift, bool linked, int mode, bool powerOn,
                                         bool shiftOn) noexcept;
 }

@@ -47,6 +47,7 @@ void LumenoAudioProcessor::buildGraph()
     // Bring the nodes into line with the host parameters. The note switches, key and scale
     // type follow the scale, which setScale pushes last. The mode's reaction only queues
     // the mode change: it runs on the message thread once init has returned.
+    modeInForce = (int) hostParameters.getPitchShiftMode();
     const auto& parameters = getParameters();
 
     for (int index = 0; index < parameters.size(); ++index)
@@ -68,7 +69,6 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     {
         return parameter->getParameterIndex() == parameterIndex;
     };
-    const auto linked = isOn (*p.paramLinkPitchAndFormant);
 
     if (is (p.paramPitchCorrectionOn))
     {
@@ -79,31 +79,17 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     {
         const juce::ScopedLock sl (getStateLock());
         setNodeSwitch (*nodes.pitchShiftBypasser->getBypassParameter(),
-                       isOn (*p.paramPitchShiftOn) ? p.getPitchShiftMode() == PitchShiftMode::realtime : true);
+                       isOn (*p.paramPitchShiftOn) ? getModeInForce() == PitchShiftMode::realtime : true);
     }
-    else if (is (p.paramPitchShift))
+    else if (is (p.paramPitchShift) || is (p.paramFormantShift) || is (p.paramLinkPitchAndFormant))
     {
-        // Only High Quality shifts the pitch; the other modes keep the shifter at 0, as a
-        // mode change sets it.
         const juce::ScopedLock sl (getStateLock());
-        setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(),
-                       p.getPitchShiftMode() == PitchShiftMode::highQuality ? p.paramPitchShift->get() : 0.0f);
+        const auto shifts = getAppliedShifts (getModeInForce());
 
-        if (linked)
-            setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift());
-    }
-    else if (is (p.paramFormantShift))
-    {
-        if (! linked || p.getPitchShiftMode() != PitchShiftMode::highQuality)
-        {
-            const juce::ScopedLock sl (getStateLock());
-            setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift());
-        }
-    }
-    else if (is (p.paramLinkPitchAndFormant))
-    {
-        const juce::ScopedLock sl (getStateLock());
-        setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift());
+        if (is (p.paramPitchShift))
+            setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(), shifts.pitch);
+
+        setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), shifts.formant);
     }
     else if (is (p.paramPitchReference))
     {
@@ -116,6 +102,21 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     else if (is (p.paramPitchShiftMode))
     {
         const auto mode = p.getPitchShiftMode();
+        const auto previous = lastRequestedMode.exchange ((int) mode);
+
+        // The link acts in High Quality only, where the formant knob edits the pitch shift
+        // and the formants follow it. Across a switch into or out of it the knob's value
+        // and the formants heard stay: the value that leaves the link's hands takes over.
+        // Written before the state lock, as any thread's parameter change is; the nodes
+        // keep the mode in force until the change below applies the new one.
+        if (previous >= 0 && previous != (int) mode && isOn (*p.paramLinkPitchAndFormant))
+        {
+            if (previous == (int) PitchShiftMode::highQuality)
+                setShiftValue (*p.paramFormantShift, p.paramPitchShift->get());
+            else if (mode == PitchShiftMode::highQuality)
+                setShiftValue (*p.paramPitchShift, p.paramFormantShift->get());
+        }
+
         enqueueStateChangeWithFade ([this, mode] { applyPitchShiftMode (mode); });
     }
     else if (is (p.paramScaleRoot) || is (p.paramScaleType))
@@ -163,23 +164,28 @@ void LumenoAudioProcessor::applyPitchShiftMode (PitchShiftMode mode)
             break;
     }
 
+    modeInForce = (int) mode;
     const auto& p = hostParameters;
-    setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(),
-                   mode == PitchShiftMode::highQuality ? p.paramPitchShift->get() : 0.0f);
-    setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), getAppliedFormantShift (mode));
+    const auto shifts = getAppliedShifts (mode);
+    setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(), shifts.pitch);
+    setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), shifts.formant);
     setNodeSwitch (*nodes.pitchShiftBypasser->getBypassParameter(),
                    isOn (*p.paramPitchShiftOn) ? mode == PitchShiftMode::realtime : true);
 }
 
-float LumenoAudioProcessor::getAppliedFormantShift (PitchShiftMode mode) const
+AppliedShifts LumenoAudioProcessor::getAppliedShifts (PitchShiftMode mode) const
 {
-    // The link ties the formant to a pitch shift, and only High Quality shifts the pitch.
-    // Elsewhere the pitch-shift value is not heard and cannot be edited, so it must not
-    // steer the formant either (nor be edited through the formant, to surface as a jump
-    // on the next switch to High Quality).
     const auto& p = hostParameters;
-    return isOn (*p.paramLinkPitchAndFormant) && mode == PitchShiftMode::highQuality ? p.paramPitchShift->get()
-                                                                                       : p.paramFormantShift->get();
+    return AppliedShifts::get (p.paramPitchShift->get(), p.paramFormantShift->get(), isOn (*p.paramLinkPitchAndFormant),
+                               mode);
+}
+
+void LumenoAudioProcessor::setShiftValue (juce::AudioParameterFloat& shift, float semitones)
+{
+    const auto value = shift.convertTo0to1 (semitones);
+
+    if (static_cast<juce::AudioProcessorParameter&> (shift).getValue() != value)
+        shift.setValueNotifyingHost (value);
 }
 
 //==============================================================================

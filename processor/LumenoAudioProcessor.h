@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/AppliedShifts.h"
 #include "processor/LumenoNodes.h"
 #include "processor/LumenoParameters.h"
 #include "processor/OrvoAudioProcessor.h"
@@ -72,11 +73,10 @@ public:
     /** The graph's nodes; set by init. */
     const LumenoNodes& getNodes() const noexcept { return nodes; }
 
-    /** The formant shift the shifter applies, in semitones: the pitch shift while linked in
-        High Quality, the formant shift otherwise (linking means nothing where no pitch is
-        shifted). Any thread. */
-    float getAppliedFormantShift (PitchShiftMode mode) const;
-    float getAppliedFormantShift() const { return getAppliedFormantShift (hostParameters.getPitchShiftMode()); }
+    /** The pitch and formant shifts the shifter takes in a mode, from the host parameters
+        as they stand (AppliedShifts). Any thread. */
+    AppliedShifts getAppliedShifts (PitchShiftMode mode) const;
+    AppliedShifts getAppliedShifts() const { return getAppliedShifts (hostParameters.getPitchShiftMode()); }
 
     PackedScale getScale() const noexcept { return scaleSynchroniser.getScale(); }
     bool isKeyDetectionActive() const noexcept { return scaleSynchroniser.isKeyDetectionActive(); }
@@ -91,10 +91,22 @@ private:
         bypass. Message thread, under the state lock. */
     void applyPitchShiftMode (PitchShiftMode mode);
 
+    /** Sets a host shift parameter when it differs, telling the host. Not under the state
+        lock: the parameter's listeners take it. */
+    static void setShiftValue (juce::AudioParameterFloat& shift, float semitones);
+
+    /** The mode whose graph preset the nodes hold: a changed mode takes over only when its
+        change applies, after the fade out. */
+    PitchShiftMode getModeInForce() const noexcept { return (PitchShiftMode) modeInForce.load(); }
+
     juce::ChangeBroadcaster scaleChangeBroadcaster;
     LumenoParameters hostParameters;
     LumenoNodes nodes;
     ScaleSynchroniser scaleSynchroniser { hostParameters, scaleChangeBroadcaster };
+
+    // The mode that the last change of the mode parameter asked for; -1 before the first.
+    std::atomic<int> lastRequestedMode { -1 };
+    std::atomic<int> modeInForce { (int) PitchShiftMode::highQuality };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumenoAudioProcessor)
 };

@@ -51,7 +51,9 @@ TEST_F (ProductEditor, ShiftModuleOverModeShiftSwitchAndPower)
                     EXPECT_EQ (c->isVisible(), active) << c->getName();
 
                 EXPECT_EQ (e.shiftModuleHeader.frameRow, active ? 0 : 1);
-                EXPECT_EQ (e.formantLinkButton.isEnabled(), active);
+                // Link and fine steps act on the pitch shift, which only High Quality applies.
+                EXPECT_EQ (e.formantLinkButton.isEnabled(), active && mode == 1);
+                EXPECT_EQ (e.fineShiftButton.isEnabled(), active && mode == 1);
                 EXPECT_EQ (e.shiftModuleBypassButton.isEnabled(), power != 0 && mode != 2);
                 EXPECT_EQ (e.shiftGlow.isVisible(), active);
                 EXPECT_EQ (e.formantDisplay.frameColumn, active ? 0 : 1);
@@ -99,19 +101,23 @@ TEST_F (ProductEditor, TuneModuleFollowsCorrectionAndPower)
     EXPECT_EQ (e.currentPanel, &e.tuneDisplay);
 }
 
-TEST_F (ProductEditor, FormantDisplayFollowsBothShiftsAndTheLink)
+TEST_F (ProductEditor, FormantDisplayShowsTheFormantsTheModeApplies)
 {
-    const std::tuple<float, float, bool, int> cases[] = {
-        { 0.0f, 0.0f, false, 64 }, { 24.0f, -24.0f, false, 0 }, { -24.0f, 24.0f, false, 127 },
-        { 5.0f, 5.0f, false, 64 }, { 12.0f, -3.0f, true, 64 },
+    // Low Latency shifts no pitch: the display shows the formants against an unshifted voice.
+    const std::tuple<int, float, float, bool, int> cases[] = {
+        { ModuleStates::highQuality, 0.0f, 0.0f, false, 64 },   { ModuleStates::highQuality, 24.0f, -24.0f, false, 0 },
+        { ModuleStates::highQuality, -24.0f, 24.0f, false, 127 }, { ModuleStates::highQuality, 5.0f, 5.0f, false, 64 },
+        { ModuleStates::highQuality, 12.0f, -3.0f, true, 64 },  { ModuleStates::lowLatency, 5.0f, 5.0f, false, 70 },
+        { ModuleStates::lowLatency, 5.0f, 0.0f, true, 64 },     { ModuleStates::lowLatency, -12.0f, -12.0f, true, 48 },
     };
 
-    for (const auto& [pitch, formant, linked, row] : cases)
+    for (const auto& [mode, pitch, formant, linked, row] : cases)
     {
+        setMode (mode);
         rig.set (p.paramLinkPitchAndFormant, linked ? 1.0f : 0.0f);
         rig.set (p.paramPitchShift, pitch);
         rig.set (p.paramFormantShift, formant);
-        EXPECT_EQ (e.formantDisplay.frameRow, row) << pitch << ", " << formant;
+        EXPECT_EQ (e.formantDisplay.frameRow, row) << "mode " << mode << ": " << pitch << ", " << formant;
         EXPECT_EQ (e.formantDisplay.frameColumn, 0);
     }
 }
@@ -129,8 +135,9 @@ TEST_F (ProductEditor, TheLinkBindsTheFormantControlsToThePitchShiftInHighQualit
     EXPECT_EQ (e.formantValue.getParameter(), p.paramFormantShift);
     EXPECT_EQ (e.formantKnob.snapSteps[0], 0.0f);
 
-    // Linked in Low Latency, the visible formant knob edits the formant: the hidden pitch
-    // shift stays as the user left it in High Quality, so switching back starts no shift.
+    // Linked in Low Latency, where the link does not act, the formant knob edits the formant
+    // and the hidden pitch shift stays. Back in High Quality the knob edits the pitch shift
+    // again, which takes the knob's value: the knob and the formants heard do not jump.
     rig.set (p.paramPitchShift, 0.0f);
     setMode (ModuleStates::lowLatency);
     rig.set (p.paramLinkPitchAndFormant, 1.0f);
@@ -139,12 +146,13 @@ TEST_F (ProductEditor, TheLinkBindsTheFormantControlsToThePitchShiftInHighQualit
     e.formantKnob.setValue (p.paramFormantShift->convertTo0to1 (7.0f), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (p.paramFormantShift->get(), 7.0f);
     EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 0.0f);
-    EXPECT_FLOAT_EQ (rig.processor().getAppliedFormantShift(), 7.0f);
+    EXPECT_FLOAT_EQ (rig.processor().getAppliedShifts().formant, 7.0f);
 
     setMode (ModuleStates::highQuality);
-    EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 0.0f);
     EXPECT_EQ (e.formantKnob.getParameter(), p.paramPitchShift);
-    EXPECT_FLOAT_EQ (rig.processor().getAppliedFormantShift(), 0.0f);
+    EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 7.0f);
+    EXPECT_FLOAT_EQ ((float) e.formantKnob.getValue(), p.paramPitchShift->convertTo0to1 (7.0f));
+    EXPECT_FLOAT_EQ (rig.processor().getAppliedShifts().formant, 7.0f);
 }
 
 TEST_F (ProductEditor, FineStepsSnapThePitchShiftToTenthsAndBack)

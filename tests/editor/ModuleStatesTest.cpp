@@ -36,7 +36,9 @@ TEST (ModuleStates, ShiftModuleOverModeShiftSwitchAndPower)
         EXPECT_EQ (m.active, c.active);
         EXPECT_EQ (m.pitchShiftShown, c.pitchShown);
         EXPECT_EQ (m.otherControlsShown, c.othersShown);
-        EXPECT_EQ (m.linkEnabled, c.active);
+        // Link and fine steps act on the pitch shift, which only High Quality applies.
+        EXPECT_EQ (m.linkEnabled, c.pitchShown);
+        EXPECT_EQ (m.fineEnabled, c.pitchShown);
         EXPECT_EQ (m.bypassEnabled, c.bypassEnabled);
         EXPECT_EQ (m.headerRow, c.active ? activeRow : inactiveRow);
     }
@@ -64,8 +66,12 @@ TEST (ModuleStates, FormantDisplayCell)
         { 0.0f, 0.0f, false, highQuality, true, false, 1, 64 },      // shift off dims
         { 0.0f, 0.0f, false, realtime, true, true, 1, 64 },          // Realtime dims
         { 0.0f, 12.0f, false, lowLatency, true, true, 0, 79 },       // 60 * 127 / 96 = 79.38
-        // Outside High Quality the link does not hold: the formant knob edits the formant.
+        // Outside High Quality the link does not act and no pitch is shifted: the display
+        // shows the formants against the unshifted voice.
         { 0.0f, 12.0f, true, lowLatency, true, true, 0, 79 },
+        { 7.0f, 12.0f, false, lowLatency, true, true, 0, 79 },
+        { 7.0f, 0.0f, true, lowLatency, true, true, 0, 64 },
+        { 7.0f, -12.0f, false, realtime, true, true, 1, 48 },         // 36 * 127 / 96 = 47.63
     };
 
     for (const auto& c : cases)

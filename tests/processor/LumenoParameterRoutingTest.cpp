@@ -82,24 +82,123 @@ INSTANTIATE_TEST_SUITE_P (Table, Routing, ::testing::Values (
     RoutingCase { "ShiftOffBypassesRealtime", 2, false, false, 7.0f, 3.0f, true, 0.0f, 3.0f }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-TEST (Routing, AModeChangeMovesTheLinkedFormantsBetweenTheirShiftAndThePitchShift)
+//==============================================================================
+/*  A mode switch keeps what is heard as far as the new mode can produce it. The link acts
+    in High Quality only: there the formant knob edits the pitch shift and the formants
+    follow it; elsewhere it edits the formant shift. Across a switch the formants heard and
+    the formant knob's value stay, in both directions; the pitch shift that Low Latency and
+    Realtime cannot apply comes back with High Quality. Pitch +5 and formant -3 are set in
+    the first mode, an older formant value that the link leaves unheard in High Quality. */
+struct Shifts
+{
+    bool bypassed;
+    float pitch, formant;
+};
+
+struct ModeSwitchCase
+{
+    const char* name;
+    int from, to;
+    bool linked;
+    Shifts before, after;   // what the shifting stage applies
+    float pitchValue, formantValue;   // the host parameters after the switch
+};
+
+class ModeSwitch : public ::testing::TestWithParam<ModeSwitchCase> {};
+
+TEST_P (ModeSwitch, KeepsTheFormantsHeardAndTheLinkedValue)
+{
+    const auto& c = GetParam();
+    Started s;
+    auto& p = s.p;
+    const auto& h = p.getHostParameters();
+    const auto applied = [&]
+    {
+        const auto& n = p.getNodes();
+        return Shifts { n.pitchShiftBypasser->getBypassParameter()->get(), n.psolaShifter->getPitchShiftParameter()->get(),
+                        n.psolaShifter->getFormantShiftParameter()->get() };
+    };
+    const auto expectShifts = [] (const Shifts& actual, const Shifts& expected, const char* when)
+    {
+        SCOPED_TRACE (when);
+        EXPECT_EQ (actual.bypassed, expected.bypassed);
+        EXPECT_FLOAT_EQ (actual.pitch, expected.pitch);
+        EXPECT_FLOAT_EQ (actual.formant, expected.formant);
+    };
+
+    s.setMode (c.from);
+    LumenoRig::set (h.paramPitchShift, 5.0f);
+    LumenoRig::set (h.paramFormantShift, -3.0f);
+    LumenoRig::set (h.paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
+    expectShifts (applied(), c.before, "before");
+
+    s.setMode (c.to);
+    expectShifts (applied(), c.after, "after");
+    EXPECT_FLOAT_EQ (h.paramPitchShift->get(), c.pitchValue);
+    EXPECT_FLOAT_EQ (h.paramFormantShift->get(), c.formantValue);
+}
+
+constexpr int ll = 0, hq = 1, rt = 2;
+
+INSTANTIATE_TEST_SUITE_P (EveryPair, ModeSwitch, ::testing::Values (
+    //            name                   from to  linked  before             after              pitch  formant
+    ModeSwitchCase { "HighQualityToLowLatency",         hq, ll, false, { false, 5, -3 }, { false, 0, -3 }, 5, -3 },
+    ModeSwitchCase { "HighQualityToLowLatencyLinked",   hq, ll, true,  { false, 5, 5 },  { false, 0, 5 },  5, 5 },
+    ModeSwitchCase { "HighQualityToRealtime",           hq, rt, false, { false, 5, -3 }, { true, 0, -3 },  5, -3 },
+    ModeSwitchCase { "HighQualityToRealtimeLinked",     hq, rt, true,  { false, 5, 5 },  { true, 0, 5 },   5, 5 },
+    ModeSwitchCase { "LowLatencyToHighQuality",         ll, hq, false, { false, 0, -3 }, { false, 5, -3 }, 5, -3 },
+    ModeSwitchCase { "LowLatencyToHighQualityLinked",   ll, hq, true,  { false, 0, -3 }, { false, -3, -3 }, -3, -3 },
+    ModeSwitchCase { "LowLatencyToRealtime",            ll, rt, false, { false, 0, -3 }, { true, 0, -3 },  5, -3 },
+    ModeSwitchCase { "LowLatencyToRealtimeLinked",      ll, rt, true,  { false, 0, -3 }, { true, 0, -3 },  5, -3 },
+    ModeSwitchCase { "RealtimeToHighQuality",           rt, hq, false, { true, 0, -3 },  { false, 5, -3 }, 5, -3 },
+    ModeSwitchCase { "RealtimeToHighQualityLinked",     rt, hq, true,  { true, 0, -3 },  { false, -3, -3 }, -3, -3 },
+    ModeSwitchCase { "RealtimeToLowLatency",            rt, ll, false, { true, 0, -3 },  { false, 0, -3 }, 5, -3 },
+    ModeSwitchCase { "RealtimeToLowLatencyLinked",      rt, ll, true,  { true, 0, -3 },  { false, 0, -3 }, 5, -3 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (ModeSwitch, ARoundTripThroughLowLatencyComesBackToTheLinkedShift)
 {
     Started s;
     auto& p = s.p;
-    const auto formant = [&] { return p.getNodes().psolaShifter->getFormantShiftParameter()->get(); };
+    const auto& h = p.getHostParameters();
+    const auto& n = p.getNodes();
 
-    LumenoRig::set (p.getHostParameters().paramPitchShift, 5.0f);
-    LumenoRig::set (p.getHostParameters().paramFormantShift, -2.0f);
-    LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, 1.0f);
-    EXPECT_FLOAT_EQ (formant(), 5.0f);
+    LumenoRig::set (h.paramFormantShift, 0.0f);
+    LumenoRig::set (h.paramLinkPitchAndFormant, 1.0f);
+    LumenoRig::set (h.paramPitchShift, 5.0f);
 
-    s.setMode (0);
-    EXPECT_FLOAT_EQ (formant(), -2.0f);
-    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getPitchShiftParameter()->get(), 0.0f);
+    for (const auto mode : { ll, hq, rt, hq })
+    {
+        s.setMode (mode);
+        SCOPED_TRACE (mode);
+        EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), 5.0f);
+        EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), mode == hq ? 5.0f : 0.0f);
+    }
+}
 
-    s.setMode (1);
-    EXPECT_FLOAT_EQ (formant(), 5.0f);
-    EXPECT_FLOAT_EQ (p.getNodes().psolaShifter->getPitchShiftParameter()->get(), 5.0f);
+TEST (ModeSwitch, TheShiftsWaitForTheFadedChangeOfMode)
+{
+    // Prepared and running, a mode change fades out before it applies: until then the
+    // shifter keeps the shifts of the mode in force, even as the link moves a value.
+    Started s;
+    auto& p = s.p;
+    const auto& h = p.getHostParameters();
+    const auto& n = p.getNodes();
+
+    s.setMode (ll);
+    LumenoRig::set (h.paramPitchShift, 5.0f);
+    LumenoRig::set (h.paramFormantShift, -3.0f);
+    LumenoRig::set (h.paramLinkPitchAndFormant, 1.0f);
+
+    s.rig.prepare (48000.0, 512);
+    ASSERT_TRUE (s.rig.settle());
+    LumenoRig::set (h.paramPitchShiftMode, (float) hq);
+    EXPECT_FLOAT_EQ (h.paramPitchShift->get(), -3.0f);
+    EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), 0.0f);
+
+    ASSERT_TRUE (s.rig.settle());
+    EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), -3.0f);
+    EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), -3.0f);
 }
 
 TEST (Routing, LinkCorrectionSwitchAndReferencePitchReachTheirNodes)
