@@ -168,7 +168,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
     // The texts the editor sets itself.
     const auto grey = juce::Colour (0xffa3a6b5);
     labels.push_back ({ "Default", presetName.withTrimmedLeft (12).withTrimmedRight (8), Weight::light, 16.0f, grey, juce::Justification::centredLeft });
-    labels.push_back ({ "440 Hz", pitchReference, Weight::regular, 12.0f, juce::Colour (0xbf656773), juce::Justification::centred });
+    labels.push_back ({ "440 Hz", pitchReference, Weight::regular, 12.0f, off ? palette::textOff : palette::textDim, juce::Justification::centred });
     const std::array<const char*, 3> shiftValues { "+2.5", "100%", "+7" };
 
     for (size_t i = 0; i < 3; ++i)
