@@ -154,9 +154,12 @@ void LumenoAudioProcessorEditor::initUI_pregen()
     pitchReferenceValue.setFont (FontCache::getFont (2, 12.0f));
     pitchReferenceValue.spaceBeforeLabel = true;   // "440 Hz", as the header's art spaces it
     pitchReferenceValue.editor.spaceBeforeLabel = true;
-    pitchReferenceValue.stateColours = { juce::Colour (0xbf656773), juce::Colour (0xd9656773), juce::Colour (0xf2656773),
-                                         juce::Colour (0x8c656773) };
-    setTextColours (pitchReferenceValue, juce::Colour (0xf2656773), juce::Colour (0xff0d0d0d), juce::Colour (0xffa3a6b5),
+    // The art's label colour and its brighter steps, opaque: translucent grey on the field's
+    // black did not reach 4.5:1. Disabled (power off) it takes the art's colour of text that
+    // is switched off.
+    pitchReferenceValue.stateColours = { juce::Colour (0xff9194a1), juce::Colour (0xffa3a6b5), juce::Colour (0xffe8e9ef),
+                                         juce::Colour (0xff686a76) };
+    setTextColours (pitchReferenceValue, juce::Colour (0xffe8e9ef), juce::Colour (0xff0d0d0d), juce::Colour (0xffa3a6b5),
                     juce::Colour (0xffa3e9ff));
 
     shiftModuleBypassButton.setParameter (p.paramPitchShiftOn, undo);
@@ -252,6 +255,11 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     setButtonLooks (formantLinkButton, { 2, 2, 3 }, { 0, 0, 1 });
     setButtonLooks (fineShiftButton, { 2, 2, 3 }, { 0, 0, 1 });
 
+    // These sheets have no disabled row: disabled, the buttons are drawn faint.
+    for (auto* button : { (SpriteButton*) &formantLinkButton, (SpriteButton*) &fineShiftButton,
+                          (SpriteButton*) &tuneModuleBypassButton, (SpriteButton*) &shiftModuleBypassButton })
+        button->dimsWhenDisabled = true;
+
     for (auto& button : shiftModeButton)
         setButtonLooks (button, { 0, 1, 2 }, { 3, 3, 3 }, { 4, 4, 4 }, { 4, 4, 4 });
 
@@ -312,6 +320,11 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
         button.setEnabled (! isOff);
 
     pitchReferenceValue.setEnabled (! isOff);
+
+    // The group buttons keep working while the power is off, but the footer around them dims
+    // (the mode buttons' disabled row): they dim by the same opacity as a disabled switch.
+    for (auto& button : groupButton)
+        button.setAlpha (isOff ? SpriteButton::disabledOpacity : 1.0f);
 }
 
 //==============================================================================

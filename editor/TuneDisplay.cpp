@@ -66,6 +66,10 @@ void TuneDisplay::initUI_gen()
 
 void TuneDisplay::initUI_postgen()
 {
+    // The sheet's fourth row is the button's disabled look: while the module is off it must
+    // not look as if it could start a detection.
+    vantrelKeyButton.setDisabledRow (3);
+
     const auto labelX = setScaleLabel.getX();
 
     for (auto* sprite : ownedSprites)

@@ -73,6 +73,16 @@ void OrvoAudioProcessorEditor::initPopups()
 
     deletePresetDialog = std::make_unique<DialogBox>();
     presetBrowser->onDeletePreset = [this] (int presetId) { confirmPresetDeletion (presetId); };
+
+    // The pop-ups stand on the art's card surface with its hairline and corner, as the
+    // editor's own panels do, not on the modal's plain black.
+    for (PopUpModal* popUp : { (PopUpModal*) presetBrowser.get(), (PopUpModal*) savePresetDialog.get(),
+                               (PopUpModal*) deletePresetDialog.get() })
+    {
+        popUp->backgroundColour = juce::Colour (popUpSurfaceColour);
+        popUp->outlineColour = juce::Colour (popUpOutlineColour);
+        popUp->cornerSize = popUpCornerSize;
+    }
 }
 
 void OrvoAudioProcessorEditor::confirmPresetDeletion (int presetId)

@@ -53,8 +53,13 @@ int SpriteButton::getCellIndex (bool toggled, bool disabled, bool over, bool dow
 
 void SpriteButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
-    const auto cell = frameCells[(size_t) getCellIndex (getToggleState(), ! isEnabled(),
+    const auto disabled = ! isEnabled();
+    const auto cell = frameCells[(size_t) getCellIndex (getToggleState(), disabled,
                                                         shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown)];
+
+    if (disabled && dimsWhenDisabled)
+        g.setOpacity (disabledOpacity);
+
     GraphicsResource::getInstance()->drawFrame (g, spriteName, cell.column, cell.row,
                                                 padding.subtractedFrom (getLocalBounds()).toFloat());
 }

@@ -15,6 +15,10 @@
     setFrameRow makes the usual table: one look is three consecutive rows of column 0
     (normal, over, down). The owner may set single cells, widen the clickable area with the
     padding while the frame stays where it is drawn, or narrow it with hitArea.
+
+    A sheet without a disabled look of its own shows its enabled frames while disabled; the
+    owner of such a button sets dimsWhenDisabled, and the button is then drawn at
+    disabledOpacity while it or a parent is disabled, so that it does not look usable.
     Message thread only.
 */
 class SpriteButton : public juce::Button,
@@ -47,10 +51,14 @@ public:
 
     static int getCellIndex (bool toggled, bool disabled, bool over, bool down) noexcept;
 
+    /** The opacity of a disabled button that dims (and of controls the owner dims alike). */
+    static constexpr float disabledOpacity = 0.5f;
+
     juce::String spriteName;
     std::array<FrameCell, 16> frameCells;
     juce::BorderSize<int> padding;
     juce::Rectangle<int> hitArea;
+    bool dimsWhenDisabled = false;
 
 protected:
     /** Draws the state's cell stretched into the bounds less the padding. */

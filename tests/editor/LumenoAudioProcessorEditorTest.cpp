@@ -29,6 +29,52 @@ int rowFor (SpriteButton& button, bool toggled, bool disabled)
     return button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, disabled, false, false)].row;
 }
 
+/** The most opaque pixel a component paints, its own alpha included. */
+float peakAlpha (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    auto peak = 0.0f;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            peak = juce::jmax (peak, image.getPixelAt (x, y).getFloatAlpha());
+
+    return peak;
+}
+
+TEST_F (ProductEditor, SwitchesWithoutADisabledLookAndTheGroupButtonsDrawFaintWhenOff)
+{
+    // Drawn fully (1) or faint (the toolkit's disabled opacity), by power and mode.
+    struct Case { bool power; int mode; bool link, tunePower, shiftPower, groups; };
+    const Case cases[] {
+        { true, ModuleStates::highQuality, true, true, true, true },
+        { true, ModuleStates::realtime, false, true, false, true },
+        { false, ModuleStates::highQuality, false, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "power " << c.power << " mode " << c.mode);
+        rig.setPower (c.power);
+        setMode (c.mode);
+
+        const auto expected = [] (bool full) { return full ? 1.0f : SpriteButton::disabledOpacity; };
+        EXPECT_NEAR (peakAlpha (e.formantLinkButton), expected (c.link), 0.01f);
+        EXPECT_NEAR (peakAlpha (e.tuneModuleBypassButton), expected (c.tunePower), 0.01f);
+        EXPECT_NEAR (peakAlpha (e.shiftModuleBypassButton), expected (c.shiftPower), 0.01f);
+
+        for (auto& group : e.groupButton)
+            EXPECT_NEAR (peakAlpha (group), expected (c.groups), 0.01f);
+    }
+
+    // Fine steps: whenever the editor disables it.
+    rig.setPower (true);
+    e.fineShiftButton.setEnabled (false);
+    EXPECT_NEAR (peakAlpha (e.fineShiftButton), SpriteButton::disabledOpacity, 0.01f);
+}
+
 TEST_F (ProductEditor, ShiftModuleOverModeShiftSwitchAndPower)
 {
     for (int power = 0; power < 2; ++power)

@@ -100,6 +100,31 @@ TEST (SetScalePanel, RootAndTypeClicksPickTheKeyAndFollowTheScale)
     EXPECT_EQ (lit (panel.noteButtons), (std::vector<int> { 2 }));
 }
 
+TEST (SetScalePanel, BothRowsOfScaleTypesAreCentredOnTheNoteGrid)
+{
+    ScaleEditorFixture f;
+    auto& panel = f.editor->setScalePanel;
+    const auto span = [&] (std::initializer_list<int> types)
+    {
+        juce::Rectangle<int> r;
+
+        for (auto t : types)
+            r = r.isEmpty() ? panel.scaleButtons[(size_t) t]->getBounds() : r.getUnion (panel.scaleButtons[(size_t) t]->getBounds());
+
+        return r;
+    };
+
+    juce::Rectangle<int> grid;
+
+    for (int n = 0; n < 12; ++n)
+        grid = n == 0 ? panel.noteButtons[(size_t) n]->getBounds() : grid.getUnion (panel.noteButtons[(size_t) n]->getBounds());
+
+    const auto first = span ({ S::major, S::minor, S::chromatic });
+    const auto second = span ({ S::harmonicMinor, S::majorPentatonic, S::minorPentatonic });
+    EXPECT_NEAR (first.toFloat().getCentreX(), second.toFloat().getCentreX(), 0.5f);
+    EXPECT_NEAR (first.toFloat().getCentreX(), grid.toFloat().getCentreX(), 3.0f);
+}
+
 TEST (SetScalePanel, FlatsShowTheFlatTwinsOfTheBlackKeys)
 {
     ScaleEditorFixture f;

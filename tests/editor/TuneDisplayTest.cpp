@@ -79,8 +79,21 @@ TEST (TuneDisplay, DimsAndDisablesWhileCorrectionIsOffAndFadesItsGlow)
     auto& display = rig.editor().tuneDisplay;
     auto& animator = juce::Desktop::getInstance().getAnimator();
 
+    const auto picture = [&] { return display.vantrelKeyButton.createComponentSnapshot (display.vantrelKeyButton.getLocalBounds()); };
+    const auto enabledLook = picture();
+
     rig.set (rig.parameters().paramPitchCorrectionOn, 0.0f);
     EXPECT_EQ (display.setScaleLabel.frameRow, 1);
+
+    // The button's sheet has a disabled look, and a disabled button shows it.
+    const auto disabledLook = picture();
+    auto differs = false;
+
+    for (int y = 0; y < enabledLook.getHeight() && ! differs; ++y)
+        for (int x = 0; x < enabledLook.getWidth() && ! differs; ++x)
+            differs = enabledLook.getPixelAt (x, y) != disabledLook.getPixelAt (x, y);
+
+    EXPECT_TRUE (differs);
 
     for (auto* sprite : display.ownedSprites)
         EXPECT_EQ (sprite->frameRow, 1);

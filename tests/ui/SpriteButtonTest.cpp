@@ -63,6 +63,37 @@ TEST (SpriteButton, EachStateDrawsItsOwnCell)
     }
 }
 
+TEST (SpriteButton, ADimmingButtonIsDrawnFaintWhileItOrAParentIsDisabled)
+{
+    // Its sheet has no disabled row: the disabled cells show the enabled frames.
+    struct Case { bool dims, buttonEnabled, parentEnabled; float alpha; };
+    const Case cases[] {
+        { true, true, true, 1.0f },
+        { true, false, true, SpriteButton::disabledOpacity },
+        { true, true, false, SpriteButton::disabledOpacity },
+        { false, false, true, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component parent;
+        SpriteButton button;
+        registerTestArt();
+        button.setSpriteName (testPrefix + "cells");
+        parent.addAndMakeVisible (button);
+        button.dimsWhenDisabled = c.dims;
+        button.setEnabled (c.buttonEnabled);
+        parent.setEnabled (c.parentEnabled);
+
+        juce::Image image (juce::Image::ARGB, 6, 6, true);
+        juce::Graphics g (image);
+        button.paintEntireComponent (g, false);
+
+        EXPECT_NEAR (image.getPixelAt (3, 3).getFloatAlpha(), c.alpha, 0.01f)
+            << "dims " << c.dims << ", button enabled " << c.buttonEnabled << ", parent enabled " << c.parentEnabled;
+    }
+}
+
 TEST (SpriteButton, AFrameRowMakesALookOfThreeRows)
 {
     SpriteButton button;

@@ -50,7 +50,7 @@ void pillButton (juce::Graphics& g, juce::Rectangle<float> area, Pill kind, Stat
         case Pill::outline:
             fill = state == State::over ? palette::raisedHover : state == State::down ? accent.withAlpha (0.16f) : palette::panel;
             outline = state == State::disabled ? palette::line.withAlpha (0.6f) : state == State::normal ? palette::line : accent.withAlpha (0.55f);
-            ink = state == State::disabled ? palette::line : state == State::normal ? palette::textMid : state == State::over ? palette::textBright : accent;
+            ink = state == State::disabled ? palette::textOff : state == State::normal ? palette::textMid : state == State::over ? palette::textBright : accent;
             break;
 
         case Pill::primary:
@@ -63,7 +63,7 @@ void pillButton (juce::Graphics& g, juce::Rectangle<float> area, Pill kind, Stat
         case Pill::warning:
             fill = state == State::over ? palette::warm.withAlpha (0.14f) : state == State::down ? palette::warm.withAlpha (0.28f) : palette::panel;
             outline = state == State::disabled ? palette::line : palette::warm.withAlpha (state == State::normal ? 0.5f : 0.8f);
-            ink = state == State::disabled ? palette::line : palette::warm;
+            ink = state == State::disabled ? palette::textOff : palette::warm;
             break;
     }
 
@@ -112,7 +112,7 @@ void tooltipCard (juce::Graphics& g, juce::Rectangle<float> picture, const juce:
     shape.setUsingNonZeroWinding (true);
 
     draw::softShadow (g, shape, juce::Colours::black.withAlpha (0.5f), 6.0f, { 0.0f, 2.0f });
-    g.setColour (juce::Colour (0xff1c1d22));
+    g.setColour (palette::card);
     g.fillPath (shape);
 
     // An inner hairline: the stroke is clipped to the shape, so the tail joins the card

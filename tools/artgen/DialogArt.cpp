@@ -24,7 +24,7 @@ namespace
         shape.addPath (pointer);
         shape.setUsingNonZeroWinding (true);
 
-        g.setColour (juce::Colour (0xff1c1d22));
+        g.setColour (palette::card);
         g.fillPath (shape);
         g.saveState();
         g.reduceClipRegion (shape);
@@ -57,14 +57,29 @@ namespace
                      state == State::normal ? palette::textDim : state == State::over ? palette::warm : palette::warm.darker (0.2f), 1.4f);
     }
 
+    const char* const sizeLabels[] { "XS", "S", "DEFAULT", "L", "XL" };
+
+    /** One size for the row: the largest, up to 11 px, at which every label fits its picture. */
+    float sizeButtonText()
+    {
+        auto height = 11.0f;
+
+        for (size_t i = 0; i < layout::creditSizes.size(); ++i)
+            height = juce::jmin (height, draw::fitFont (Weight::medium, 11.0f, sizeLabels[i], (float) layout::creditSizes[i].getWidth(),
+                                                        look::tracking (11.0f) * 0.5f).getHeight());
+
+        return height;
+    }
+
     Painter sizeButton (juce::String text)
     {
         return [text] (juce::Graphics& g, const Frame& f)
         {
             // Row 1 is both "over" and "chosen": the credit screen rests a chosen size on it.
             const juce::Colour inks[] { palette::textDim, palette::lavender, palette::textBright };
-            draw::text (g, text, ArtFonts::get (Weight::medium, 10.0f), inks[f.row], f.bounds(), juce::Justification::centred,
-                        look::tracking (10.0f) * 0.5f);
+            const auto size = sizeButtonText();
+            draw::text (g, text, ArtFonts::get (Weight::medium, size), inks[f.row], f.bounds(), juce::Justification::centred,
+                        look::tracking (size) * 0.5f);
         };
     }
 
@@ -116,8 +131,6 @@ void addDialogArt (Catalogue& c)
     c.add (p, "close-button", 1, 3, creditClose.getWidth(), creditClose.getHeight(), paintClose);
 
     const char* const sizeNames[] { "gui-size-xs", "gui-size-s", "gui-size-default", "gui-size-l", "gui-size-xl" };
-    const char* const sizeLabels[] { "XS", "S", "DEFAULT", "L", "XL" };
-
     for (size_t i = 0; i < creditSizes.size(); ++i)
         c.add (p, sizeNames[i], 1, 3, creditSizes[i].getWidth(), creditSizes[i].getHeight(), sizeButton (sizeLabels[i]));
 }

@@ -22,9 +22,22 @@ float textWidth (const juce::Font& font, const juce::String& text, float trackin
 
 float capHeight (const juce::Font& font)
 {
+    // The outline's own top: a glyph's box spans the font's whole ascent and descent, which
+    // set capitals some 15 % of the size too low.
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, "H", 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, -1, true).getHeight();
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return -outline.getBounds().getY();
+}
+
+juce::Rectangle<float> inkBounds (const juce::Font& font, const juce::String& text, float tracking)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (tracked (font, tracking), text, 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds();
 }
 
 void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
@@ -39,13 +52,15 @@ void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& font
 void text (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
            juce::Rectangle<float> area, juce::Justification justification, float tracking)
 {
-    const auto width = textWidth (font, text, tracking);
+    // Centred and right-aligned text is placed by its ink, not its advances: a letter's side
+    // bearings would move it off the middle of a pill or a circle.
+    const auto ink = inkBounds (font, text, tracking);
     auto x = area.getX();
 
     if (justification.testFlags (juce::Justification::horizontallyCentred))
-        x = area.getCentreX() - width * 0.5f;
+        x = area.getCentreX() - ink.getCentreX();
     else if (justification.testFlags (juce::Justification::right))
-        x = area.getRight() - width;
+        x = area.getRight() - ink.getRight();
 
     auto baseline = area.getCentreY() + capHeight (font) * 0.5f;
 
@@ -184,11 +199,17 @@ void accidental (juce::Graphics& g, int sign, float x, float baseline, float siz
     }
 }
 
+namespace
+{
+    // The sign of a note name: a little taller than the letter and raised, as a superior sign.
+    constexpr float signSize = 1.45f, signRise = 0.2f, signGap = 0.14f;   // in capital heights
+}
+
 float noteNameWidth (const NoteName& note, const juce::Font& font)
 {
     const auto cap = capHeight (font);
-    const auto gap = note.accidental != 0 ? cap * 0.1f : 0.0f;
-    return textWidth (font, note.letter) + gap + accidentalWidth (note.accidental, cap * 0.9f);
+    const auto gap = note.accidental != 0 ? cap * signGap : 0.0f;
+    return textWidth (font, note.letter) + gap + accidentalWidth (note.accidental, cap * signSize);
 }
 
 void noteName (juce::Graphics& g, const NoteName& note, const juce::Font& font, juce::Colour colour,
@@ -198,9 +219,9 @@ void noteName (juce::Graphics& g, const NoteName& note, const juce::Font& font, 
 
     if (note.accidental != 0)
     {
-        // A little smaller than the letter and raised, as a superior sign.
         const auto cap = capHeight (font);
-        accidental (g, note.accidental, x + textWidth (font, note.letter) + cap * 0.1f, baseline - cap * 0.1f, cap * 0.9f, colour);
+        accidental (g, note.accidental, x + textWidth (font, note.letter) + cap * signGap, baseline - cap * signRise,
+                    cap * signSize, colour);
     }
 }
 

@@ -17,6 +17,9 @@ float textWidth (const juce::Font& font, const juce::String& text, float trackin
 /** Height of a capital letter of the font: what all-capital labels are centred on. */
 float capHeight (const juce::Font& font);
 
+/** The ink of a line of text set from x 0 on its baseline at y 0. */
+juce::Rectangle<float> inkBounds (const juce::Font& font, const juce::String& text, float tracking = 0.0f);
+
 /** One line of text at a baseline. */
 void textAt (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
              float x, float baseline, float tracking = 0.0f);

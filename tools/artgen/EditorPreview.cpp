@@ -17,6 +17,7 @@ namespace
         juce::Point<int> position;
         int row = 0;
         int column = 0;
+        float opacity = 1.0f;   // the toolkit draws disabled switches and, power off, the group buttons faint
     };
 
     struct Label
@@ -108,7 +109,9 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
     parts.push_back ({ "save-button", presetSave.getPosition(), 1 });
     parts.push_back ({ "tooltip-button", tooltipToggle.getPosition(), editing ? 1 : 3 });
     parts.push_back ({ "bypass-button", bypass.getPosition(), off ? 0 : 3 });
-    parts.push_back ({ "power-button", tunePower.getPosition(), 0 });
+    // While the power is off the toolkit draws these faint (half opacity).
+    const auto dim = off ? 0.5f : 1.0f;
+    parts.push_back ({ "power-button", tunePower.getPosition(), 0, 0, dim });
     parts.push_back ({ "tune-header", tuneHeader.getPosition(), off ? 1 : 0 });
 
     // D minor: D E F G A B-flat C.
@@ -120,7 +123,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
     parts.push_back ({ "realtime", modeRealtime.getPosition(), off ? 4 : 0 });
     parts.push_back ({ "divider-shift", modeDivider1.getPosition(), off ? 1 : 0 });
     parts.push_back ({ "shift-header", shiftHeader.getPosition(), off ? 1 : 0 });
-    parts.push_back ({ "power-button", shiftPower.getPosition(), off ? 3 : 0 });
+    parts.push_back ({ "power-button", shiftPower.getPosition(), off ? 3 : 0, 0, dim });
     parts.push_back ({ "formant-display", formantDisplay.getPosition(), 64 - 19, off ? 1 : 0 });
 
     const std::array<float, 6> values { 0.669f, 0.5f, 1.0f, 0.5f + 2.5f / 48.0f, 1.0f, 0.5f + 7.0f / 48.0f };
@@ -129,11 +132,11 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
         if (! off && ! (editing && i == 5))
             parts.push_back ({ knobs[i].sprite, knobs[i].bounds.getPosition(), knobFrame (values[i]) });
 
-    parts.push_back ({ "link-button", formantLink.getPosition(), 2 });
-    parts.push_back ({ "fine-button", fineShift.getPosition(), editing ? 0 : 2 });
+    parts.push_back ({ "link-button", formantLink.getPosition(), 2, 0, dim });
+    parts.push_back ({ "fine-button", fineShift.getPosition(), editing ? 0 : 2, 0, dim });
 
     for (int i = 0; i < 4; ++i)
-        parts.push_back ({ "group-button-" + juce::String (i + 1), groupButton (i).getPosition(), i == 1 ? 3 : 0 });
+        parts.push_back ({ "group-button-" + juce::String (i + 1), groupButton (i).getPosition(), i == 1 ? 3 : 0, 0, dim });
 
     if (editing)
     {
@@ -168,7 +171,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
     // The texts the editor sets itself.
     const auto grey = juce::Colour (0xffa3a6b5);
     labels.push_back ({ "Default", presetName.withTrimmedLeft (12).withTrimmedRight (8), Weight::light, 16.0f, grey, juce::Justification::centredLeft });
-    labels.push_back ({ "440 Hz", pitchReference, Weight::regular, 12.0f, juce::Colour (0xbf656773), juce::Justification::centred });
+    labels.push_back ({ "440 Hz", pitchReference, Weight::regular, 12.0f, off ? palette::textOff : palette::textDim, juce::Justification::centred });
     const std::array<const char*, 3> shiftValues { "+2.5", "100%", "+7" };
 
     for (size_t i = 0; i < 3; ++i)
@@ -197,6 +200,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
             return false;
 
         const auto w = art->frameWidth * scale, h = art->frameHeight * scale;
+        g.setOpacity (part.opacity);
         g.drawImageAt (sheet.getClippedImage ({ part.column * w, part.row * h, w, h }), part.position.x * scale, part.position.y * scale);
         return true;
     };

@@ -28,19 +28,19 @@ namespace
         switch (state)
         {
             case 0:
-                look.fill = black ? juce::Colour (0xff202126) : juce::Colour (0xff2b2c33);
+                look.fill = black ? palette::blackKey : palette::whiteKey;
                 look.outline = juce::Colour (0xff34353d);
                 look.bar = palette::lavender;
                 look.label = palette::lavender;
                 break;
             case 1:
-                look.fill = black ? juce::Colour (0xff121316) : juce::Colour (0xff1a1b1f);
+                look.fill = black ? palette::blackKeyOut : palette::whiteKeyOut;
                 look.outline = juce::Colour (0xff222328);
                 look.bar = juce::Colours::transparentBlack;
-                look.label = juce::Colour (0xff4a4c57);
+                look.label = palette::textDim;
                 break;
             default:
-                look.fill = (black ? juce::Colour (0xff202126) : juce::Colour (0xff2b2c33)).interpolatedWith (palette::lavender, 0.2f);
+                look.fill = (black ? palette::blackKey : palette::whiteKey).interpolatedWith (palette::lavender, 0.2f);
                 look.outline = palette::lavender.withAlpha (0.75f);
                 look.bar = juce::Colours::white;
                 look.label = juce::Colours::white;
@@ -76,15 +76,36 @@ namespace
         };
     }
 
-    /** The note's name on the pad: rows by state. */
+    /** The note's name on the pad: rows by state. A black key carries both its names, the
+        sharp and the flat ("C♯/D♭"): the key's picture does not change with the spelling the
+        set-scale panel chooses, so it must agree with either. */
     Painter keyLabel (const juce::String& name)
     {
-        return [note = draw::parseNoteName (name)] (juce::Graphics& g, const Frame& f)
+        return [name] (juce::Graphics& g, const Frame& f)
         {
             const auto font = ArtFonts::get (Weight::semiBold, 17.0f);
             const auto ink = padLook (false, f.row, false).label;
-            const auto width = draw::noteNameWidth (note, font);
-            draw::noteName (g, note, font, ink, (f.width - width) * 0.5f, f.height * 0.5f + draw::capHeight (font) * 0.5f);
+            const auto baseline = std::round (f.height * 0.5f + draw::capHeight (font) * 0.5f);
+            const auto sharp = draw::parseNoteName (name);
+
+            if (sharp.accidental == 0)
+            {
+                draw::noteName (g, sharp, font, ink, (f.width - draw::noteNameWidth (sharp, font)) * 0.5f, baseline);
+                return;
+            }
+
+            const draw::NoteName flat { juce::String::charToString ((juce::juce_wchar) (sharp.letter[0] == 'G' ? 'A' : sharp.letter[0] + 1)), -1 };
+            const auto slash = ArtFonts::get (Weight::regular, 17.0f);
+            const auto slashWidth = draw::textWidth (slash, "/");
+            const auto gap = 1.5f;
+            const auto width = draw::noteNameWidth (sharp, font) + gap + slashWidth + gap + draw::noteNameWidth (flat, font);
+            auto x = (f.width - width) * 0.5f;
+
+            draw::noteName (g, sharp, font, ink, x, baseline);
+            x += draw::noteNameWidth (sharp, font) + gap;
+            draw::textAt (g, "/", slash, ink.withMultipliedAlpha (0.55f), x, baseline);
+            x += slashWidth + gap;
+            draw::noteName (g, flat, font, ink, x, baseline);
         };
     }
 

@@ -13,16 +13,59 @@ namespace
 {
     using namespace layout;
 
-    const juce::Colour headerBand { 0xff15161a };
+    const juce::Colour headerBand = palette::band;
     const juce::Colour hairline { 0xff1f2025 };
     const juce::Colour fieldOutline { 0xff26272c };
 
     juce::Rectangle<float> f (juce::Rectangle<int> r) { return r.toFloat(); }
 
+    // Capital labels on the background; 10 px is as large as the gaps they sit in allow.
+    constexpr float labelHeight = 10.0f;
+
     void label (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Justification j,
-                juce::Colour colour = palette::textDim, float height = 9.5f)
+                juce::Colour colour = palette::textDim, float height = labelHeight)
     {
         draw::text (g, text, ArtFonts::get (Weight::medium, height), colour, area, j, look::tracking (height) * 1.4f);
+    }
+
+    /** Where the editor's value box (Poppins Regular 12, centred in its bounds, its line top
+        and ascent each snapped to whole pixels) sets the baseline of "440 Hz". */
+    float pitchReferenceBaseline()
+    {
+        const auto font = ArtFonts::get (Weight::regular, 12.0f);
+        const auto top = (float) pitchReference.getY() + ((float) pitchReference.getHeight() - font.getHeight()) * 0.5f;
+        return std::round (std::round (font.getAscent()) + top);
+    }
+
+    /** The band under a knob that holds its name, in the gap at the foot of the track. */
+    juce::Rectangle<float> knobLabelArea (const Knob& knob)
+    {
+        const auto b = f (knob.bounds);
+        const KnobGeometry k { b.getWidth() };
+        return { b.getX(), b.getCentreY() + k.capRadius() + k.size * 0.075f, b.getWidth(), 12.0f };
+    }
+
+    juce::Rectangle<float> formantLabelArea()
+    {
+        const auto display = f (formantDisplay);
+        return { display.getX() - 20.0f, display.getBottom() + 14.0f, display.getWidth() + 40.0f, 12.0f };
+    }
+
+    juce::Rectangle<float> pitchReferenceField() { return f (pitchReference).withTrimmedLeft (-42.0f).expanded (4.0f, 3.0f); }
+
+    /** Where "A4 =" stands in the field: its left and the value's baseline. */
+    juce::Point<float> a4LabelOrigin() { return { pitchReferenceField().getX() + 10.0f, pitchReferenceBaseline() }; }
+
+    /** The names the background prints beside the modules' pictures: under the knobs, under
+        the formant display and in the pitch reference's field. */
+    void paintModuleNames (juce::Graphics& g)
+    {
+        for (const auto& knob : knobs)
+            label (g, knob.label, knobLabelArea (knob), juce::Justification::centred);
+
+        label (g, "FORMANT", formantLabelArea(), juce::Justification::centred, palette::textMid);
+        draw::textAt (g, "A4 =", ArtFonts::get (Weight::medium, labelHeight), palette::textDim, a4LabelOrigin().x,
+                      a4LabelOrigin().y, look::tracking (labelHeight) * 1.4f);
     }
 
     void knobSockets (juce::Graphics& g)
@@ -34,10 +77,13 @@ namespace
             const KnobGeometry k { b.getWidth() };
             paintKnobBase (g, centre, k.size);
 
-            // Marks just outside the track at its ends (and at the top of a bipolar knob).
+            // Marks just outside the track near its ends (and at the top of a bipolar knob),
+            // drawn in a little from the ends so that the lower knobs' marks stay above the
+            // power-off veil's foot with the rest of their faces.
             g.setColour (palette::line);
-            const auto markRadius = k.arcRadius() + k.arcWidth() * 0.5f + 5.0f;
-            std::vector<float> marks { KnobGeometry::startAngle, KnobGeometry::endAngle };
+            const auto markRadius = k.arcRadius() + k.arcWidth() * 0.5f + 3.5f;
+            constexpr auto markInset = 0.07f;
+            std::vector<float> marks { KnobGeometry::startAngle + markInset, KnobGeometry::endAngle - markInset };
 
             if (knob.bipolar)
                 marks.push_back (0.0f);
@@ -45,9 +91,6 @@ namespace
             for (const auto angle : marks)
                 g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (centre.getPointOnCircumference (markRadius, angle)));
 
-            // The name in the gap at the foot of the track.
-            const auto labelTop = centre.y + k.capRadius() + k.size * 0.075f;
-            label (g, knob.label, { b.getX(), labelTop, b.getWidth(), 12.0f }, juce::Justification::centred, palette::textMid.withAlpha (0.75f));
         }
     }
 
@@ -73,21 +116,21 @@ namespace
         draw::box (g, f (keyboardCard), 10.0f, juce::Colour (0xff16171b), hairline);
         draw::box (g, f (shiftScreen), 10.0f, palette::well, hairline);
 
-        const auto display = f (formantDisplay);
-        paintFormantScale (g, display);
-        label (g, "FORMANT", { display.getX() - 20.0f, display.getBottom() + 14.0f, display.getWidth() + 40.0f, 12.0f },
-               juce::Justification::centred);
+        paintFormantScale (g, f (formantDisplay));
 
-        // The pitch reference: a small recessed field around the value the editor writes.
-        const auto reference = f (pitchReference).withTrimmedLeft (-42.0f).expanded (4.0f, 3.0f);
+        // The pitch reference: a small recessed field around the value the editor writes, its
+        // label on the value's baseline.
+        const auto reference = pitchReferenceField();
         draw::box (g, reference, reference.getHeight() * 0.5f, palette::well, fieldOutline);
-        label (g, "A4 =", reference.withWidth (44.0f).withTrimmedLeft (10.0f), juce::Justification::centredLeft);
+
 
         knobSockets (g);
+        paintModuleNames (g);
 
         // A hairline between the correction's knobs and the shifter's.
         g.setColour (hairline);
-        g.fillRect (editorWidth * 0.5f - 0.5f, 392.0f, 1.0f, 208.0f);
+        // It ends above the power-off veil's foot, which would otherwise cut across it.
+        g.fillRect (editorWidth * 0.5f - 0.5f, 392.0f, 1.0f, (float) bypassOverlay.getBottom() - 2.0f - 392.0f);
 
         // Footer: instance groups on the left, the shift mode on the right.
         g.setColour (headerBand);
@@ -149,7 +192,7 @@ namespace
         }
 
         label (g, "HELP AND UPDATES", { 0.0f, 510.0f, frame.width, 12.0f }, juce::Justification::centred);
-        draw::text (g, "Vesk Audio", ArtFonts::get (Weight::medium, 11.0f), palette::line, { 0.0f, 650.0f, frame.width, 14.0f },
+        draw::text (g, "Vesk Audio", ArtFonts::get (Weight::medium, 11.0f), palette::textDim, { 0.0f, 650.0f, frame.width, 14.0f },
                     juce::Justification::centred, 1.5f);
     }
 
@@ -173,13 +216,19 @@ namespace
 
     void paintBypassOverlay (juce::Graphics& g, const Frame& frame)
     {
-        // A veil that fades out at its foot, where the lower knobs' sockets reach past it.
-        constexpr auto fade = 56.0f;
-        const auto veil = palette::surface.withAlpha (0.84f);
-        g.setColour (veil);
-        g.fillRoundedRectangle (frame.bounds().withTrimmedBottom (fade), 10.0f);
-        g.setGradientFill (juce::ColourGradient::vertical (veil, frame.height - fade, veil.withAlpha (0.0f), frame.height));
-        g.fillRect (frame.bounds().withTrimmedTop (frame.height - fade));
+        // One even veil over every picture of the modules and the keyboard, down to the
+        // overlay's foot, below the lowest knob face. The names printed beside them are drawn
+        // again over the veil: the lowest lie below the foot, where no veil reaches, so every
+        // name keeps its colour and its contrast while the power is off. The switches below
+        // the foot draw themselves dimmed.
+        g.setColour (palette::surface.withAlpha (0.84f));
+        g.fillRect (frame.bounds());
+
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (juce::AffineTransform::translation (-bypassOverlay.getPosition().toFloat()));
+            paintModuleNames (g);
+        }
 
         // Over the keyboard, where the eye goes first.
         const auto centre = juce::Point<float> (frame.width * 0.5f, (float) (keyboardCard.getCentreY() - bypassOverlay.getY()));
@@ -226,8 +275,8 @@ void addPanelArt (Catalogue& c)
     c.add (Table::product, "credit-screen", 1, 1, editorWidth, editorHeight, paintCreditScreen);
     c.add (Table::product, "glare", 1, 1, editorWidth, editorHeight, paintGlare);
     c.add (Table::product, "bypass-overlay", 1, 1, bypassOverlay.getWidth(), bypassOverlay.getHeight(), paintBypassOverlay);
-    c.add (Table::product, "shift-glow", 1, 1, shiftGlow.getWidth(), shiftGlow.getHeight(), glow (palette::cyan, 0.16f));
-    c.add (Table::product, "display-glow", 1, 1, displayGlow.getWidth(), displayGlow.getHeight(), glow (palette::lavender, 0.14f));
+    c.add (Table::product, "shift-glow", 1, 1, shiftGlow.getWidth(), shiftGlow.getHeight(), glow (palette::cyan, palette::shiftGlowStrength));
+    c.add (Table::product, "display-glow", 1, 1, displayGlow.getWidth(), displayGlow.getHeight(), glow (palette::lavender, palette::tuneGlowStrength));
     c.add (Table::product, "vantrel-display-glow", 1, 1, detectGlow.getWidth(), detectGlow.getHeight(), glow (palette::lavender, 0.22f));
 }
 

@@ -17,10 +17,13 @@ namespace
         {
             const auto active = f.row == 0;
             const auto titleFont = ArtFonts::get (Weight::semiBold, 17.0f);
-            draw::text (g, title, titleFont, active ? accent : palette::line, { 0.0f, 3.0f, f.width, 16.0f },
+            draw::text (g, title, titleFont, active ? accent : palette::textOff, { 0.0f, 6.0f, f.width, 16.0f },
                         juce::Justification::centred, 4.0f);
-            draw::text (g, subtitle, ArtFonts::get (Weight::medium, 7.5f), active ? palette::textDim : juce::Colour (0xff2c2d32),
-                        { 0.0f, 24.0f, f.width, 8.0f }, juce::Justification::centred, 1.1f);
+
+            // As large as the header's width allows, under the title.
+            const auto subtitleFont = draw::fitFont (Weight::medium, 9.0f, subtitle, f.width - 2.0f, 1.1f);
+            draw::text (g, subtitle, subtitleFont, active ? palette::textDim : palette::textOff,
+                        { 0.0f, 26.0f, f.width, 8.0f }, juce::Justification::centred, 1.1f * subtitleFont.getHeight() / 9.0f);
         };
     }
 
@@ -140,8 +143,8 @@ namespace
         return [text] (juce::Graphics& g, const Frame& f)
         {
             const juce::Colour inks[] { palette::textDim, palette::textBright, palette::cyan.withAlpha (0.7f), palette::cyan,
-                                        juce::Colour (0xff2c2d32) };
-            const auto font = draw::fitFont (Weight::medium, 10.0f, text, f.width, look::tracking (10.0f));
+                                        palette::textOff };
+            const auto font = draw::fitFont (Weight::medium, 10.5f, text, f.width, look::tracking (10.5f));
             draw::text (g, text, font, inks[juce::jlimit (0, 4, f.row)], f.bounds(), juce::Justification::centred,
                         look::tracking (font.getHeight()));
         };

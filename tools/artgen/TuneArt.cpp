@@ -22,13 +22,19 @@ namespace
         const char* display;        // in the tune display
         const char* button;         // on the set-scale panel; none for a custom scale
         juce::Point<int> position;  // of the button
+        int width;                  // of the button's picture
     };
 
+    // The panel puts the type buttons' left edges at fixed places, three to a row. Each
+    // picture reaches to the next one's edge, and the last of a row as far again past the
+    // grid's centre line as the row's first starts before it: both rows are centred on the
+    // grid, and every pill sits in the middle of its picture.
+    constexpr int gridCentreX = 136;
     const ScaleName scaleNames[] {
-        { "chromatic", "Chromatic", "CHROMATIC", { 132, 291 } }, { "custom", "Custom", nullptr, {} },
-        { "maj-pent", "Maj. Pent.", "MAJ PENT", { 87, 311 } },   { "maj", "Major", "MAJ", { 58, 291 } },
-        { "min-pent", "Min. Pent.", "MIN PENT", { 155, 311 } },  { "min", "Minor", "MIN", { 96, 291 } },
-        { "harm", "Harm. Minor", "HARM", { 44, 311 } },
+        { "chromatic", "Chromatic", "CHROMATIC", { 132, 291 }, 2 * gridCentreX - 58 - 132 }, { "custom", "Custom", nullptr, {}, 0 },
+        { "maj-pent", "Maj. Pent.", "MAJ PENT", { 87, 311 }, 155 - 87 },   { "maj", "Major", "MAJ", { 58, 291 }, 96 - 58 },
+        { "min-pent", "Min. Pent.", "MIN PENT", { 155, 311 }, 2 * gridCentreX - 44 - 155 },  { "min", "Minor", "MIN", { 96, 291 }, 132 - 96 },
+        { "harm", "Harm. Minor", "HARM", { 44, 311 }, 87 - 44 },
     };
 
     // Where the set-scale panel puts each note button, and the centre of its grid cell: three
@@ -51,12 +57,27 @@ namespace
     constexpr int noteButtonWidth = 52;
     constexpr int noteButtonHeight = 32;
     constexpr int scaleButtonHeight = 18;
-    constexpr float scaleButtonText = 9.0f;
+    constexpr float scaleButtonPadding = 6.0f;   // between the text's ink and the pill's side
+
+    /** One size for every type button: the largest, up to 10 px, at which each text and its
+        pill fit its picture. */
+    float scaleButtonText()
+    {
+        auto height = 10.0f;
+
+        for (const auto& scale : scaleNames)
+            if (scale.button != nullptr)
+                height = juce::jmin (height, draw::fitFont (Weight::medium, 10.0f, scale.button,
+                                                            (float) scale.width - 2.0f * scaleButtonPadding - 2.0f,
+                                                            look::tracking (10.0f)).getHeight());
+
+        return height;
+    }
 
     juce::Font noteNameFont() { return ArtFonts::get (Weight::semiBold, 40.0f); }
     juce::Font scaleNameFont() { return ArtFonts::get (Weight::light, 28.0f); }
 
-    const juce::Colour dimmed { 0xff34353b };
+    const juce::Colour dimmed = palette::textOff;
 
     /** A note of the key's name: row 0 normal, row 1 dimmed. Note and scale names share a baseline. */
     Painter noteName (const juce::String& name)
@@ -113,13 +134,16 @@ namespace
         };
     }
 
-    /** A scale-type button: rows normal, over, down and selected. */
+    /** A scale-type button: rows normal, over, down and selected; the pill hugs the text in
+        the middle of the picture. */
     Painter scaleButton (const juce::String& text)
     {
         return [text] (juce::Graphics& g, const Frame& f)
         {
-            const auto plate = f.bounds().reduced (1.0f);
-            const auto font = ArtFonts::get (Weight::medium, scaleButtonText);
+            const auto size = scaleButtonText();
+            const auto font = ArtFonts::get (Weight::medium, size);
+            const auto textInk = draw::inkBounds (font, text, look::tracking (size));
+            const auto plate = f.bounds().withSizeKeepingCentre (textInk.getWidth() + 2.0f * scaleButtonPadding, f.height - 2.0f);
             juce::Colour ink = palette::textDim;
 
             if (f.row == 1)
@@ -140,7 +164,7 @@ namespace
                 ink = palette::lavender;
             }
 
-            draw::text (g, text, font, ink, plate, juce::Justification::centred, look::tracking (scaleButtonText));
+            draw::text (g, text, font, ink, plate, juce::Justification::centred, look::tracking (size));
         };
     }
 
@@ -201,12 +225,17 @@ namespace
     //==============================================================================
     void paintSetScaleLabel (juce::Graphics& g, const Frame& f)
     {
-        const auto font = ArtFonts::get (Weight::medium, 8.5f);
-        const auto ink = f.row == 0 ? palette::textDim : juce::Colour (0xff2a2b30);
+        // As large as the picture allows beside its chevron; in the glow's light it takes the
+        // brighter text colour.
+        constexpr float chevron = 5.0f, gap = 3.0f;
+        const auto font = draw::fitFont (Weight::medium, 10.5f, "SET SCALE", f.width - chevron - gap - 2.0f, 1.0f);
+        const auto ink = f.row == 0 ? palette::textMid : palette::textOff;
         const auto textW = draw::textWidth (font, "SET SCALE", 1.0f);
-        const auto left = (f.width - textW - 8.0f) * 0.5f;
-        draw::textAt (g, "SET SCALE", font, ink, left, f.height * 0.5f + draw::capHeight (font) * 0.5f, 1.0f);
-        icon::chevron (g, { left + textW + 3.0f, f.height * 0.5f - 2.5f, 5.0f, 5.0f }, ink, 1.1f, true);
+        const auto left = (f.width - textW - gap - chevron) * 0.5f;
+        const auto cap = draw::capHeight (font);
+        const auto baseline = std::round (f.height * 0.5f + cap * 0.5f);
+        draw::textAt (g, "SET SCALE", font, ink, left, baseline, 1.0f);
+        icon::chevron (g, { left + textW + gap, baseline - cap * 0.5f - chevron * 0.5f, chevron, chevron }, ink, 1.1f, true);
     }
 
     void paintSliderTrack (juce::Graphics& g, const Frame& f)
@@ -233,7 +262,7 @@ namespace
             {
                 draw::box (g, area, 6.0f, juce::Colour (0xff17181b), juce::Colour (0xff222328));
                 const auto font = ArtFonts::get (Weight::medium, 9.5f);
-                draw::text (g, text, font, juce::Colour (0xff2e2f34), area, juce::Justification::centred, look::tracking (9.5f));
+                draw::text (g, text, font, palette::textOff, area, juce::Justification::centred, look::tracking (9.5f));
                 return;
             }
 
@@ -243,7 +272,7 @@ namespace
 
     void paintCancel (juce::Graphics& g, const Frame& f)
     {
-        const juce::Colour inks[] { palette::line, palette::textDim, palette::textBright, palette::lavender };
+        const juce::Colour inks[] { palette::textOff, palette::textDim, palette::textBright, palette::lavender };
         const auto font = ArtFonts::get (Weight::medium, 9.0f);
         draw::text (g, "CANCEL", font, inks[f.row], f.bounds(), juce::Justification::centred, look::tracking (9.0f));
 
@@ -295,11 +324,7 @@ void addTuneArt (Catalogue& c)
         c.add (p, scale.image, 1, 2, width, scaleNameHeight, scaleName (scale.display));
 
         if (scale.button != nullptr)
-        {
-            const auto font = ArtFonts::get (Weight::medium, scaleButtonText);
-            const auto buttonWidth = (int) std::ceil (draw::textWidth (font, scale.button, look::tracking (scaleButtonText))) + 14;
-            c.add (p, juce::String (scale.image) + "-set", 1, 4, buttonWidth, scaleButtonHeight, scaleButton (scale.button));
-        }
+            c.add (p, juce::String (scale.image) + "-set", 1, 4, scale.width, scaleButtonHeight, scaleButton (scale.button));
     }
 
     c.add (p, "flat-set", 1, 6, 30, 24, accidentalButton (-1));
@@ -313,8 +338,9 @@ void addTuneArt (Catalogue& c)
     c.add (p, "vantrel-note-slider-bg", 1, 2, 168, 20, paintSliderTrack);
     c.add (p, "vantrel-notes-label", 1, 2, 36, 12, [] (juce::Graphics& g, const Frame& f)
     {
-        draw::text (g, "NOTES", ArtFonts::get (Weight::medium, 8.0f), f.row == 0 ? palette::textDim : juce::Colour (0xff2a2b30),
-                    f.bounds(), juce::Justification::centred, 1.0f);
+        const auto font = draw::fitFont (Weight::medium, 10.0f, "NOTES", f.width - 2.0f, 1.0f);
+        draw::text (g, "NOTES", font, f.row == 0 ? palette::textDim : palette::textOff, f.bounds(), juce::Justification::centred,
+                    font.getHeight() * 0.1f);
     });
     c.add (p, "vantrel-reset-button", 1, 5, 76, 26, detectionButton ("RESET", look::Pill::outline, icon::reset));
     c.add (p, "vantrel-lock-button", 1, 5, 98, 28, detectionButton ("LOCK SCALE", look::Pill::primary, icon::lock));
