@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace lumeno::test;
@@ -281,6 +284,44 @@ TEST (KeyboardNote, KeyZeroSoundsMiddleCAtTheOutput)
     EXPECT_LT (std::abs (centsBetween (estimate.hz, 261.63)), 1.0) << estimate.hz;
     f.editor->keyboardNotes[0]->playButton.setState (juce::Button::buttonNormal);
     EXPECT_FALSE (voicesOf (processor)[0].isSounding());
+}
+
+// The audio thread only stores the corrector's note and the detected notes; the editor's
+// tick brings them to the keys.
+TEST (KeyboardNote, TheKeysFollowTheNotesThatTheAudioThreadFinds)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    f.render (4096);
+    f.editor->startKeyDetection();
+
+    auto& e = *f.editor->keyboardNotes[4];
+    auto& g = *f.editor->keyboardNotes[7];
+    ASSERT_FALSE (e.currentOverlay.isVisible());
+    ASSERT_EQ (e.getKeyState(), 1);
+
+    const auto sing = [&] (double hz)
+    {
+        std::atomic<bool> done { false };
+        std::thread audio ([&]
+        {
+            f.rig.run (lumeno::signals::sine (hz, 48000.0, 24000, 0.3f));
+            done = true;
+        });
+
+        const auto sung = pumpMessagesUntil ([&] { return done.load(); }, 20000);
+        audio.join();
+        return sung;
+    };
+
+    ASSERT_TRUE (sing (329.63));   // E4
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.currentOverlay.isVisible() && e.getKeyState() == 2
+                                                 && e.background.frameRow == 4; }, 2000));
+
+    ASSERT_TRUE (sing (392.0));    // G4
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return g.currentOverlay.isVisible() && ! e.currentOverlay.isVisible(); }, 2000));
+    EXPECT_TRUE (f.editor->vantrelKeyPanel.lockButton.isEnabled()) << "the panel heard the detected notes";
+    EXPECT_EQ (processor.getNodes().vantrelKey->getDetectedNotes() & 0x90, 0x90);
 }
 
 struct LossCase
