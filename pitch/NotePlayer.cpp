@@ -76,8 +76,10 @@ double NotePlayer::getReferencePitch() const
 //==============================================================================
 void NotePlayer::startNote (int pitchClass)
 {
+    jassert (juce::isPositiveAndBelow (pitchClass, 12));
+
     // Whatever is queued, the release that follows this press must find its slot.
-    if (keyQueue.getFreeSpace() < 2)
+    if (! juce::isPositiveAndBelow (pitchClass, 12) || keyQueue.getFreeSpace() < 2)
         return;
 
     keyQueue.write (1).forEach ([this, pitchClass] (int index) { queuedKeys[(size_t) index] = pitchClass; });

@@ -47,8 +47,8 @@ public:
     void reset() override;
 
     //==============================================================================
-    /** Key press: the next block appends a voice for pitch class k (0 = C .. 11 = B) in
-        the octave of "paramOctave", rising over "paramAttack". */
+    /** Key press: the next block appends a voice for pitch class k (0 = C .. 11 = B; any
+        other number is ignored) in the octave of "paramOctave", rising over "paramAttack". */
     void startNote (int pitchClass);
 
     /** Key release: the next block fades every voice sounding by then (those of the
