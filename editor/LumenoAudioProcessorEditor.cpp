@@ -4,6 +4,7 @@
 #include "editor/ModuleStates.h"
 #include "editor/ValueTexts.h"
 #include "pitch/PitchCorrector.h"
+#include "pitch/VantrelKey.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/ParameterEdits.h"
 #include "ui/FontCache.h"
@@ -108,6 +109,27 @@ void LumenoAudioProcessorEditor::MouseMoveListener::mouseExit (const juce::Mouse
 {
     if (onMouseExit != nullptr)
         onMouseExit (e);
+}
+
+//==============================================================================
+LumenoAudioProcessorEditor::ProcessingChangeRelay::ProcessingChangeRelay (const LumenoNodes& nodesToWatch)
+    : ParameterRefreshPoller::Client (true), nodes (nodesToWatch)
+{
+    poller->add (*this);
+}
+
+LumenoAudioProcessorEditor::ProcessingChangeRelay::~ProcessingChangeRelay()
+{
+    poller->remove (*this);
+}
+
+void LumenoAudioProcessorEditor::ProcessingChangeRelay::refreshFromParameter()
+{
+    if (nodes.pitchCorrector != nullptr)
+        nodes.pitchCorrector->sendPendingChangeMessage();
+
+    if (nodes.vantrelKey != nullptr)
+        nodes.vantrelKey->sendPendingChangeMessage();
 }
 
 //==============================================================================

@@ -28,7 +28,9 @@
     pitch correction, pitch shifting, the mode, the two shifts and the link: the frame hands
     it every parameter change on the message thread, once per poller tick however dense the
     host's automation (the changing thread only stores a flag), and the reactions read the
-    parameters' current values.
+    parameters' current values. In the same way the keys and the key-detection panel hear
+    of the corrector's note and the detected notes: the audio thread only stores them and
+    marks the change, and the editor sends the nodes' change messages on the poller's tick.
 
     Centre area: hovering the tune display while correction and power are on shows the
     set-scale panel; leaving that panel's area, or the editor, shows the tune display again.
@@ -133,9 +135,26 @@ public:
     std::array<SpriteButton, numGroups> groupButton;
 
 private:
+    /** Tells the keys and the key-detection panel, once per poller tick, what processing
+        only marked on the nodes: a new note of the corrector, a new set of detected notes. */
+    class ProcessingChangeRelay : public ParameterRefreshPoller::Client
+    {
+    public:
+        explicit ProcessingChangeRelay (const LumenoNodes& nodesToWatch);
+        ~ProcessingChangeRelay() override;
+
+    private:
+        void refreshFromParameter() override;
+
+        const LumenoNodes& nodes;
+        juce::SharedResourcePointer<ParameterRefreshPoller> poller;
+    };
+
     void handleMouseMove (const juce::MouseEvent& e);
     void handleMouseExit (const juce::MouseEvent& e);
     void fineShiftClicked();
+
+    ProcessingChangeRelay processingChangeRelay { productProcessor.getNodes() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumenoAudioProcessorEditor)
 };

@@ -40,14 +40,14 @@ NotePlayer::~NotePlayer() = default;
 
 int NotePlayer::millisecondsToSamples (float milliseconds) const
 {
-    return (int) std::floor (milliseconds / 1000.0 * sampleRate);
+    return (int) std::floor (milliseconds / 1000.0 * getSampleRate());
 }
 
 //==============================================================================
 void NotePlayer::prepareToPlay (double newSampleRate, int)
 {
     const ScopedParentLock sl (*this);
-    sampleRate = newSampleRate;
+    sampleRate.store (newSampleRate, std::memory_order_relaxed);
     reset();
 }
 
@@ -55,6 +55,10 @@ void NotePlayer::reset()
 {
     const ScopedParentLock sl (*this);
     voices.clearQuick();
+
+    // The presses waiting in the queue go with the voices; a release among them has nothing
+    // left to release.
+    keyQueue.read (keyQueue.getNumReady());
 }
 
 void NotePlayer::setReferencePitch (double hz)
@@ -69,27 +73,64 @@ double NotePlayer::getReferencePitch() const
     return referencePitch;
 }
 
+//==============================================================================
 void NotePlayer::startNote (int pitchClass)
+{
+    jassert (juce::isPositiveAndBelow (pitchClass, 12));
+
+    // Whatever is queued, the release that follows this press must find its slot.
+    if (! juce::isPositiveAndBelow (pitchClass, 12) || keyQueue.getFreeSpace() < 2)
+        return;
+
+    keyQueue.write (1).forEach ([this, pitchClass] (int index) { queuedKeys[(size_t) index] = pitchClass; });
+    releasedLast = false;
+}
+
+void NotePlayer::releaseNotes()
+{
+    // Releases in a row release nothing new: only a press adds a sounding voice. This also
+    // keeps the slot that the last press left free.
+    if (releasedLast)
+        return;
+
+    const auto slot = keyQueue.write (1);
+    jassert (slot.blockSize1 + slot.blockSize2 == 1);
+    slot.forEach ([this] (int index) { queuedKeys[(size_t) index] = releaseAll; });
+    releasedLast = true;
+}
+
+void NotePlayer::applyQueuedKeys()
 {
     const ScopedParentLock sl (*this);
 
+    keyQueue.read (keyQueue.getNumReady()).forEach ([this] (int index)
+    {
+        const auto key = queuedKeys[(size_t) index];
+
+        if (key == releaseAll)
+            releaseVoices();
+        else
+            appendVoice (key);
+    });
+}
+
+void NotePlayer::appendVoice (int pitchClass)
+{
     const auto octave = juce::roundToInt (octaveParameter->convertFrom0to1 (octaveParameter->getValue()));
     const auto note = pitchClass + 12 * octave;
     const auto hz = MusicalNotes::hzFromNoteNumber (note, referencePitch);
     const auto attack = millisecondsToSamples (attackParameter->convertFrom0to1 (attackParameter->getValue()));
 
     // Full only after a burst of presses within one release time: the oldest voice, long
-    // released, makes room, so the list never grows under the lock.
+    // released, makes room, so the list never grows on the audio thread.
     if (voices.size() >= NotePlayerVoiceLimits::maxVoices)
         voices.remove (0);
 
-    voices.add (NotePlayerVoice::started (juce::MathConstants<double>::twoPi * hz / sampleRate, attack));
+    voices.add (NotePlayerVoice::started (juce::MathConstants<double>::twoPi * hz / getSampleRate(), attack));
 }
 
-void NotePlayer::releaseNotes()
+void NotePlayer::releaseVoices()
 {
-    const ScopedParentLock sl (*this);
-
     const auto release = millisecondsToSamples (releaseParameter->convertFrom0to1 (releaseParameter->getValue()));
 
     for (auto& v : voices)
@@ -100,6 +141,7 @@ void NotePlayer::releaseNotes()
 void NotePlayer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const ScopedParentLock sl (*this);
+    applyQueuedKeys();
 
     if (! buffer.hasBeenCleared())
         buffer.clear();

@@ -3,6 +3,9 @@
 #include "graph/KelpProcessor.h"
 #include "pitch/NotePlayerVoice.h"
 
+#include <array>
+#include <atomic>
+
 /*  The graph node "notePlayer": a small sine synthesiser that sounds a note while the user
     holds a key of the editor's keyboard. No input; it writes channels 0 and 1 (and
     clears the rest of its two output buses).
@@ -18,9 +21,18 @@
     once and kept; at most NotePlayerVoiceLimits::maxVoices voices sound, a press beyond
     that drops the oldest.
 
-    Threads: prepareToPlay, processBlock and reset run on the audio thread, the key
-    functions on the message thread; all of them take the parent's state lock, so a voice
-    never changes while it is rendered. No allocation on the audio thread.
+    Presses and releases travel to the audio thread through a lock-free queue that each
+    block drains first, in their order, so a key never waits for a block. A release is
+    never lost: a press is queued only while room for a release after it is left, a release
+    right after another (nothing pressed between) is already done, and a press that finds
+    no room is dropped, so the worst a flood of presses with processing stopped can do is
+    leave a note unheard, never a tone stuck on. Reset and preparation drop the queued
+    presses along with the voices.
+
+    Threads: startNote and releaseNotes on one thread at a time (the message thread: the
+    keys), without a lock. prepareToPlay, processBlock and reset take the parent's state
+    lock, and so does applyQueuedKeys (the queue's reading side is whoever holds it). No
+    allocation on the audio thread.
 */
 class NotePlayer : public kelp::Processor
 {
@@ -35,19 +47,24 @@ public:
     void reset() override;
 
     //==============================================================================
-    /** Key press: appends a voice for pitch class k (0 = C .. 11 = B) in the octave of
-        "paramOctave", rising over "paramAttack". */
+    /** Key press: the next block appends a voice for pitch class k (0 = C .. 11 = B; any
+        other number is ignored) in the octave of "paramOctave", rising over "paramAttack". */
     void startNote (int pitchClass);
 
-    /** Key release: every sounding voice fades to 0 over "paramRelease". */
+    /** Key release: the next block fades every voice sounding by then (those of the
+        presses queued before this release included) to 0 over "paramRelease". */
     void releaseNotes();
+
+    /** Applies the queued presses and releases, in their order; every block starts with
+        it. Under the parent's state lock. */
+    void applyQueuedKeys();
 
     /** The frequency of note 69 in Hz. */
     void setReferencePitch (double hz);
     double getReferencePitch() const;
 
-    /** -1 until the first prepareToPlay. */
-    double getSampleRate() const noexcept { return sampleRate; }
+    /** -1 until the first prepareToPlay. Any thread. */
+    double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
     /** The voice list itself; hold the parent's state lock while touching it. */
     NotePlayerVoiceList& getVoices() noexcept { return voices; }
@@ -57,17 +74,29 @@ public:
     juce::RangedAudioParameter* getReleaseParameter() const noexcept { return releaseParameter; }
     juce::RangedAudioParameter* getOctaveParameter() const noexcept  { return octaveParameter; }
 
+    /** Room for this many key events; presses beyond it, with processing stopped, are
+        dropped. */
+    static constexpr int keyQueueCapacity = 63;
+
 private:
+    static constexpr int releaseAll = -1;   // a queued key event that is no pitch class
+
     int millisecondsToSamples (float milliseconds) const;
+    void appendVoice (int pitchClass);
+    void releaseVoices();
 
     juce::RangedAudioParameter* gainParameter = nullptr;
     juce::RangedAudioParameter* attackParameter = nullptr;
     juce::RangedAudioParameter* releaseParameter = nullptr;
     juce::RangedAudioParameter* octaveParameter = nullptr;
 
-    double sampleRate = -1.0;
+    std::atomic<double> sampleRate { -1.0 };
     double referencePitch = 440.0;
     NotePlayerVoiceList voices;
+
+    juce::AbstractFifo keyQueue { keyQueueCapacity + 1 };   // one slot always stays free
+    std::array<int, keyQueueCapacity + 1> queuedKeys {};    // a pitch class, or releaseAll
+    bool releasedLast = true;   // the keys' side: nothing pressed since the last release
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NotePlayer)
 };

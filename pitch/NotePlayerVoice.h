@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-/*  One sine voice of NotePlayer: the record that the note player renders and the
-    keyboard's audition appends and releases, always under the processor's state lock.
+/*  One sine voice of NotePlayer: the record that the note player appends, renders and
+    releases for the keyboard's audition, always under the processor's state lock.
 
     The envelope is a linear ramp of `level` towards `targetLevel` over `rampSamplesLeft`
     samples. A voice rises from 0 to 1 over the attack, and on release fades from wherever
@@ -93,8 +93,7 @@ struct NotePlayerVoice
 
 /** The note player's voices, oldest first. The player reserves room for
     NotePlayerVoiceList::maxVoices at construction and never gives it back (not on removal,
-    not on reset), so neither the audio thread nor a key press under the state lock ever
-    allocates or frees. */
+    not on reset), so the audio thread never allocates or frees for them. */
 struct NotePlayerVoiceLimits
 {
     static constexpr int maxVoices = 32;

@@ -104,7 +104,7 @@ void PitchCorrector::reset()
     currentRatio = 1.0;
     currentTime = speedParameter->get();
     targetTime.store (humanisedTime(), std::memory_order_relaxed);
-    sendChangeMessage();
+    markChanged();
 }
 
 void PitchCorrector::parameterValueChanged (int parameterIndex, float)
@@ -255,5 +255,5 @@ void PitchCorrector::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     currentNote.store (note, std::memory_order_relaxed);
 
     if (noteChanged)
-        sendChangeMessage();
+        markChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/KelpProcessor.h"
+#include "graph/PolledChangeBroadcaster.h"
 #include "pitch/NearestInteger.h"
 
 #include <array>
@@ -26,13 +27,14 @@
 
     Threads: processBlock on the audio thread, no lock of its own. Parameter reactions and
     setReferencePitch may come from any thread; what they share with the audio thread are
-    single atomics, which a block reads once at its start. getCurrentNote may be read from any thread; a change message (at most one
-    per block, delivered on the message thread) follows every block in which the note changed,
-    a voiced-to-unvoiced step included.
+    single atomics, which a block reads once at its start. getCurrentNote may be read from
+    any thread. A block in which the note changed (a voiced-to-unvoiced step included) and a
+    reset only store the note and mark the change; the listeners hear of it on the message
+    thread at the next sendPendingChangeMessage (see kelp::PolledChangeBroadcaster).
 */
 class PitchCorrector : public kelp::Processor,
                        public juce::AudioProcessorParameter::Listener,
-                       public juce::ChangeBroadcaster
+                       public kelp::PolledChangeBroadcaster
 {
 public:
     static constexpr int numNotes = 12;

@@ -85,7 +85,7 @@ void VantrelKey::reset()
     currentNote.store (-1, std::memory_order_relaxed);
     runLength = 0;
     restartMovingAverage();
-    sendChangeMessage();
+    markChanged();
 }
 
 void VantrelKey::resetHistogram()
@@ -157,7 +157,7 @@ void VantrelKey::updateNoteSet()
     if (notes != detectedNotes.load (std::memory_order_relaxed))
     {
         detectedNotes.store (notes, std::memory_order_relaxed);
-        sendChangeMessage();
+        markChanged();
     }
 }
 

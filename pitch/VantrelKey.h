@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph/KelpProcessor.h"
+#include "graph/PolledChangeBroadcaster.h"
 
 #include <array>
 #include <atomic>
@@ -21,15 +22,17 @@
 
     Threads: processBlock on the audio thread; resetHistogram on the message thread;
     parameter reactions on the changing thread; all of them, prepareToPlay and reset take the
-    parent's state lock, except a change of "paramThreshold", which needs no reaction. getDetectedNotes and the histogram may be read from any thread
-    without the lock (each value is a single atomic, and a block's counts arrive together at
-    its end). Change messages, delivered on the
-    message thread, follow every change of the detected set, every reset and every
-    histogram reset.
+    parent's state lock, except a change of "paramThreshold", which needs no reaction.
+    getDetectedNotes and the histogram may be read from any thread without the lock (each
+    value is a single atomic, and a block's counts arrive together at its end). Change
+    messages, delivered on the message thread, follow every change of the detected set,
+    every reset and every histogram reset: resetHistogram sends its own; the others, which
+    may come on the audio thread, only mark the change for the next
+    sendPendingChangeMessage (see kelp::PolledChangeBroadcaster).
 */
 class VantrelKey : public kelp::Processor,
                    public juce::AudioProcessorParameter::Listener,
-                   public juce::ChangeBroadcaster
+                   public kelp::PolledChangeBroadcaster
 {
 public:
     static constexpr int numPitchClasses = 12;

@@ -29,7 +29,9 @@ void ParameterRefreshPoller::poll()
     {
         auto* client = clients.getUnchecked (i);
 
-        if (client->refreshPending.exchange (false, std::memory_order_acquire))
+        const auto marked = client->refreshPending.exchange (false, std::memory_order_acquire);
+
+        if (marked || client->everyTick)
             client->refreshFromParameter();
     }
 }

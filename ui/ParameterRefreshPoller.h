@@ -5,7 +5,8 @@
 #include <atomic>
 
 /*  Brings parameter-bound controls up to date on the message thread without costing the
-    thread that changed the parameter anything but one atomic store.
+    thread that changed the parameter anything but one atomic store; and, once per tick,
+    the clients that follow what the audio thread stores.
 
     A host automates parameters on its audio thread, often once per block for many
     parameters. Posting a message per change (juce::MessageManager::callAsync, even
@@ -25,18 +26,26 @@ public:
     class Client
     {
     public:
+        Client() = default;
+
+        /** With refreshOnEveryTick, refreshed on every tick whether marked or not: for a
+            client that follows values another thread only stores, without telling anyone
+            (a node's atomics that the audio thread writes). */
+        explicit Client (bool refreshOnEveryTick) noexcept : everyTick (refreshOnEveryTick) {}
+
         virtual ~Client() = default;
 
         /** Any thread: no allocation, no lock. */
         void markForRefresh() noexcept { refreshPending.store (true, std::memory_order_release); }
 
     protected:
-        /** Called on the message thread after markForRefresh. */
+        /** Called on the message thread after markForRefresh, or on every tick. */
         virtual void refreshFromParameter() = 0;
 
     private:
         friend class ParameterRefreshPoller;
         std::atomic<bool> refreshPending { false };
+        const bool everyTick = false;
     };
 
     ParameterRefreshPoller() = default;

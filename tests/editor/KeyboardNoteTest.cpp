@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using namespace lumeno::test;
@@ -210,11 +213,14 @@ TEST (KeyboardNote, RemovingTheLastNoteIsRefusedWithoutAStep)
 }
 
 //==============================================================================
-/** The note player's voices, read under the state lock. */
+/** The note player's voices as the next block finds them (the queued keys applied), read
+    under the state lock. */
 NotePlayerVoiceList voicesOf (LumenoAudioProcessor& processor)
 {
     const juce::ScopedLock sl (processor.getStateLock());
-    return processor.getNodes().notePlayer->getVoices();
+    auto& player = *processor.getNodes().notePlayer;
+    player.applyQueuedKeys();
+    return player.getVoices();
 }
 
 struct RampCase
@@ -281,6 +287,83 @@ TEST (KeyboardNote, KeyZeroSoundsMiddleCAtTheOutput)
     EXPECT_LT (std::abs (centsBetween (estimate.hz, 261.63)), 1.0) << estimate.hz;
     f.editor->keyboardNotes[0]->playButton.setState (juce::Button::buttonNormal);
     EXPECT_FALSE (voicesOf (processor)[0].isSounding());
+}
+
+// A block may run for a while under the state lock; the speaker must not wait for it.
+TEST (KeyboardNote, TheSpeakerNeverWaitsForTheStateLock)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    f.render (4096);
+
+    std::atomic<bool> locked { false }, letGo { false }, heldThroughout { true };
+    std::thread block ([&]
+    {
+        const juce::ScopedLock sl (processor.getStateLock());
+        locked = true;
+
+        // Lets go by itself after a while, so that a speaker that waits fails rather than hangs.
+        for (int waited = 0; ! letGo && waited < 5000; ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        heldThroughout = letGo.load();
+    });
+
+    while (! locked)
+        std::this_thread::yield();
+
+    auto& speaker = f.editor->keyboardNotes[9]->playButton;
+    speaker.setState (juce::Button::buttonDown);
+    speaker.setState (juce::Button::buttonNormal);
+    speaker.setState (juce::Button::buttonDown);
+    letGo = true;
+    block.join();
+    EXPECT_TRUE (heldThroughout) << "a press or release waited for the lock";
+
+    // The next block plays what was pressed meanwhile, in order.
+    const auto voices = voicesOf (processor);
+    ASSERT_EQ (voices.size(), 2);
+    EXPECT_FALSE (voices[0].isSounding());
+    EXPECT_TRUE (voices[1].isSounding());
+    speaker.setState (juce::Button::buttonNormal);
+}
+
+// The audio thread only stores the corrector's note and the detected notes; the editor's
+// tick brings them to the keys.
+TEST (KeyboardNote, TheKeysFollowTheNotesThatTheAudioThreadFinds)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    f.render (4096);
+    f.editor->startKeyDetection();
+
+    auto& e = *f.editor->keyboardNotes[4];
+    auto& g = *f.editor->keyboardNotes[7];
+    ASSERT_FALSE (e.currentOverlay.isVisible());
+    ASSERT_EQ (e.getKeyState(), 1);
+
+    const auto sing = [&] (double hz)
+    {
+        std::atomic<bool> done { false };
+        std::thread audio ([&]
+        {
+            f.rig.run (lumeno::signals::sine (hz, 48000.0, 24000, 0.3f));
+            done = true;
+        });
+
+        const auto sung = pumpMessagesUntil ([&] { return done.load(); }, 20000);
+        audio.join();
+        return sung;
+    };
+
+    ASSERT_TRUE (sing (329.63));   // E4
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return e.currentOverlay.isVisible() && e.getKeyState() == 2
+                                                 && e.background.frameRow == 4; }, 2000));
+
+    ASSERT_TRUE (sing (392.0));    // G4
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return g.currentOverlay.isVisible() && ! e.currentOverlay.isVisible(); }, 2000));
+    EXPECT_TRUE (f.editor->vantrelKeyPanel.lockButton.isEnabled()) << "the panel heard the detected notes";
+    EXPECT_EQ (processor.getNodes().vantrelKey->getDetectedNotes() & 0x90, 0x90);
 }
 
 struct LossCase

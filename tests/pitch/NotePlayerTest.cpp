@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -82,6 +83,7 @@ TEST_P (Attack, VoiceRisesLinearlyOverTheAttackSamples)
     const auto& c = GetParam();
     auto player = makePlayer (c.sampleRate, c.attackMs);
     player->startNote (9);
+    player->applyQueuedKeys();
 
     const auto& voice = player->getVoices().getReference (0);
     EXPECT_EQ (voice.rampSamplesLeft, c.expectedSamples);
@@ -154,6 +156,7 @@ TEST (NotePlayer, ReleaseFadesEveryVoiceToSilenceAndRemovesThem)
     EXPECT_EQ (firstLevel, 1.0f);
 
     player->releaseNotes();
+    player->applyQueuedKeys();
     ASSERT_EQ (player->getVoices().size(), 2);
 
     for (auto& v : player->getVoices())
@@ -183,12 +186,14 @@ TEST (NotePlayer, ReleaseDuringTheAttackStartsFromTheLevelReached)
     EXPECT_NEAR (level, 0.25f, 1.0e-3f);
 
     player->releaseNotes();
+    player->applyQueuedKeys();
     const auto& v = player->getVoices().getReference (0);
     EXPECT_EQ (v.rampSamplesLeft, 441);
     EXPECT_FLOAT_EQ (v.levelStep, -level / 441.0f);
 
     // A second release leaves a voice that is already fading alone.
     player->releaseNotes();
+    player->applyQueuedKeys();
     EXPECT_EQ (player->getVoices().getReference (0).rampSamplesLeft, 441);
 }
 
@@ -197,6 +202,7 @@ TEST (NotePlayer, VoiceReleasedBeforeItSoundedIsSilentAndGoesAtTheNextBlock)
     auto player = makePlayer (44100.0, 15.0f, 15.0f);
     player->startNote (2);
     player->releaseNotes();
+    player->applyQueuedKeys();
 
     ASSERT_EQ (player->getVoices().size(), 1);
     const auto out = render (*player, 64, 64);
@@ -231,6 +237,11 @@ TEST (NotePlayer, ResetAndPreparationSilenceEveryVoiceAtOnce)
     render (*player, 512);
     player->prepareToPlay (48000.0, 256);
     EXPECT_TRUE (player->getVoices().isEmpty());
+    EXPECT_EQ (lumeno::signals::peakOf (render (*player, 512).data(), 512), 0.0f);
+
+    // A press still queued goes with the voices.
+    player->startNote (4);
+    player->reset();
     EXPECT_EQ (lumeno::signals::peakOf (render (*player, 512).data(), 512), 0.0f);
 }
 
@@ -282,10 +293,10 @@ TEST (NotePlayer, TwentyVoicesStayFiniteAndAllocateNothingWhileRendering)
     EXPECT_TRUE (player->getVoices().isEmpty());
 }
 
-TEST (NotePlayer, KeyPressesNeverAllocateUnderTheLockEvenPastTheVoiceLimit)
+TEST (NotePlayer, KeyPressesNeverAllocateEvenPastTheVoiceLimit)
 {
-    // A press runs under the state lock while the audio thread may wait for it: the list
-    // must not grow there, not after a reset, not when presses outrun the release.
+    // The audio thread appends the pressed voices: the list must not grow there, not after
+    // a reset, not when presses outrun the release.
     auto player = makePlayer (48000.0, 0.0f, 500.0f);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
@@ -307,7 +318,7 @@ TEST (NotePlayer, KeyPressesNeverAllocateUnderTheLockEvenPastTheVoiceLimit)
     }
 }
 
-TEST (NotePlayer, KeysAndRenderingExcludeEachOtherUnderTheStateLock)
+TEST (NotePlayer, KeysFromAnotherThreadReachRenderingWithoutATornVoiceOrAToneLeftOn)
 {
     lumeno::test::TestParent parent;
     auto player = makePlayer (44100.0, 1.0f, 1.0f);
@@ -328,12 +339,14 @@ TEST (NotePlayer, KeysAndRenderingExcludeEachOtherUnderTheStateLock)
 
             std::this_thread::sleep_for (std::chrono::microseconds (50));
         }
+
+        player->releaseNotes();
     });
 
     juce::AudioBuffer<float> buffer (4, 64);
     juce::MidiBuffer midi;
 
-    // Render until the keys have changed the voice list a few hundred times meanwhile.
+    // Render until the keys have queued a few hundred changes meanwhile.
     bool finite = true;
 
     for (int block = 0; finite && (block < 2000 || keyChanges < 500); ++block)
@@ -346,8 +359,70 @@ TEST (NotePlayer, KeysAndRenderingExcludeEachOtherUnderTheStateLock)
     keys.join();
     EXPECT_TRUE (finite);
 
-    player->releaseNotes();
     render (*player, 512);
-    EXPECT_TRUE (player->getVoices().isEmpty()) << "every released voice has gone";
+    EXPECT_TRUE (player->getVoices().isEmpty()) << "the last release reached every voice";
 }
+
+//==============================================================================
+// Key events queued with no block between them: how many voices the next block starts
+// with, and how many of them still sound. The queue holds NotePlayer::keyQueueCapacity
+// events; a release must survive any flood.
+struct QueueCase
+{
+    const char* name;
+    std::vector<int> keys;   // pitch classes; -1 a release
+    int expectedVoices, expectedSounding;
+};
+
+void PrintTo (const QueueCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<int> repeated (std::initializer_list<int> pattern, int times, std::initializer_list<int> tail = {})
+{
+    std::vector<int> keys;
+
+    for (int i = 0; i < times; ++i)
+        keys.insert (keys.end(), pattern);
+
+    keys.insert (keys.end(), tail);
+    return keys;
+}
+
+class KeyQueue : public ::testing::TestWithParam<QueueCase> {};
+
+TEST_P (KeyQueue, AppliesKeysInTheirOrderAndNeverLosesARelease)
+{
+    const auto& c = GetParam();
+    auto player = makePlayer (48000.0, 0.0f, 100.0f);
+
+    for (auto key : c.keys)
+    {
+        if (key < 0)
+            player->releaseNotes();
+        else
+            player->startNote (key);
+    }
+
+    player->applyQueuedKeys();
+    const auto& voices = player->getVoices();
+    EXPECT_EQ (voices.size(), c.expectedVoices);
+    EXPECT_EQ (std::count_if (voices.begin(), voices.end(), [] (const auto& v) { return v.isSounding(); }),
+               c.expectedSounding);
+
+    // The queue takes keys again once drained.
+    render (*player, 48000);
+    player->startNote (9);
+    player->applyQueuedKeys();
+    EXPECT_TRUE (player->getVoices().getLast().isSounding());
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, KeyQueue, ::testing::Values (
+    QueueCase { "PressReleasePress",           { 0, -1, 7 },                        2, 1 },
+    QueueCase { "ReleaseBeforeAnyPress",       { -1, -1, 4 },                       1, 1 },
+    QueueCase { "TwoPressesOneRelease",        { 0, 4, -1 },                        2, 0 },
+    // Far more clicks than the queue holds while no block runs (a stopped transport): the
+    // presses that find no room are dropped, the last release still comes.
+    QueueCase { "ClicksBeyondTheQueue",        repeated ({ 2, -1 }, 200),           31, 0 },
+    QueueCase { "PressesBeyondTheQueue",       repeated ({ 5 }, 200, { -1 }),       NotePlayerVoiceLimits::maxVoices, 0 },
+    QueueCase { "HoverReleasesBeyondTheQueue", repeated ({ -1 }, 200, { 3, -1 }),   1, 0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

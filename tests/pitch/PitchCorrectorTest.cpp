@@ -376,13 +376,14 @@ struct ChangeCounter : juce::ChangeListener
     int count = 0;
 };
 
-TEST (PitchCorrector, SendsOneChangeMessageForEachBlockWhoseNoteChanged)
+// Processing only marks a change; the listeners hear of it, once however many blocks
+// marked it, when the message thread asks for it.
+TEST (PitchCorrector, ABlockWhoseNoteChangedMarksOneChangeMessageAndPostsNothing)
 {
     Corrector c (20.0f);
     ChangeCounter counter;
     c.node.addChangeListener (&counter);
-    pumpMessagesFor (20);
-    counter.count = 0;
+    c.node.sendPendingChangeMessage();   // the preparation's reset
 
     struct Step { const char* what; Signal periods; int expectedNote; int expectedMessages; };
 
@@ -394,6 +395,7 @@ TEST (PitchCorrector, SendsOneChangeMessageForEachBlockWhoseNoteChanged)
         { "first voiced block", constant (256, periodOf (60.2)), 60, 1 },
         { "same note held", constant (256, periodOf (59.8)), 60, 0 },
         { "two changes in one block", twoChanges, 64, 1 },
+        { "two blocks with changes", concatenate ({ constant (256, periodOf (66.0)), constant (256, periodOf (67.0)) }), 67, 1 },
         { "voiced to unvoiced", constant (256, -1.0f), -1, 1 },
         { "still unvoiced", constant (256, -1.0f), -1, 0 },
     };
@@ -404,14 +406,17 @@ TEST (PitchCorrector, SendsOneChangeMessageForEachBlockWhoseNoteChanged)
         c.run (step.periods);
         EXPECT_EQ (c.node.getCurrentNote(), step.expectedNote) << step.what;
 
-        if (step.expectedMessages > 0)
-        {
-            EXPECT_TRUE (pumpMessagesUntil ([&] { return counter.count >= step.expectedMessages; }, 2000)) << step.what;
-        }
+        pumpMessagesFor (5);
+        EXPECT_EQ (counter.count, 0) << step.what << ": nothing posted";
 
-        pumpMessagesFor (30);
+        EXPECT_EQ (c.node.sendPendingChangeMessage(), step.expectedMessages > 0) << step.what;
         EXPECT_EQ (counter.count, step.expectedMessages) << step.what;
     }
+
+    counter.count = 0;
+    c.node.reset();
+    EXPECT_TRUE (c.node.sendPendingChangeMessage()) << "a reset is a change";
+    EXPECT_EQ (counter.count, 1);
 
     c.node.removeChangeListener (&counter);
 }

@@ -221,15 +221,24 @@ TEST (VantrelKey, ThresholdIsExclusiveAndReadAtTheEndOfABlock)
 TEST (VantrelKey, ResetHistogramEmptiesTheSetWithOneMessageWhileResetKeepsWhatWasLearnt)
 {
     KeyDetector k;
-    k.run (constant (samplesOf (200.0), periodOf (67.0)));
-    ASSERT_EQ (k.node.getDetectedNotes(), maskOf ({ 7 }));
-
     ChangeCounter counter;
     k.node.addChangeListener (&counter);
 
+    // A newly detected note and a reset are only marked (they may come on the audio
+    // thread): nothing arrives until the message thread asks for it.
+    k.run (constant (samplesOf (200.0), periodOf (67.0)));
+    ASSERT_EQ (k.node.getDetectedNotes(), maskOf ({ 7 }));
+    pumpMessagesFor (5);
+    EXPECT_EQ (counter.count, 0) << "nothing posted";
+    EXPECT_TRUE (k.node.sendPendingChangeMessage());
+    EXPECT_EQ (counter.count, 1);
+
+    counter.count = 0;
     k.node.reset();
     EXPECT_EQ (k.node.getDetectedNotes(), maskOf ({ 7 }));
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return counter.count == 1; }, 2000));
+    EXPECT_TRUE (k.node.sendPendingChangeMessage());
+    EXPECT_FALSE (k.node.sendPendingChangeMessage()) << "once per mark";
+    EXPECT_EQ (counter.count, 1);
 
     counter.count = 0;
     k.node.resetHistogram();
@@ -240,10 +249,10 @@ TEST (VantrelKey, ResetHistogramEmptiesTheSetWithOneMessageWhileResetKeepsWhatWa
     pumpMessagesFor (30);
     EXPECT_EQ (counter.count, 1);
 
-    // An unchanged set sends nothing.
+    // An unchanged set marks nothing.
     counter.count = 0;
     k.run (constant (256, -1.0f));
-    pumpMessagesFor (30);
+    EXPECT_FALSE (k.node.sendPendingChangeMessage());
     EXPECT_EQ (counter.count, 0);
 
     k.node.removeChangeListener (&counter);

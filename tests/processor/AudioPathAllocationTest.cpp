@@ -2,9 +2,13 @@
 #include "MessagePump.h"
 #include "ParameterOptions.h"
 
+#include "editor/LumenoAudioProcessorEditor.h"
+#include "pitch/PitchCorrector.h"
+#include "pitch/VantrelKey.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "ui/ResizableEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +18,17 @@
 #include <optional>
 #include <thread>
 
-/*  The audio path of the whole plug-in neither allocates nor frees in steady state, beyond
-    the places where it does so by design: after preparation, in every pitch-shift mode,
-    with blocks of changing length, while a host automates every parameter from the audio
-    thread and the message thread runs beside it.
+/*  The audio path of the whole plug-in neither allocates, frees nor posts a message in
+    steady state, beyond the places where it does so by design: after preparation, in every
+    pitch-shift mode, with blocks of changing length, while a host automates every parameter
+    from the audio thread and the message thread runs beside it; and the same with the
+    editor open, key detection running and keys auditioned meanwhile, so that the
+    corrector's note, the detected notes and the note player's voices keep changing.
 
     The counter sees operator new and delete (std::function, standard containers, posted
-    messages) and the C allocator (JUCE's buffers and arrays), allocations and frees alike.
-    Each heap call on the audio thread is put down to what was happening:
+    messages) and the C allocator (JUCE's buffers and arrays), allocations and frees alike,
+    and every message posted to JUCE's message queue. Each heap call and post on the audio
+    thread is put down to what was happening:
       - a parameter set: the pitch and formant shift (and their link) design the shifter's
         formant filters (filter design); the key, scale and notes post the switches'
         update to the message thread (scale message); the pitch-shift mode queues its
@@ -31,7 +38,7 @@
         module was switched, makes JUCE 7.0.5's AudioProcessorGraph reallocate its buffers
         (the graph replays recent input in pieces when a module comes back on) (JUCE graph
         buffers); any other block must not touch the heap.
-    The unattributed count must be zero; the others are printed. No cascade of a filter is
+    The unattributed counts must be zero; the others are printed. No cascade of a filter is
     ever freed on this thread (IIRFilter.RetiredCascadesAreFreedOnlyByTheMessageThread
     shows it for the design itself). */
 namespace
@@ -48,14 +55,15 @@ struct ModeCase
     const char* name;
     const char* mode;
     int numChannels;
+    bool editorOpen;
 };
 
 void PrintTo (const ModeCase& c, std::ostream* os) { *os << c.name; }
 
-/** Heap calls per kind, allocations and frees. */
+/** Heap calls (allocations and frees) and posted messages, per kind. */
 struct HeapCalls
 {
-    size_t allocations[numKinds] {}, frees[numKinds] {};
+    size_t allocations[numKinds] {}, frees[numKinds] {}, posts[numKinds] {};
 
     /** What the counter saw, every kind counted as `kind` unless it was attributed already. */
     void add (const lumeno::test::ScopedAllocationCounter& counter, AllocationKind unattributedAs)
@@ -65,6 +73,7 @@ struct HeapCalls
             const auto target = k == (size_t) AllocationKind::unattributed ? (size_t) unattributedAs : k;
             allocations[target] += counter.getAllocations ((AllocationKind) k);
             frees[target] += counter.getFrees ((AllocationKind) k);
+            posts[target] += counter.getPosts ((AllocationKind) k);
         }
     }
 
@@ -76,10 +85,51 @@ struct HeapCalls
 
         for (size_t k = 0; k < numKinds; ++k)
             text += std::string (lumeno::test::getAllocationKindName ((AllocationKind) k)) + ": "
-                    + std::to_string (allocations[k]) + " allocations, " + std::to_string (frees[k]) + " frees; ";
+                    + std::to_string (allocations[k]) + " allocations, " + std::to_string (frees[k]) + " frees, "
+                    + std::to_string (posts[k]) + " posts; ";
 
         return text;
     }
+};
+
+/** The user on the message thread: presses a key's speaker and lets it go, key after key,
+    while the keys light the corrector's note and the key-detection panel is shown. */
+class Auditioner : private juce::Timer
+{
+public:
+    explicit Auditioner (LumenoAudioProcessorEditor& editorToPlay) : editor (editorToPlay) { startTimer (3); }
+    ~Auditioner() override { stopTimer(); }
+
+    int presses = 0;
+
+private:
+    void timerCallback() override
+    {
+        auto& speaker = editor.keyboardNotes[(size_t) (presses % 12)]->playButton;
+
+        if (speaker.getState() == juce::Button::buttonDown)
+        {
+            speaker.setState (juce::Button::buttonNormal);
+            ++presses;
+        }
+        else
+        {
+            speaker.setState (juce::Button::buttonDown);
+        }
+    }
+
+    LumenoAudioProcessorEditor& editor;
+};
+
+/** Change messages of a node, as the editor's keys and panels hear them. */
+struct ChangeCount : juce::ChangeListener
+{
+    explicit ChangeCount (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
+    ~ChangeCount() override { broadcaster.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+
+    juce::ChangeBroadcaster& broadcaster;
+    int count = 0;
 };
 
 /** Moves every host parameter the way a host's automation lanes do: the continuous ones
@@ -202,6 +252,40 @@ private:
     float firstMode = 0.0f;
 };
 
+// The test below relies on the counter seeing posts: a post of the counting thread counts
+// once, as the kind it was made under, and a coalesced trigger not at all.
+TEST (MessagePostCounter, SeesEveryPostOfTheCountingThread)
+{
+    struct Updater : juce::AsyncUpdater
+    {
+        void handleAsyncUpdate() override { ++delivered; }
+        int delivered = 0;
+    } updater;
+
+    int called = 0;
+    size_t unattributed = 0, scaleMessages = 0;
+
+    std::thread poster ([&]
+    {
+        const lumeno::test::ScopedAllocationCounter counter;
+        juce::MessageManager::callAsync ([&called] { ++called; });
+
+        {
+            const lumeno::test::ScopedAllocationKind kind (AllocationKind::scaleMessage);
+            updater.triggerAsyncUpdate();
+            updater.triggerAsyncUpdate();   // still pending: not posted again
+        }
+
+        unattributed = counter.getPosts (AllocationKind::unattributed);
+        scaleMessages = counter.getPosts (AllocationKind::scaleMessage);
+    });
+
+    poster.join();
+    EXPECT_EQ (unattributed, 1u);
+    EXPECT_EQ (scaleMessages, 1u);
+    EXPECT_TRUE (lumeno::test::pumpMessagesUntil ([&] { return called == 1 && updater.delivered == 1; }, 5000));
+}
+
 class AudioPathAllocation : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunning)
@@ -226,6 +310,22 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
     processor.prepareToPlay (sampleRate, maximumBlockSize);
     ASSERT_TRUE (lumeno::test::pumpMessagesUntil ([&] { return processor.isProcessorPrepared(); }, 10000));
     ASSERT_TRUE (lumeno::render::drainMessageQueue());
+
+    // The host opens the editor; the user starts key detection and plays the keys.
+    std::unique_ptr<juce::AudioProcessorEditor> editorWindow;
+    std::unique_ptr<Auditioner> auditioner;
+    std::optional<ChangeCount> noteChanges, detectionChanges;
+
+    if (c.editorOpen)
+    {
+        editorWindow.reset (processor.createEditor());
+        auto& editor = dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>&> (*editorWindow).getContent();
+        editor.startKeyDetection();
+        auditioner = std::make_unique<Auditioner> (editor);
+        noteChanges.emplace (*processor.getNodes().pitchCorrector);
+        detectionChanges.emplace (*processor.getNodes().vantrelKey);
+        ASSERT_TRUE (lumeno::render::drainMessageQueue());
+    }
 
     Automation automation (processor);
     const auto phrase = lumeno::render::makeOffKeyPhrase (sampleRate);
@@ -319,19 +419,35 @@ TEST_P (AudioPathAllocation, NothingIsAllocatedInSteadyStateWithAutomationRunnin
     EXPECT_EQ (steady.total (AllocationKind::unattributed), 0u)
         << "run under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the first one";
     EXPECT_EQ (withEvents.total (AllocationKind::unattributed), 0u);
+    EXPECT_EQ (steady.posts[(size_t) AllocationKind::unattributed], 0u);
+    EXPECT_EQ (withEvents.posts[(size_t) AllocationKind::unattributed], 0u);
 
     // One length and continuous automation alone: only the filters' design touches the heap.
     for (const auto kind : { AllocationKind::graphBuffers, AllocationKind::scaleMessage, AllocationKind::stateChange })
         EXPECT_EQ (steady.total (kind), 0u) << lumeno::test::getAllocationKindName (kind);
+
+    if (c.editorOpen)
+    {
+        // What the editor shows kept changing meanwhile, and reached it.
+        EXPECT_GT (auditioner->presses, 5);
+        EXPECT_GT (noteChanges->count, 0);
+        EXPECT_GT (detectionChanges->count, 0);
+        std::cout << c.name << ": " << auditioner->presses << " key presses, " << noteChanges->count
+                  << " note changes and " << detectionChanges->count << " detection changes heard" << std::endl;
+    }
 
     EXPECT_GT (measuredPeak, 0.01f) << "the audio path ran silent: nothing was measured";
     EXPECT_TRUE (allFinite);
 }
 
 INSTANTIATE_TEST_SUITE_P (Modes, AudioPathAllocation,
-                          ::testing::Values (ModeCase { "LowLatencyStereo", "Low Latency", 2 },
-                                             ModeCase { "HighQualityStereo", "High Quality", 2 },
-                                             ModeCase { "RealtimeStereo", "Realtime", 2 },
-                                             ModeCase { "HighQualityMono", "High Quality", 1 }),
+                          ::testing::Values (ModeCase { "LowLatencyStereo", "Low Latency", 2, false },
+                                             ModeCase { "HighQualityStereo", "High Quality", 2, false },
+                                             ModeCase { "RealtimeStereo", "Realtime", 2, false },
+                                             ModeCase { "HighQualityMono", "High Quality", 1, false },
+                                             ModeCase { "LowLatencyEditorOpen", "Low Latency", 2, true },
+                                             ModeCase { "HighQualityEditorOpen", "High Quality", 2, true },
+                                             ModeCase { "RealtimeEditorOpen", "Realtime", 2, true },
+                                             ModeCase { "HighQualityMonoEditorOpen", "High Quality", 1, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace
 {
 using lumeno::test::AllocationKind;
@@ -15,10 +18,11 @@ thread_local bool countingCAllocator = true;
 thread_local AllocationKind currentKind = AllocationKind::unattributed;
 thread_local std::size_t allocationsOnThisThread[numKinds] {};
 thread_local std::size_t freesOnThisThread[numKinds] {};
+thread_local std::size_t postsOnThisThread[numKinds] {};
 
 enum class Source { operatorNew, cAllocator };
 
-// Run a failing test under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the heap call.
+// Run a failing test under gdb with LUMENO_TRAP_ALLOCATIONS=1 to stop at the heap call or post.
 const bool trapCountedAllocations = std::getenv ("LUMENO_TRAP_ALLOCATIONS") != nullptr;
 
 bool isCounted (Source source)
@@ -48,6 +52,16 @@ void noteFree (Source source, void* p)
 
     ++freesOnThisThread[(std::size_t) currentKind];
     trap();
+}
+
+/** What juce_linux_Messaging.cpp writes for each post: one byte 0xff into its socket pair. */
+bool isMessageQueueWakeUp (int fd, const void* data, std::size_t size)
+{
+    if (size != 1 || *static_cast<const unsigned char*> (data) != 0xff)
+        return false;
+
+    struct stat status {};
+    return fstat (fd, &status) == 0 && S_ISSOCK (status.st_mode);
 }
 
 extern "C" void* __real_malloc (std::size_t);
@@ -89,6 +103,19 @@ void* __wrap_calloc (std::size_t count, std::size_t size)       { noteAllocation
 void* __wrap_realloc (void* p, std::size_t size)                { noteAllocation (Source::cAllocator); return __real_realloc (p, size); }
 void* __wrap_aligned_alloc (std::size_t align, std::size_t size) { noteAllocation (Source::cAllocator); return __real_aligned_alloc (align, size); }
 void __wrap_free (void* p)                                      { noteFree (Source::cAllocator, p); __real_free (p); }
+
+ssize_t __real_write (int, const void*, std::size_t);
+
+ssize_t __wrap_write (int fd, const void* data, std::size_t size)
+{
+    if (countingOnThisThread && isMessageQueueWakeUp (fd, data, size))
+    {
+        ++postsOnThisThread[(std::size_t) currentKind];
+        trap();
+    }
+
+    return __real_write (fd, data, size);
+}
 }
 
 namespace
@@ -155,6 +182,7 @@ ScopedAllocationCounter::ScopedAllocationCounter (AllocationSources sources) noe
     {
         startAllocations[k] = allocationsOnThisThread[k];
         startFrees[k] = freesOnThisThread[k];
+        startPosts[k] = postsOnThisThread[k];
     }
 
     countingOnThisThread = true;
@@ -185,5 +213,10 @@ std::size_t ScopedAllocationCounter::getAllocations (AllocationKind kind) const 
 std::size_t ScopedAllocationCounter::getFrees (AllocationKind kind) const noexcept
 {
     return freesOnThisThread[(std::size_t) kind] - startFrees[(std::size_t) kind];
+}
+
+std::size_t ScopedAllocationCounter::getPosts (AllocationKind kind) const noexcept
+{
+    return postsOnThisThread[(std::size_t) kind] - startPosts[(std::size_t) kind];
 }
 } // namespace lumeno::test

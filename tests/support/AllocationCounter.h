@@ -5,9 +5,14 @@
 namespace lumeno::test
 {
 /** Counts heap calls, allocations (operator new, malloc, calloc, realloc, aligned_alloc)
-    and frees (operator delete, free), made on the constructing thread while it lives. The
-    test executable replaces the global operator new and delete and wraps the C allocator
-    at link time to make this work; other threads are never counted. */
+    and frees (operator delete, free), made on the constructing thread while it lives, and
+    the messages that thread posts to JUCE's message queue. The test executable replaces
+    the global operator new and delete and wraps the C allocator at link time to make this
+    work; other threads are never counted.
+
+    A post is seen by the one-byte wake-up that JUCE's Linux message queue writes into its
+    socket (write is wrapped at link time as well). The queue writes none while 128 wake-ups
+    wait unread, so a test that counts posts keeps the message loop running. */
 enum class AllocationSources
 {
     all,
@@ -64,12 +69,16 @@ public:
     std::size_t getAllocations (AllocationKind kind) const noexcept;
     std::size_t getFrees (AllocationKind kind) const noexcept;
 
+    /** Messages posted to JUCE's message queue (callAsync, an AsyncUpdater, a change
+        message); not part of getCount. */
+    std::size_t getPosts (AllocationKind kind) const noexcept;
+
     ScopedAllocationCounter (const ScopedAllocationCounter&) = delete;
     ScopedAllocationCounter& operator= (const ScopedAllocationCounter&) = delete;
 
 private:
     static constexpr auto numKinds = (std::size_t) AllocationKind::numKinds;
-    std::size_t startAllocations[numKinds], startFrees[numKinds];
+    std::size_t startAllocations[numKinds], startFrees[numKinds], startPosts[numKinds];
     bool wasCounting, wasCountingCAllocator;
 };
 
