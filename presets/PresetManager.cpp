@@ -166,7 +166,7 @@ bool PresetManager::setCurrentPreset (int presetId, bool isModified)
 {
     const auto entry = getPresetEntry (presetId);
 
-    if (entry.id == 0 || (entry.isBuiltIn && entry.name != "Default"))
+    if (entry.id == 0 || (entry.isBuiltIn && entry.name != PresetList::defaultPresetName))
         return false;
 
     std::shared_ptr<juce::XmlElement> document;
