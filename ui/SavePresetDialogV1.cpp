@@ -75,17 +75,37 @@ void SavePresetDialogV1::open()
     nameEditor.selectAll();
 }
 
+juce::String SavePresetDialogV1::getNameErrorImageName (const juce::String& name)
+{
+    using Problem = PresetManager::NameProblem;
+
+    switch (PresetManager::findNameProblem (name))
+    {
+        case Problem::illegalCharacter:  return "illegal-character-error";
+        case Problem::controlCharacter:  return "control-character-error";
+        case Problem::onlyDots:          return "dots-name-error";
+        case Problem::reservedName:      return "reserved-name-error";
+        case Problem::none:
+        case Problem::blank:
+        default:                         return {};
+    }
+}
+
 void SavePresetDialogV1::onNameTextChanged()
 {
     const auto name = nameEditor.getText();
-    const auto refused = name.isNotEmpty() && ! PresetManager::isUsablePresetName (name);
+    const auto error = getNameErrorImageName (name);
 
-    if (refused || name.isEmpty())
+    if (! PresetManager::isUsablePresetName (name))
     {
         saveNewButton.setEnabled (false);
         overwriteButton.setEnabled (false);
         overwriteLibraryTooltip.setEnabled (false);
-        illegalCharacterError.setVisible (refused);
+
+        if (error.isNotEmpty())
+            illegalCharacterError.setImageName (error);
+
+        illegalCharacterError.setVisible (error.isNotEmpty());
     }
     else
     {
