@@ -34,12 +34,23 @@ SavePresetDialogV1::SavePresetDialogV1()
     nameEditor.setBorder ({ 3, 7, 3, 15 });
     nameEditor.onTextChange = [this] { onNameTextChanged(); };
     nameEditor.onReturnKey = [this] { pressDefaultButton(); };
+    // The field keeps Escape to itself and reports it here.
+    nameEditor.onEscapeKey = [this]
+    {
+        if (onEscapeKey != nullptr)
+            onEscapeKey();
+    };
     panel.addAndMakeVisible (nameEditor);
 
     placeButton (panel, cancelButton, "cancelButton", "cancel-button", 18, 138);
     placeButton (panel, saveNewButton, "saveNewButton", "save-new-button", 151, 138);
     placeButton (panel, overwriteButton, "overwriteButton", "overwrite-button", 279, 138);
     cancelButton.onClick = [this] { setVisible (false); };
+    onEscapeKey = [this]
+    {
+        if (cancelButton.onClick != nullptr)
+            cancelButton.onClick();
+    };
     saveNewButton.onClick = [this] { onSaveButtonClicked(); };
     overwriteButton.onClick = [this] { onSaveButtonClicked(); };
 
@@ -153,7 +164,7 @@ void SavePresetDialogV1::onSaveButtonClicked()
 bool SavePresetDialogV1::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() != juce::KeyPress::returnKey)
-        return false;
+        return PopUpModal::keyPressed (key);
 
     pressDefaultButton();
     return true;

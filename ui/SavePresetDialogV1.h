@@ -23,7 +23,8 @@
     and further Returns before it has run are ignored, so one confirmation saves once.
 
     A failed save shows its message in an "Error" box (through messageBoxes) and leaves the
-    dialog open; a successful one closes it, as do cancel and a press outside the panel.
+    dialog open; a successful one closes it, as do cancel, Escape (in the field or anywhere
+    in the dialog: whatever cancel does) and a press outside the panel.
 
     A subclass says what the current preset is, what a typed name is, and writes the file.
     Message thread only.

@@ -233,7 +233,24 @@ TEST (SavePresetDialog, ReturnClicksOverwriteFirstThenSaveNewAndIsAlwaysTaken)
 
     TableDialog dialog;
     EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('a')));
-    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
+TEST (SavePresetDialog, EscapeInTheFieldOrTheDialogDoesWhatCancelDoes)
+{
+    for (const auto fromTheField : { false, true })
+    {
+        TableDialog dialog;
+        dialog.open();
+        typeName (dialog, "Fresh");
+        int cancels = 0;
+        dialog.cancelButton.onClick = [&] { ++cancels; dialog.setVisible (false); };
+
+        const juce::KeyPress escape (juce::KeyPress::escapeKey);
+        EXPECT_TRUE (fromTheField ? dialog.nameEditor.keyPressed (escape) : dialog.keyPressed (escape));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! dialog.isVisible(); })) << (fromTheField ? "in the field" : "");
+        EXPECT_EQ (cancels, 1);
+        EXPECT_TRUE (dialog.saves.empty());
+    }
 }
 
 TEST (SavePresetDialog, ADoubleReturnSavesOnceAndALaterOneSavesAgain)
@@ -458,6 +475,21 @@ TEST_F (SavePresetDialogOnScreen, HoveringTheDisabledOverwriteButtonExplainsAFac
     mouse->moveTo (dialog.overwriteButton, { 20, 10 });
     pumpMessagesFor (30);
     EXPECT_EQ (dialog.overwriteLibraryTooltip.getAlpha(), 0.0f);
+    window->removeAllChildren();
+}
+
+TEST_F (SavePresetDialogOnScreen, EscapeTypedIntoTheNameClosesItWithoutSaving)
+{
+    TableDialog dialog;
+    dialog.panel.setBounds (0, 0, 418, 200);
+    window->addChildComponent (dialog);
+    dialog.open();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return dialog.nameEditor.hasKeyboardFocus (false); }));
+
+    typeText (*window, "Fresh");
+    pressKey (*window, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! dialog.isVisible(); }));
+    EXPECT_TRUE (dialog.saves.empty());
     window->removeAllChildren();
 }
 } // namespace
