@@ -7,7 +7,7 @@ PresetEntry makeDefaultEntry()
     PresetEntry entry;
     entry.id = PresetList::defaultPresetId;
     entry.group = PresetList::factoryGroup;
-    entry.name = "Default";
+    entry.name = PresetList::defaultPresetName;
     entry.isBuiltIn = true;
     entry.author = "Vesk Audio";
     return entry;

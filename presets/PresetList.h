@@ -43,6 +43,7 @@ public:
     static constexpr int defaultPresetId = 1;
     static constexpr int firstFilePresetId = 1000;
 
+    static constexpr const char* defaultPresetName = "Default";
     static constexpr const char* factoryGroup = "Factory Presets";
     static constexpr const char* userGroup = "User Presets";
 

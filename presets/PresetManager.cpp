@@ -72,26 +72,32 @@ bool PresetManager::containsIllegalNameCharacter (const juce::String& name)
     return name.containsAnyOf (illegalNameCharacters);
 }
 
-bool PresetManager::isUsablePresetName (const juce::String& name)
+PresetManager::NameProblem PresetManager::findNameProblem (const juce::String& name)
 {
-    if (name.trim().isEmpty() || containsIllegalNameCharacter (name) || name.containsOnly ("."))
-        return false;
+    if (name.trim().isEmpty())
+        return NameProblem::blank;
+
+    if (containsIllegalNameCharacter (name))
+        return NameProblem::illegalCharacter;
 
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
-            return false;
+            return NameProblem::controlCharacter;
+
+    if (name.containsOnly ("."))
+        return NameProblem::onlyDots;
 
     // Windows refuses these as file names whatever the extension.
     const auto stem = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
 
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return false;
+        return NameProblem::reservedName;
 
     if (stem.length() == 4 && (stem.startsWith ("COM") || stem.startsWith ("LPT"))
         && juce::CharacterFunctions::isDigit (stem[3]))
-        return false;
+        return NameProblem::reservedName;
 
-    return true;
+    return NameProblem::none;
 }
 
 //==============================================================================
@@ -166,7 +172,7 @@ bool PresetManager::setCurrentPreset (int presetId, bool isModified)
 {
     const auto entry = getPresetEntry (presetId);
 
-    if (entry.id == 0 || (entry.isBuiltIn && entry.name != "Default"))
+    if (entry.id == 0 || (entry.isBuiltIn && entry.name != PresetList::defaultPresetName))
         return false;
 
     std::shared_ptr<juce::XmlElement> document;

@@ -100,11 +100,23 @@ public:
     /** Whether the name holds one of illegalNameCharacters. */
     static bool containsIllegalNameCharacter (const juce::String& name);
 
-    /** Whether a preset may be saved under that name: not blank, none of the illegal
-        characters (the path separators among them), no control characters, not only dots,
-        and not a device name that Windows reserves (CON, PRN, AUX, NUL, COM0-9, LPT0-9),
-        so that preset files stay usable on every platform. */
-    static bool isUsablePresetName (const juce::String& name);
+    /** What keeps a preset from being saved under a name, so that preset files stay usable
+        on every platform; the first that applies, in this order. */
+    enum class NameProblem
+    {
+        none,
+        blank,              // empty, or blanks only
+        illegalCharacter,   // one of illegalNameCharacters (the path separators among them)
+        controlCharacter,
+        onlyDots,
+        reservedName        // a device name Windows reserves, whatever follows a dot: CON,
+                            // PRN, AUX, NUL, COM0-9, LPT0-9
+    };
+
+    static NameProblem findNameProblem (const juce::String& name);
+
+    /** Whether a preset may be saved under that name: findNameProblem finds none. */
+    static bool isUsablePresetName (const juce::String& name) { return findNameProblem (name) == NameProblem::none; }
 
     //==============================================================================
     explicit PresetManager (PluginInstance& owner);

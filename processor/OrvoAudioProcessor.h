@@ -111,7 +111,9 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    /** The one program is named after the built-in preset: an LV2 bundle lists the
+        programs as presets, and a host shows an empty name as a blank entry. */
+    const juce::String getProgramName (int index) override { return index == 0 ? PresetList::defaultPresetName : ""; }
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

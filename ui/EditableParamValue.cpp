@@ -1,25 +1,9 @@
 #include "ui/EditableParamValue.h"
 
 #include "ui/FontCache.h"
+#include "ui/TypedValueText.h"
 
 #include <cmath>
-
-namespace
-{
-bool beginsWithNumber (const juce::String& text)
-{
-    const auto trimmed = text.trimStart();
-    auto c = trimmed.getCharPointer();
-
-    if (*c == '+' || *c == '-')
-        ++c;
-
-    if (*c == '.')
-        ++c;
-
-    return juce::CharacterFunctions::isDigit (*c);
-}
-} // namespace
 
 EditableParamValue::EditableParamValue()
 {
@@ -94,27 +78,32 @@ void EditableParamValue::setColourAndRefresh (int colourId, juce::Colour colour)
 std::optional<float> EditableParamValue::readTypedValue (juce::RangedAudioParameter& p, const juce::String& text) const
 {
     auto& shown = *displayTarget.choose (&p);
+    const auto reading = TypedValueText::read (text, shown.getLabel());
+
+    if (reading.kind == TypedValueText::Reading::unreadable)
+        return {};
 
     const auto readPlain = [&] (const juce::String& t)
     {
         return textToValue != nullptr ? textToValue (t) : shown.convertFrom0to1 (shown.getValueForText (t));
     };
 
-    const auto plain = readPlain (text);
+    const auto plain = readPlain (reading.text);
 
     if (! std::isfinite (plain))
         return {};
 
-    // Every conversion reads text that names nothing as it reads no text at all, which
-    // would be a jump to some end of the range. Text is taken when it begins with a number,
-    // reads as something else than no text (a choice name, "-inf"), or is the very text
-    // shown for what no text reads ("Off", the first choice).
-    if (! beginsWithNumber (text) && approximatelyEqual (plain, readPlain ({})))
+    // Every conversion reads a word that names nothing as it reads no text at all, which
+    // would be a jump to some end of the range. A word is taken when it reads as something
+    // else than no text (a choice name, "-inf"), is the very text shown for what no text
+    // reads ("Off", the first choice), or is one of the words a switch reads ("no").
+    if (reading.kind == TypedValueText::Reading::word && approximatelyEqual (plain, readPlain ({}))
+        && ! (shown.isBoolean() && TypedValueText::isSwitchWord (reading.text)))
     {
         const auto shownForPlain = valueToText != nullptr ? valueToText (plain, 1000)
                                                           : shown.getText (shown.convertTo0to1 (plain), 1000);
 
-        if (! shownForPlain.trim().equalsIgnoreCase (text.trim()))
+        if (! shownForPlain.trim().equalsIgnoreCase (reading.text))
             return {};
     }
 
@@ -128,7 +117,7 @@ std::optional<float> EditableParamValue::readTypedValue (juce::RangedAudioParame
     }
     else
     {
-        newValue = textToValue != nullptr ? p.convertTo0to1 (plain) : p.getValueForText (text);
+        newValue = textToValue != nullptr ? p.convertTo0to1 (plain) : p.getValueForText (reading.text);
     }
 
     if (! std::isfinite (newValue))

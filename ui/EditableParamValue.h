@@ -12,11 +12,15 @@
     the box, sets the parameter to it through the editor's undo history: one change gesture
     and one step named "EditableParamValue change " + the parameter's name.
 
-    What is read: the parameter's own text-to-value conversion (units, signs, "k" suffixes,
-    choice names), or textToValue when the owner sets one. Text that names no value ("abc",
-    nothing, a lone sign) changes nothing: the box shows the current value again. A value
-    equal to the current one adds no step and leaves the typed text. Leaving the box without
-    having typed commits nothing, so a value shown rounded is never written back rounded.
+    What is read: a number with an optional unit of the shown parameter's unit family,
+    converted to the parameter's own unit ("0.5 s" in a box in ms is 500 ms; TypedValueText),
+    or a word (a choice name, a switch's "no"); either then goes through the parameter's own
+    text-to-value conversion, or textToValue when the owner sets one, and the same clamping
+    and mapping. Text that names no value ("abc", nothing, a lone sign, a number followed by
+    an unknown unit or other text) changes nothing: the box shows the current value again.
+    A value equal to the current one adds no step and leaves the typed text. Leaving the box
+    without having typed commits nothing, so a value shown rounded is never written back
+    rounded.
 
     Display target: a node parameter that a kelp::ParamMapper drives from the host
     parameter. The box then shows the node's value in the node's units and maps a typed

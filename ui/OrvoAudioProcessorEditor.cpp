@@ -66,6 +66,7 @@ void OrvoAudioProcessorEditor::initPopups()
     presetBrowser = std::make_unique<LegacyPresetBrowser> (*presetManager, undoManagerReference);
     presetName.onMouseDown = [this] (const juce::MouseEvent&) { presetBrowser->open(); };
     presetBrowser->onBackgroundClick = [this] (const juce::MouseEvent&) { presetBrowser->setVisible (false); };
+    presetBrowser->onEscapeKey = [this] { presetBrowser->setVisible (false); };
 
     savePresetDialog = std::make_unique<SavePresetDialogV1ForPresetManager> (*presetManager);
     savePresetDialog->messageBoxes = messageBoxes;
@@ -93,7 +94,9 @@ void OrvoAudioProcessorEditor::confirmPresetDeletion (int presetId)
     dialog.clearButtons();
     dialog.titleLabel.setText ("Delete User Preset", juce::dontSendNotification);
     dialog.messageText.setText ("Are you sure you want to delete \"" + entry.name + "\"? This cannot be undone.", false);
-    dialog.addButton ("cancel-button", [this] { deletePresetDialog->setVisible (false); });
+    const auto cancel = [this] { deletePresetDialog->setVisible (false); };
+    dialog.addButton ("cancel-button", cancel);
+    dialog.onEscapeKey = cancel;
     // The id, not the entry: the list may change while the question is open.
     dialog.addButton ("delete-button", [this, presetId] { deletePreset (presetId); });
     dialog.setVisible (true);

@@ -8,6 +8,7 @@ PopUpModal::PopUpModal()
     // The pop-up itself takes the presses that miss the panel; JUCE still routes presses
     // on the panel to it and its children.
     setInterceptsMouseClicks (true, false);
+    setWantsKeyboardFocus (true);
 }
 
 PopUpModal::~PopUpModal()
@@ -33,6 +34,22 @@ void PopUpModal::parentHierarchyChanged()
 
     coverParent();
     parentSizeListener = std::make_unique<ParentSizeListener> (*this, *parent);
+}
+
+void PopUpModal::visibilityChanged()
+{
+    // The focus stays in the editor beneath otherwise, and Escape would never get here.
+    if (isShowing() && ! hasKeyboardFocus (true))
+        grabKeyboardFocus();
+}
+
+bool PopUpModal::keyPressed (const juce::KeyPress& key)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey) || onEscapeKey == nullptr)
+        return false;
+
+    onEscapeKey();
+    return true;
 }
 
 void PopUpModal::mouseDown (const juce::MouseEvent& e)

@@ -13,6 +13,11 @@
     Nothing below the pop-up can be clicked while it shows; a press outside the panel calls
     onBackgroundClick (nothing happens when it is unset), so the owner decides whether that
     closes it. It is shown and hidden with setVisible and never enters a modal loop.
+
+    Shown on screen, it takes the keyboard focus (unless something inside it has it), so
+    that Escape reaches it: Escape calls onEscapeKey, which the owner makes do what the
+    pop-up's cancel or close button does; unset, the key goes on to the parent. Hidden, it
+    hands the focus back to its parent (JUCE's way).
     Message thread only.
 */
 class PopUpModal : public juce::Component
@@ -25,12 +30,15 @@ public:
     ~PopUpModal() override;
 
     void parentHierarchyChanged() override;
+    void visibilityChanged() override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void resized() override {}
 
     juce::Component panel;
     std::function<void (const juce::MouseEvent&)> onBackgroundClick;
+    std::function<void()> onEscapeKey;
 
     juce::Colour backgroundColour { 0xff000000 };
     juce::Colour outlineColour { 0xff393a40 };

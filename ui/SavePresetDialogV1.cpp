@@ -34,12 +34,23 @@ SavePresetDialogV1::SavePresetDialogV1()
     nameEditor.setBorder ({ 3, 7, 3, 15 });
     nameEditor.onTextChange = [this] { onNameTextChanged(); };
     nameEditor.onReturnKey = [this] { pressDefaultButton(); };
+    // The field keeps Escape to itself and reports it here.
+    nameEditor.onEscapeKey = [this]
+    {
+        if (onEscapeKey != nullptr)
+            onEscapeKey();
+    };
     panel.addAndMakeVisible (nameEditor);
 
     placeButton (panel, cancelButton, "cancelButton", "cancel-button", 18, 138);
     placeButton (panel, saveNewButton, "saveNewButton", "save-new-button", 151, 138);
     placeButton (panel, overwriteButton, "overwriteButton", "overwrite-button", 279, 138);
     cancelButton.onClick = [this] { setVisible (false); };
+    onEscapeKey = [this]
+    {
+        if (cancelButton.onClick != nullptr)
+            cancelButton.onClick();
+    };
     saveNewButton.onClick = [this] { onSaveButtonClicked(); };
     overwriteButton.onClick = [this] { onSaveButtonClicked(); };
 
@@ -75,17 +86,37 @@ void SavePresetDialogV1::open()
     nameEditor.selectAll();
 }
 
+juce::String SavePresetDialogV1::getNameErrorImageName (const juce::String& name)
+{
+    using Problem = PresetManager::NameProblem;
+
+    switch (PresetManager::findNameProblem (name))
+    {
+        case Problem::illegalCharacter:  return "illegal-character-error";
+        case Problem::controlCharacter:  return "control-character-error";
+        case Problem::onlyDots:          return "dots-name-error";
+        case Problem::reservedName:      return "reserved-name-error";
+        case Problem::none:
+        case Problem::blank:
+        default:                         return {};
+    }
+}
+
 void SavePresetDialogV1::onNameTextChanged()
 {
     const auto name = nameEditor.getText();
-    const auto refused = name.isNotEmpty() && ! PresetManager::isUsablePresetName (name);
+    const auto error = getNameErrorImageName (name);
 
-    if (refused || name.isEmpty())
+    if (! PresetManager::isUsablePresetName (name))
     {
         saveNewButton.setEnabled (false);
         overwriteButton.setEnabled (false);
         overwriteLibraryTooltip.setEnabled (false);
-        illegalCharacterError.setVisible (refused);
+
+        if (error.isNotEmpty())
+            illegalCharacterError.setImageName (error);
+
+        illegalCharacterError.setVisible (error.isNotEmpty());
     }
     else
     {
@@ -133,7 +164,7 @@ void SavePresetDialogV1::onSaveButtonClicked()
 bool SavePresetDialogV1::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() != juce::KeyPress::returnKey)
-        return false;
+        return PopUpModal::keyPressed (key);
 
     pressDefaultButton();
     return true;

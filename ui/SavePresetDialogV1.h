@@ -10,9 +10,11 @@
     cancel, save-new and overwrite buttons. Which button may be used follows from the typed
     name:
       - empty: neither, no error shown;
-      - a name a preset file cannot have (one of the fourteen characters " # @ , ; : < > * ^
-        | ? \ /, a control character, only dots or blanks, a reserved device name):
-        neither, and the error picture shows, before anything touches a file;
+      - blanks only: as empty;
+      - a name a preset file cannot have: neither, and the error picture says why, before
+        anything touches a file: one of the fourteen characters " # @ , ; : < > * ^ | ? \ /
+        ("illegal-character-error", which lists them), a control character, only dots, a
+        device name that Windows reserves (getNameErrorImageName);
       - a factory preset's name: neither, and the overwrite button's tooltip explains why;
       - a user preset's name: overwrite only;
       - a new name: save new only.
@@ -21,7 +23,8 @@
     and further Returns before it has run are ignored, so one confirmation saves once.
 
     A failed save shows its message in an "Error" box (through messageBoxes) and leaves the
-    dialog open; a successful one closes it, as do cancel and a press outside the panel.
+    dialog open; a successful one closes it, as do cancel, Escape (in the field or anywhere
+    in the dialog: whatever cancel does) and a press outside the panel.
 
     A subclass says what the current preset is, what a typed name is, and writes the file.
     Message thread only.
@@ -53,6 +56,10 @@ public:
 
     /** Enables the buttons and shows the error picture and tooltip for the typed name. */
     virtual void onNameTextChanged();
+
+    /** The picture that says why a preset cannot have the name; empty for a usable, empty
+        or blank name. */
+    static juce::String getNameErrorImageName (const juce::String& name);
 
     /** Saves under the typed name; closes on success, reports a failure. */
     virtual void onSaveButtonClicked();

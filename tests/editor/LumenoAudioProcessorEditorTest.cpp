@@ -1,8 +1,10 @@
 #include "editor/ModuleStates.h"
+#include "pitch/PitchCorrector.h"
 #include "presets/InstanceGroupManager.h"
 #include "support/AllocationCounter.h"
 #include "support/EditorRig.h"
 #include "support/MessageLoop.h"
+#include "ui/ValueEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +226,35 @@ TEST_F (ProductEditor, ValueLabelsShowSemitonesWithoutUnitAndMixWithIt)
     EXPECT_TRUE (e.mixValue.showLabel);
     EXPECT_EQ (e.getIndexOfChildComponent (&e.pitchShiftValue), e.getIndexOfChildComponent (&e.pitchShiftKnob) + 1);
     EXPECT_EQ (e.pitchShiftValue.getBounds(), juce::Rectangle<int> (881 + 44, 413 + 70, 88, 36));
+}
+
+TEST_F (ProductEditor, TheTransitionBoxTakesSecondsAsWellAsMilliseconds)
+{
+    auto& box = e.speedKnob.getValueEditor()->editor;
+    const auto& speed = *rig.processor().getNodes().pitchCorrector->getSpeedParameter();
+    const auto typeIn = [&box] (const char* text)
+    {
+        box.setText (text, false);
+        box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    };
+
+    // The corrector's time in ms after each, within the mapper's 0 to 400 ms.
+    const std::pair<const char*, float> cases[] = { { "0.2 s", 200.0f }, { "0.05S", 50.0f }, { "120 ms", 120.0f },
+                                                    { "0.5s", 400.0f } };
+
+    for (const auto& [typed, milliseconds] : cases)
+    {
+        rig.set (p.paramSpeed, 0.5f);
+        typeIn (typed);
+        EXPECT_NEAR (speed.get(), milliseconds, 0.5f) << typed;
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return box.getText().endsWith ("ms") && box.getText() != typed; }))
+            << typed << " shows " << box.getText();
+    }
+
+    // A unit of another family leaves the transition as it was.
+    rig.set (p.paramSpeed, 0.5f);
+    typeIn ("0.2 Hz");
+    EXPECT_EQ (p.paramSpeed->get(), 0.5f);
 }
 
 TEST_F (ProductEditor, GroupButtonsJoinMoveAndLeaveAndTakeTheGroupsHistory)

@@ -338,6 +338,18 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (
     FormatCase { "LV2", &loadLv2, "Bypass", false }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST (HostedLv2, DeclaresItsOneProgramAsAPresetWithALabel)
+{
+    juce::String error;
+    auto plugin = loadLv2 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    // JUCE's LV2 host lists the bundle's presets as programs and reads each one's label
+    // from the bundle; a host's preset menu shows that label.
+    ASSERT_EQ (plugin->getNumPrograms(), 1);
+    EXPECT_EQ (plugin->getProgramName (0), "Default");
+}
+
 TEST (HostedVst3, AddressesEachParameterByTheThirtyOneBitHashOfItsId)
 {
     juce::String error;

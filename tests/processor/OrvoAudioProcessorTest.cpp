@@ -74,7 +74,9 @@ TEST (OrvoAudioProcessor, AnswersTheHostsFixedQuestions)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
-    for (int index : { -1, 0, 1, 99 })
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+
+    for (int index : { -1, 1, 99 })
         EXPECT_EQ (processor.getProgramName (index), juce::String()) << index;
 }
 

@@ -94,6 +94,7 @@ const std::vector<const char*> productPlainImages {
     "tooltip-shift-fine", "tooltip-shift", "tooltip-strength", "tooltip-sustain", "tooltip-toggle",
     "tooltip-transition", "tooltip-tune-bypass", "tooltip-undo-redo",
     "b-sharp", "c-flat", "e-sharp", "f-flat", "b-sharp-set", "c-flat-set", "e-sharp-set", "f-flat-set",
+    "control-character-error", "dots-name-error", "reserved-name-error",
 };
 
 const std::vector<const char*> frameworkPlainImages {

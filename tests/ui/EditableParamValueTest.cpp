@@ -102,7 +102,9 @@ TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNone)
     const CommitCase cases[] = {
         { "12", 12.0f },
         { "12", std::nullopt, true },    // equal: no step
-        { " -3.5 semitones", -3.5f },    // units after the number are read past
+        { " -3.5 ", -3.5f },
+        { "5 semitones", std::nullopt },  // a unit the parameter has none of
+        { "12abc", std::nullopt },        // nor text after the number
         { "+7", 7.0f },
         { ".5", 0.5f },
         { "100", 24.0f },                // clamped to the range
@@ -220,19 +222,28 @@ TEST (EditableParamValue, ReadsWhatTheParameterItselfReads)
     const ReadCase cases[] = {
         { "cutoff", makeCutoff, 0.5f, "1.2k", 1200.0f },
         { "cutoff", makeCutoff, 0.5f, "440 Hz", 440.0f },
+        { "cutoff", makeCutoff, 0.5f, "1.2 kHz", 1200.0f },
         { "cutoff", makeCutoff, 0.5f, "k", std::nullopt },
+        { "cutoff", makeCutoff, 0.5f, "0.5 s", std::nullopt },
         { "percent", makePercent, 0.2f, "50 %", 0.5f },
         { "percent", makePercent, 0.2f, "%", std::nullopt },
+        { "percent", makePercent, 0.2f, "50 ms", std::nullopt },
         { "gain", makeGain, 0.5f, "-inf", 0.0f },
         { "gain", makeGain, 0.5f, "-\xe2\x88\x9e dB", 0.0f },
         { "gain", makeGain, 0.5f, "+0 dB", 1.0f },
+        { "gain", makeGain, 0.5f, "-6dB", 0.5011872f },
         { "gain", makeGain, 0.5f, "loud", std::nullopt },   // would read as 0 dB
         { "choice", makeChoice, 0.5f, "Realtime", 2.0f },
         { "choice", makeChoice, 0.5f, "low", 0.0f },        // what no text reads, named
         { "choice", makeChoice, 0.5f, "Medium", std::nullopt },
         { "switch", makeSwitch, 1.0f, "off", 0.0f },
         { "switch", makeSwitch, 0.0f, "yes", 1.0f },
+        { "switch", makeSwitch, 1.0f, "no", 0.0f },        // read as junk is, but a word of the switch
+        { "switch", makeSwitch, 1.0f, " FALSE ", 0.0f },
+        { "switch", makeSwitch, 0.0f, " True ", 1.0f },
+        { "switch", makeSwitch, 1.0f, "0", 0.0f },
         { "switch", makeSwitch, 1.0f, "maybe", std::nullopt },
+        { "switch", makeSwitch, 1.0f, "nope", std::nullopt },
     };
 
     for (const auto& c : cases)
@@ -414,6 +425,45 @@ TEST (EditableParamValue, TheInverseClampsToTheEntrysRangeAndTakesTheMiddleWhere
         type (scene.box, juce::String (c.typedMilliseconds));
         EXPECT_NEAR (scene.amount(), c.expectedHost, 1.0e-5f);
     }
+}
+
+/** Types the plain number and then the same value in another unit, each from `start`:
+    both must leave the parameter at the same value. */
+void expectSameAsPlain (EditableParamValue& box, juce::RangedAudioParameter& p, float start,
+                        const juce::String& plain, const juce::String& withUnit)
+{
+    SCOPED_TRACE ("\"" + withUnit + "\" against \"" + plain + "\"");
+    p.setValueNotifyingHost (start);
+    type (box, plain);
+    const auto fromPlain = p.getValue();
+    EXPECT_NE (fromPlain, start);
+
+    p.setValueNotifyingHost (start);
+    type (box, withUnit);
+    EXPECT_EQ (p.getValue(), fromPlain);
+}
+
+TEST (EditableParamValue, AValueInAnotherUnitIsClampedAndMappedAsThePlainNumber)
+{
+    ParameterHolder holder;
+    auto* reference = holder.add (makeReferencePitch());   // 400 to 480 Hz
+    EditableParamValue box;
+    box.setParameter (reference, nullptr);
+
+    expectSameAsPlain (box, *reference, 0.5f, "445", "0.445 kHz");
+    expectSameAsPlain (box, *reference, 0.5f, "1200", "1.2 kHz");   // clamped to 480
+    expectSameAsPlain (box, *reference, 0.5f, "300", "0.3k");        // clamped to 400
+    EXPECT_FLOAT_EQ (plainOf (*reference), 400.0f);
+
+    // Through the mapper's inverse, 400 ms down to 0 over the host range.
+    MappedBox scene;
+    scene.shape ({ 0.8f, 0.0f, 1.0f, 1.0f, false, 0 });
+    auto& amount = *scene.rig.parameter (P::amount);
+
+    expectSameAsPlain (scene.box, amount, 0.9f, "250", "0.25 s");
+    expectSameAsPlain (scene.box, amount, 0.1f, "2000", "2S");       // beyond the entry's range
+    expectSameAsPlain (scene.box, amount, 0.9f, "62.5", ".0625 s");
+    EXPECT_NEAR (scene.node.time->get(), 62.5f, 0.01f);
 }
 
 TEST (EditableParamValue, ANodeParameterTheMapperDoesNotDriveSetsThePlainValueZero)

@@ -448,6 +448,28 @@ TEST_F (PresetPopUps, AFailedDeletionShowsTheErrorPrintsNothingAndChangesNothing
     EXPECT_FALSE (editor().deletePresetDialog->isVisible());
 }
 
+TEST_F (PresetPopUps, EscapeClosesTheBrowserAndTheDialogsAsCancelWould)
+{
+    auto& e = editor();
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    e.presetName.onMouseDown (pressOn (e.presetName));
+    EXPECT_TRUE (e.presetBrowser->keyPressed (escape));
+    EXPECT_FALSE (e.presetBrowser->isVisible());
+
+    e.presetBrowser->onDeletePreset (doomedId());
+    EXPECT_TRUE (e.deletePresetDialog->keyPressed (escape));
+    EXPECT_FALSE (e.deletePresetDialog->isVisible());
+    EXPECT_TRUE (doomed.existsAsFile());
+
+    const auto presets = e.presetManager->getPresets().size();
+    e.presetSaveButton.onClick();
+    EXPECT_TRUE (e.savePresetDialog->keyPressed (escape));
+    EXPECT_FALSE (e.savePresetDialog->isVisible());
+    EXPECT_EQ (e.presetManager->getPresets().size(), presets);
+    EXPECT_TRUE (rig.messageBoxes.shown.empty());
+}
+
 TEST_F (PresetPopUps, ClosingTheEditorWithEveryPopUpOpenIsSafe)
 {
     editor().presetName.onMouseDown (pressOn (editor().presetName));

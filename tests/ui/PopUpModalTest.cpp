@@ -179,6 +179,59 @@ TEST_F (PopUpModalOnScreen, APressOutsideThePanelIsSwallowedAndReported)
     EXPECT_EQ (clicksBeneath, 1);
 }
 
+/** Counts the keys that reach the window, that is that nothing on the way took. */
+struct KeyCounter : juce::KeyListener
+{
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override
+    {
+        ++keys;
+        return true;
+    }
+
+    int keys = 0;
+};
+
+TEST_F (PopUpModalOnScreen, ShownItTakesTheFocusSoThatEscapeReachesIt)
+{
+    int escapes = 0;
+    popUp.onEscapeKey = [&]
+    {
+        ++escapes;
+        popUp.setVisible (false);
+    };
+    KeyCounter reachedWindow;
+    window->addKeyListener (&reachedWindow);
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    // The control beneath had the focus when the pop-up opened.
+    popUp.setVisible (false);
+    beneath.grabKeyboardFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return beneath.hasKeyboardFocus (false); }));
+    popUp.setVisible (true);
+    pressKey (*window, escape);
+    EXPECT_EQ (escapes, 1);
+    EXPECT_FALSE (popUp.isVisible());
+    EXPECT_FALSE (popUp.hasKeyboardFocus (true));
+
+    // From a control on the panel, which leaves the key; closed, it takes none.
+    popUp.setVisible (true);
+    panelButton.grabKeyboardFocus();
+    pressKey (*window, escape);
+    EXPECT_EQ (escapes, 2);
+    pressKey (*window, escape);
+    EXPECT_EQ (escapes, 2);
+    EXPECT_EQ (reachedWindow.keys, 1);
+
+    // Without a handler, and any other key, go on to the parent.
+    popUp.onEscapeKey = nullptr;
+    popUp.setVisible (true);
+    pressKey (*window, escape);
+    pressKey (*window, juce::KeyPress ('x'));
+    EXPECT_EQ (reachedWindow.keys, 3);
+    EXPECT_TRUE (popUp.isVisible());
+    window->removeKeyListener (&reachedWindow);
+}
+
 TEST_F (PopUpModalOnScreen, WithoutACallbackAnOutsidePressDoesNothingAtAll)
 {
     popUp.onBackgroundClick = nullptr;

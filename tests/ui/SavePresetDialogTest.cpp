@@ -3,11 +3,13 @@
 #include "support/PresetEditorRig.h"
 #include "support/RecordedBoxes.h"
 #include "support/TestDisplay.h"
+#include "ui/GraphicsResource.h"
 #include "ui/SavePresetDialogV1ForPresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace
 {
@@ -88,27 +90,38 @@ TEST (SavePresetDialog, TheTypedNameDecidesTheButtonsTheErrorAndTheTooltip)
 {
     TableDialog dialog;
 
-    const std::pair<juce::String, Offer> cases[] = {
-        { "", nothing },
-        { "Fresh", saveNew },
-        { "Default", factory },
-        { "Mine", overwrite },
-        // What a preset file cannot be called looks like an illegal character.
-        { "CON", refused },
-        { "lpt1.take", refused },
-        { "..", refused },
-        { "   ", refused },
-        { "Tab\there", refused },
-        { juce::String ("Bell") + juce::String::charToString (7), refused },
-        { "Fine...", saveNew },
-        { "Console", saveNew },
+    // (name, offer, the picture that says why it is refused)
+    const std::tuple<juce::String, Offer, const char*> cases[] = {
+        { "", nothing, "" },
+        { "   ", nothing, "" },
+        { "Fresh", saveNew, "" },
+        { "Default", factory, "" },
+        { "Mine", overwrite, "" },
+        { "CON", refused, "reserved-name-error" },
+        { "lpt1.take", refused, "reserved-name-error" },
+        { "..", refused, "dots-name-error" },
+        { "Tab\there", refused, "control-character-error" },
+        { juce::String ("Bell") + juce::String::charToString (7), refused, "control-character-error" },
+        { "a/..", refused, "illegal-character-error" },
+        { "Fine...", saveNew, "" },
+        { "Console", saveNew, "" },
     };
 
-    for (const auto& [name, offer] : cases)
+    for (const auto& [name, offer, picture] : cases)
+    {
         EXPECT_EQ (typeName (dialog, name), offer) << '"' << name << '"';
 
+        if (offer.error)
+        {
+            EXPECT_EQ (dialog.illegalCharacterError.getImageName(), picture) << '"' << name << '"';
+        }
+    }
+
     for (const auto c : juce::String ("\"#@,;:<>*^|?\\/"))
+    {
         EXPECT_EQ (typeName (dialog, "Pre" + juce::String::charToString (c) + "set"), refused) << "with " << juce::String::charToString (c);
+        EXPECT_EQ (dialog.illegalCharacterError.getImageName(), "illegal-character-error");
+    }
 
     // An unknown status leaves the buttons as they were.
     typeName (dialog, "Mine");
@@ -117,6 +130,21 @@ TEST (SavePresetDialog, TheTypedNameDecidesTheButtonsTheErrorAndTheTooltip)
     // Deleting the offending character brings the name back.
     EXPECT_EQ (typeName (dialog, "Fresh/"), refused);
     EXPECT_EQ (typeName (dialog, "Fresh"), saveNew);
+}
+
+TEST (SavePresetDialog, EveryRefusalHasAPictureOfItsOwn)
+{
+    // Each picture is drawn, the size of the one it replaces, and says something else.
+    std::set<juce::String> pictures;
+
+    for (const auto* name : { "a/b", "..", "CON", "Tab\there" })
+    {
+        const auto picture = SavePresetDialogV1::getNameErrorImageName (name);
+        EXPECT_EQ (GraphicsResource::getInstance()->getImageSize (picture), juce::Point<int> (300, 18)) << picture;
+        pictures.insert (picture);
+    }
+
+    EXPECT_EQ (pictures.size(), 4u);
 }
 
 TEST (SavePresetDialog, OpeningProposesTheCurrentNameSelectedWholeAndHidesTheTooltip)
@@ -205,7 +233,24 @@ TEST (SavePresetDialog, ReturnClicksOverwriteFirstThenSaveNewAndIsAlwaysTaken)
 
     TableDialog dialog;
     EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('a')));
-    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
+TEST (SavePresetDialog, EscapeInTheFieldOrTheDialogDoesWhatCancelDoes)
+{
+    for (const auto fromTheField : { false, true })
+    {
+        TableDialog dialog;
+        dialog.open();
+        typeName (dialog, "Fresh");
+        int cancels = 0;
+        dialog.cancelButton.onClick = [&] { ++cancels; dialog.setVisible (false); };
+
+        const juce::KeyPress escape (juce::KeyPress::escapeKey);
+        EXPECT_TRUE (fromTheField ? dialog.nameEditor.keyPressed (escape) : dialog.keyPressed (escape));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! dialog.isVisible(); })) << (fromTheField ? "in the field" : "");
+        EXPECT_EQ (cancels, 1);
+        EXPECT_TRUE (dialog.saves.empty());
+    }
 }
 
 TEST (SavePresetDialog, ADoubleReturnSavesOnceAndALaterOneSavesAgain)
@@ -430,6 +475,21 @@ TEST_F (SavePresetDialogOnScreen, HoveringTheDisabledOverwriteButtonExplainsAFac
     mouse->moveTo (dialog.overwriteButton, { 20, 10 });
     pumpMessagesFor (30);
     EXPECT_EQ (dialog.overwriteLibraryTooltip.getAlpha(), 0.0f);
+    window->removeAllChildren();
+}
+
+TEST_F (SavePresetDialogOnScreen, EscapeTypedIntoTheNameClosesItWithoutSaving)
+{
+    TableDialog dialog;
+    dialog.panel.setBounds (0, 0, 418, 200);
+    window->addChildComponent (dialog);
+    dialog.open();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return dialog.nameEditor.hasKeyboardFocus (false); }));
+
+    typeText (*window, "Fresh");
+    pressKey (*window, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return ! dialog.isVisible(); }));
+    EXPECT_TRUE (dialog.saves.empty());
     window->removeAllChildren();
 }
 } // namespace

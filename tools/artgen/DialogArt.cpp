@@ -88,17 +88,25 @@ namespace
         const juce::Colour inks[] { palette::textMid, palette::textBright, palette::lavender };
         icon::cross (g, f.bounds().reduced (3.0f), inks[f.row], 1.6f);
     }
+
+    /** The save dialog's word on a refused name: a warning sign and why. */
+    Painter nameError (juce::String message)
+    {
+        return [message] (juce::Graphics& g, const Frame& f)
+        {
+            const auto font = ArtFonts::get (Weight::regular, 11.0f);
+            g.setColour (palette::warm);
+            g.fillEllipse (0.5f, f.height * 0.5f - 5.5f, 11.0f, 11.0f);
+            draw::text (g, "!", ArtFonts::get (Weight::semiBold, 9.0f), palette::well, { 0.5f, 0.0f, 11.0f, f.height }, juce::Justification::centred);
+            draw::text (g, "Name not allowed: " + message, font, palette::warm, f.bounds().withTrimmedLeft (18.0f),
+                        juce::Justification::centredLeft);
+        };
+    }
 }
 
 void paintIllegalNameError (juce::Graphics& g, const Frame& f)
 {
-    const auto font = ArtFonts::get (Weight::regular, 11.0f);
-    g.setColour (palette::warm);
-    g.fillEllipse (0.5f, f.height * 0.5f - 5.5f, 11.0f, 11.0f);
-    draw::text (g, "!", ArtFonts::get (Weight::semiBold, 9.0f), palette::well, { 0.5f, 0.0f, 11.0f, f.height }, juce::Justification::centred);
-    // Shown for any name a preset file cannot have, reserved device names included.
-    draw::text (g, "Name not allowed: avoid  \" # @ , ; : < > * ^ | ? \\ /", font, palette::warm,
-                f.bounds().withTrimmedLeft (18.0f), juce::Justification::centredLeft);
+    nameError ("avoid  \" # @ , ; : < > * ^ | ? \\ /") (g, f);
 }
 
 void addDialogArt (Catalogue& c)
@@ -109,6 +117,9 @@ void addDialogArt (Catalogue& c)
     c.add (p, "value-editor-ms", 1, 1, speedValueEditor.getWidth(), speedValueEditor.getHeight(), paintValueBubble);
     c.add (p, "value-editor", 1, 1, humanizeValueEditor.getWidth(), humanizeValueEditor.getHeight(), paintValueBubble);
     c.add (p, "illegal-character-error", 1, 1, 300, 18, paintIllegalNameError);
+    c.addPlain (p, "control-character-error", 300, 18, nameError ("no tabs or other control characters"));
+    c.addPlain (p, "dots-name-error", 300, 18, nameError ("dots alone do not make a file name"));
+    c.addPlain (p, "reserved-name-error", 300, 18, nameError ("Windows reserves it for a device"));
 
     // The overwrite button sits at (279, 138) on the save dialog; the tooltip hangs below it.
     const auto overwriteCentre = savePanel.getX() + 279 + 59;
