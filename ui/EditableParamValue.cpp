@@ -22,6 +22,7 @@ bool beginsWithNumber (const juce::String& text)
 } // namespace
 
 EditableParamValue::EditableParamValue()
+    : ParameterControl (ParameterFollower::MessageThreadChanges::toldAtNextTick)
 {
     setBorder ({ 0, 0, 0, 0 });
     setJustification (juce::Justification::centredTop);
@@ -60,11 +61,6 @@ void EditableParamValue::setDisplayTarget (kelp::ParamMapper* mapper, juce::Rang
 {
     displayTarget.set (mapper, displayParameter);
     updateText();
-}
-
-void EditableParamValue::parameterValueChanged (int, float)
-{
-    markForRefresh();
 }
 
 void EditableParamValue::updateText()
