@@ -26,6 +26,7 @@ void ParameterFollower::follow (const juce::Array<juce::AudioProcessorParameter*
     {
         if (parameter != nullptr)
         {
+            jassert (parameter->getParameterIndex() >= 0);   // a processor's: its index names its changes
             parameters.addIfNotAlreadyThere (parameter);
             highestIndex = juce::jmax (highestIndex, parameter->getParameterIndex());
         }
