@@ -149,8 +149,9 @@ LumenoAudioProcessorEditor::LumenoAudioProcessorEditor (LumenoAudioProcessor& pr
 
 LumenoAudioProcessorEditor::~LumenoAudioProcessorEditor()
 {
-    // Nothing may reach the members from here on: the mouse callbacks go first, and the
-    // frame's parameter reactions only ever run on this (the message) thread.
+    // Nothing may reach the members from here on: the wrapper has stopped the frame's
+    // listening (parameters, settings, history), the controls' and panels' parameter
+    // followers touch only themselves off this thread, and the mouse callbacks go first.
     removeMouseListener (&mouseMoveListener);
     mouseMoveListener.onMouseMove = nullptr;
     mouseMoveListener.onMouseExit = nullptr;

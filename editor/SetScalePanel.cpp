@@ -87,14 +87,10 @@ SetScalePanel::SetScalePanel (ScaleEditorServices& owningEditor)
 
 SetScalePanel::~SetScalePanel()
 {
-    if (listening)
-    {
-        if (auto* flats = getFlatsParameter())
-            flats->removeListener (this);
+    flatsSwitch.stop();
 
+    if (listening)
         services.getProductProcessor().getScaleChangeBroadcaster().removeChangeListener (this);
-        poller->remove (*this);
-    }
 }
 
 juce::AudioParameterBool* SetScalePanel::getFlatsParameter() const
@@ -160,11 +156,8 @@ void SetScalePanel::initUI_postgen()
     {
         listening = true;
 
-        if (auto* flats = getFlatsParameter())
-            flats->addListener (this);
-
+        flatsSwitch.follow ({ getFlatsParameter() });
         services.getProductProcessor().getScaleChangeBroadcaster().addChangeListener (this);
-        poller->add (*this);
     }
 }
 
@@ -210,19 +203,6 @@ void SetScalePanel::refreshAccidentals()
         noteButtons[(size_t) note]->setVisible (! flats);
         noteButtons[(size_t) note + 12]->setVisible (flats);
     }
-}
-
-void SetScalePanel::parameterValueChanged (int parameterIndex, float)
-{
-    auto* flats = getFlatsParameter();
-
-    if (flats == nullptr || parameterIndex != flats->getParameterIndex())
-        return;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        refreshAccidentals();
-    else
-        markForRefresh();
 }
 
 void SetScalePanel::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ParameterRefreshPoller.h"
+#include "ui/ParameterFollower.h"
 #include "ui/SpriteButton.h"
 #include "ui/SpriteComponent.h"
 #include "ui/SpriteParamRadioButton.h"
@@ -20,13 +20,11 @@ class ScaleEditorServices;
     scale keeps its notes where they are when the root moves. The buttons follow the
     processor's scale and the flats switch whoever changes them.
 
-    Message thread, except parameterValueChanged (any thread; off the message thread it
-    only marks the panel for the shared refresh poller).
+    Message thread. The flats switch is followed by a member (ParameterFollower), so a
+    change on another thread never reaches the panel itself.
 */
 class SetScalePanel : public UISubComponent,
-                      public juce::AudioProcessorParameter::Listener,
-                      public juce::ChangeListener,
-                      private ParameterRefreshPoller::Client
+                      public juce::ChangeListener
 {
 public:
     explicit SetScalePanel (ScaleEditorServices& owningEditor);
@@ -36,8 +34,6 @@ public:
     void initUI_gen() override;
     void initUI_postgen() override;
 
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     /** Lights the current root (both twins of a black key) and the current type. */
@@ -57,12 +53,12 @@ public:
     juce::OwnedArray<SpriteButton> ownedButtons;
 
 private:
-    void refreshFromParameter() override { refreshAccidentals(); }
     juce::AudioParameterBool* getFlatsParameter() const;
 
     ScaleEditorServices& services;
-    juce::SharedResourcePointer<ParameterRefreshPoller> poller;
     bool listening = false;
+    ParameterFollower flatsSwitch { [this] (int) { refreshAccidentals(); },
+                                    ParameterFollower::MessageThreadChanges::toldAtOnce };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetScalePanel)
 };

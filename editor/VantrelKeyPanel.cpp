@@ -15,23 +15,15 @@ VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
 
 VantrelKeyPanel::~VantrelKeyPanel()
 {
+    moduleSwitches.stop();
     services.onDetectionMarksChanged = nullptr;
 
     if (! listening)
         return;
 
-    auto& processor = services.getProductProcessor();
-
-    if (auto* power = processor.getGlobalEnableParameter())
-        power->removeListener (this);
-
-    if (auto* correction = processor.getHostParameters().paramPitchCorrectionOn)
-        correction->removeListener (this);
-
-    if (auto* detector = processor.getNodes().vantrelKey)
+    if (auto* detector = services.getProductProcessor().getNodes().vantrelKey)
         detector->removeChangeListener (this);
 
-    poller->remove (*this);
     juce::Desktop::getInstance().getAnimator().cancelAnimation (&glow, false);
 }
 
@@ -101,13 +93,7 @@ void VantrelKeyPanel::initUI_postgen()
         if (auto* detector = processor.getNodes().vantrelKey)
             detector->addChangeListener (this);
 
-        if (auto* power = processor.getGlobalEnableParameter())
-            power->addListener (this);
-
-        if (auto* correction = processor.getHostParameters().paramPitchCorrectionOn)
-            correction->addListener (this);
-
-        poller->add (*this);
+        moduleSwitches.follow ({ processor.getGlobalEnableParameter(), processor.getHostParameters().paramPitchCorrectionOn });
     }
 }
 
@@ -193,22 +179,6 @@ void VantrelKeyPanel::lockScale()
 }
 
 //==============================================================================
-void VantrelKeyPanel::parameterValueChanged (int parameterIndex, float)
-{
-    auto& processor = services.getProductProcessor();
-    auto* power = processor.getGlobalEnableParameter();
-    auto* correction = processor.getHostParameters().paramPitchCorrectionOn;
-
-    if ((power == nullptr || parameterIndex != power->getParameterIndex())
-        && (correction == nullptr || parameterIndex != correction->getParameterIndex()))
-        return;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        refreshEnablement();
-    else
-        markForRefresh();
-}
-
 void VantrelKeyPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     refreshLockAndReset();

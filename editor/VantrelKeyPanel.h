@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/VantrelSlider.h"
-#include "ui/ParameterRefreshPoller.h"
+#include "ui/ParameterFollower.h"
 #include "ui/SpriteButton.h"
 #include "ui/SpriteComponent.h"
 #include "ui/UISubComponent.h"
@@ -20,13 +20,11 @@ class ScaleEditorServices;
     when its result would have no note at all. Cancel stays enabled while detection runs,
     whatever the module does, so detection can always be left.
 
-    Message thread, except parameterValueChanged (any thread; off the message thread it
-    only marks the panel for the shared refresh poller).
+    Message thread. The power switch and pitch correction are followed by a member
+    (ParameterFollower), so a change on another thread never reaches the panel itself.
 */
 class VantrelKeyPanel : public UISubComponent,
-                        public juce::AudioProcessorParameter::Listener,
-                        public juce::ChangeListener,
-                        private ParameterRefreshPoller::Client
+                        public juce::ChangeListener
 {
 public:
     explicit VantrelKeyPanel (ScaleEditorServices& owningEditor);
@@ -35,9 +33,6 @@ public:
     void initUI_pregen() override;
     void initUI_gen() override;
     void initUI_postgen() override;
-
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
 
     /** From the key detector: the detected notes changed. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -66,11 +61,10 @@ public:
     static constexpr int glowFadeMilliseconds = 100;
 
 private:
-    void refreshFromParameter() override { refreshEnablement(); }
-
     ScaleEditorServices& services;
-    juce::SharedResourcePointer<ParameterRefreshPoller> poller;
     bool listening = false;
+    ParameterFollower moduleSwitches { [this] (int) { refreshEnablement(); },
+                                       ParameterFollower::MessageThreadChanges::toldAtOnce };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelKeyPanel)
 };

@@ -28,7 +28,7 @@
 
     It is also a node listener whose callbacks do nothing; it is registered with no node.
 
-    Message thread, except parameterValueChanged.
+    Message thread.
 */
 class DraggableParamValue : public OrvoSlider,
                             public ComponentWithPadding,

@@ -6,6 +6,7 @@
 #include <cmath>
 
 EditableParamValue::EditableParamValue()
+    : ParameterControl (ParameterFollower::MessageThreadChanges::toldAtNextTick)
 {
     setBorder ({ 0, 0, 0, 0 });
     setJustification (juce::Justification::centredTop);
@@ -44,11 +45,6 @@ void EditableParamValue::setDisplayTarget (kelp::ParamMapper* mapper, juce::Rang
 {
     displayTarget.set (mapper, displayParameter);
     updateText();
-}
-
-void EditableParamValue::parameterValueChanged (int, float)
-{
-    markForRefresh();
 }
 
 void EditableParamValue::updateText()

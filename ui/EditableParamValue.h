@@ -38,7 +38,7 @@
 
     It is also a node listener whose callbacks do nothing; it is registered with no node.
 
-    Message thread, except parameterValueChanged.
+    Message thread.
 */
 class EditableParamValue : public juce::TextEditor,
                            public ParameterControl,
@@ -68,9 +68,6 @@ public:
 
     /** Applies the typed text (see above). */
     void commitText();
-
-    /** Any thread: only marks the box for the poller. */
-    void parameterValueChanged (int parameterIndex, float newValue) override;
 
     int getInteractionState() const noexcept { return interactionState; }
 

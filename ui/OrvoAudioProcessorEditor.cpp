@@ -21,7 +21,12 @@ OrvoAudioProcessorEditor::OrvoAudioProcessorEditor (OrvoAudioProcessor& processo
 OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
 {
     setLookAndFeel (nullptr);
-    parameterWatcher.stop();
+    stopListening();
+}
+
+void OrvoAudioProcessorEditor::stopListening()
+{
+    parameterFollower.stop();
 
     // Removing a listener that was never added does nothing.
     if (auto* settings = SettingsFile::getInstanceWithoutCreating())
@@ -43,7 +48,7 @@ void OrvoAudioProcessorEditor::runCreationSequence()
     initCreditScreen();
     initUI_postgen();
 
-    parameterWatcher.start();
+    parameterFollower.follow (processor.getParameters());
 
     if (auto* settings = SettingsFile::getInstance())
         settings->addChangeListener (this);
@@ -423,55 +428,4 @@ void OrvoAudioProcessorEditor::paint (juce::Graphics& g)
     const auto colour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     const auto darker = [] (juce::uint8 channel) { return (juce::uint8) (int) ((float) channel * 0.71428573f); };
     g.fillAll (juce::Colour (darker (colour.getRed()), darker (colour.getGreen()), darker (colour.getBlue()), colour.getAlpha()));
-}
-
-//==============================================================================
-void OrvoAudioProcessorEditor::ParameterWatcher::start()
-{
-    if (watching)
-        return;
-
-    const auto& parameters = owner.processor.getParameters();
-    numPending = parameters.size();
-    pending = std::make_unique<std::atomic<bool>[]> ((size_t) numPending);
-    watching = true;
-    poller->add (*this);
-
-    for (auto* parameter : parameters)
-        parameter->addListener (this);
-}
-
-void OrvoAudioProcessorEditor::ParameterWatcher::stop()
-{
-    if (! watching)
-        return;
-
-    // Once removed, no change is still being told to this object on another thread.
-    for (auto* parameter : owner.processor.getParameters())
-        parameter->removeListener (this);
-
-    poller->remove (*this);
-    watching = false;
-}
-
-void OrvoAudioProcessorEditor::ParameterWatcher::parameterValueChanged (int parameterIndex, float)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        owner.parameterChanged (parameterIndex);
-        return;
-    }
-
-    if (juce::isPositiveAndBelow (parameterIndex, numPending))
-    {
-        pending[(size_t) parameterIndex].store (true, std::memory_order_release);
-        markForRefresh();
-    }
-}
-
-void OrvoAudioProcessorEditor::ParameterWatcher::refreshFromParameter()
-{
-    for (int index = 0; index < numPending; ++index)
-        if (pending[(size_t) index].exchange (false, std::memory_order_acquire))
-            owner.parameterChanged (index);
 }

@@ -8,14 +8,13 @@
 #include "ui/LegacyPresetBrowser.h"
 #include "ui/MessageBoxPresenter.h"
 #include "ui/OrvoLookAndFeel.h"
-#include "ui/ParameterRefreshPoller.h"
+#include "ui/ParameterFollower.h"
 #include "ui/PresetNameForPresetManager.h"
 #include "ui/SavePresetDialogV1ForPresetManager.h"
 #include "ui/SpriteButton.h"
 #include "ui/Tooltip.h"
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -39,13 +38,15 @@
 
     Parameters: the editor follows every host parameter (parameterChanged), at once for a
     change made on the message thread and, for a change made on any other thread (a host's
-    automation), through the shared ParameterRefreshPoller within one tick: the changing
-    thread only stores a flag. The frame itself reacts to the power switch.
+    automation), within one tick (ParameterFollower): the changing thread touches only the
+    follower's flags, never the editor. The frame itself reacts to the power switch.
 
-    Teardown: the product's destructor first, then the frame stops listening to the
-    parameters, the settings file and its undo history, and its members go in reverse
-    order. A posted refresh, a fade or a pending result of the desktop that arrives after
-    the editor has gone does nothing.
+    Teardown: whoever deletes the editor first calls stopListening (its ResizableEditor
+    does), so that no change of a parameter, the settings file or the undo history reaches
+    a product editor whose parts are going; then the product's destructor, then the frame's
+    members in reverse order (the frame's destructor stops listening too, for an editor
+    deleted otherwise). A posted refresh, a fade or a pending result of the desktop that
+    arrives after the editor has gone does nothing.
 
     Message thread only, unless a function says otherwise.
 */
@@ -73,6 +74,11 @@ public:
         initPopups, initUI_pregen, initUI_gen, initHeader, initCreditScreen, initUI_postgen,
         then the editor starts following every parameter and the settings file. */
     void runCreationSequence();
+
+    /** Stops following the parameters, the settings file and the undo history: once it
+        returns no change reaches the editor, from any thread, and none still pending will.
+        Called before the editor is deleted. */
+    void stopListening();
 
     //==============================================================================
     /** A host parameter changed; read its current value. Message thread: at once for a
@@ -181,31 +187,6 @@ public:
     bool powerIsOff = false;
 
 private:
-    /** Follows the host parameters on the editor's behalf: the thread that changes one
-        touches only this object's flags, never the editor, whose parts may be going. */
-    class ParameterWatcher : public juce::AudioProcessorParameter::Listener,
-                             public ParameterRefreshPoller::Client
-    {
-    public:
-        explicit ParameterWatcher (OrvoAudioProcessorEditor& editor) : owner (editor) {}
-        ~ParameterWatcher() override { stop(); }
-
-        void start();
-        void stop();
-
-        void parameterValueChanged (int parameterIndex, float newValue) override;
-        void parameterGestureChanged (int, bool) override {}
-
-    private:
-        void refreshFromParameter() override;
-
-        OrvoAudioProcessorEditor& owner;
-        std::unique_ptr<std::atomic<bool>[]> pending;   // by parameter index; made by start
-        int numPending = 0;
-        bool watching = false;
-        juce::SharedResourcePointer<ParameterRefreshPoller> poller;
-    };
-
     void refreshUndoButtons();
     void togglePower();
     void openUserGuide();
@@ -213,7 +194,8 @@ private:
     void openExternally (const juce::String& pathOrAddress, const juce::String& failureTitle, const juce::String& failureText);
 
     bool creationSequenceRun = false;
-    ParameterWatcher parameterWatcher { *this };
+    ParameterFollower parameterFollower { [this] (int parameterIndex) { parameterChanged (parameterIndex); },
+                                          ParameterFollower::MessageThreadChanges::toldAtOnce };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)
 };

@@ -34,7 +34,7 @@ class ValueEditor;
     parent, follows the slider to a new parent (hidden), is bound with the slider, shows
     while the slider is pressed and starts its hide countdown when the slider is released.
 
-    Message thread, except parameterValueChanged.
+    Message thread.
 */
 class OrvoSlider : public juce::Slider,
                    public ParameterControl,

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
-ParameterControl::ParameterControl() = default;
+ParameterControl::ParameterControl (ParameterFollower::MessageThreadChanges messageThreadChanges)
+    : follower ([this] (int) { refreshFromParameter(); }, messageThreadChanges)
+{
+}
 
 ParameterControl::~ParameterControl()
 {
@@ -34,11 +37,11 @@ void ParameterControl::bind (juce::RangedAudioParameter* newParameter, TargetedU
 {
     endEdit();
 
-    if (auto* old = getParameter())
-        old->removeListener (this);
-
-    if (parameter != nullptr)
-        poller->remove (*this);
+    // A parameter whose processor has gone is not touched.
+    if (getParameter() != nullptr)
+        follower.stop();
+    else
+        follower.forget();
 
     parameter = newParameter;
     undoManagerReference = reference;
@@ -48,23 +51,7 @@ void ParameterControl::bind (juce::RangedAudioParameter* newParameter, TargetedU
     ownerIsKnown = newParameter != nullptr && reference != nullptr;
 
     if (parameter != nullptr)
-    {
-        parameter->addListener (this);
-        poller->add (*this);
-    }
-}
-
-void ParameterControl::parameterValueChanged (int, float)
-{
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (getParameter() != nullptr)
-            refreshFromParameter();
-    }
-    else
-    {
-        markForRefresh();
-    }
+        follower.follow ({ parameter });
 }
 
 void ParameterControl::beginEdit (const juce::String& transactionPrefix)

@@ -2,7 +2,7 @@
 
 #include "presets/ActionTarget.h"
 #include "ui/ComponentWithControlParameter.h"
-#include "ui/ParameterRefreshPoller.h"
+#include "ui/ParameterFollower.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,10 +17,13 @@ class TargetedUndoManagerReference;
     unbound. Without an undo reference the caller keeps the parameter alive. The undo
     reference is not owned: it must outlive the control (the editor holds both).
 
-    Mirror. A change made on the message thread refreshes the control at once; a change made
-    on any other thread only marks the control, and the shared ParameterRefreshPoller
+    Mirror. A change made on the message thread refreshes the control at once (or at the
+    next tick, when the control asks so at construction); a change made on any other thread
     refreshes it on the message thread within one tick. The refresh reads the parameter's
-    current value, never the one handed to the listener, and sends nothing back.
+    current value, never the one handed to the listener, and sends nothing back. The
+    parameter's listener is a member (ParameterFollower), not the control: the thread that
+    changes the parameter never reaches the control, whose derived parts may be going while
+    a host automates and the window closes.
 
     Edits. beginEdit starts the parameter's change gesture and names a new transaction in the
     current history (prefix + the parameter's name); performEdit sends one value, undoably
@@ -28,22 +31,17 @@ class TargetedUndoManagerReference;
     value equals the parameter's; endEdit ends the gesture on the parameter it began on.
     Unbinding ends an open gesture.
 
-    Message thread, except parameterValueChanged (any thread).
+    Message thread.
 */
-class ParameterControl : public juce::AudioProcessorParameter::Listener,
-                         public ComponentWithControlParameter,
-                         public ParameterRefreshPoller::Client
+class ParameterControl : public ComponentWithControlParameter
 {
 public:
-    ParameterControl();
+    explicit ParameterControl (ParameterFollower::MessageThreadChanges messageThreadChanges
+                               = ParameterFollower::MessageThreadChanges::toldAtOnce);
     ~ParameterControl() override;
 
     /** The bound parameter. */
     juce::AudioProcessorParameter* getControlParameter() override { return getParameter(); }
-
-    /** Any thread. */
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int, bool) override {}
 
     /** The bound parameter; null when none, or once the processor that owns it is gone. */
     juce::RangedAudioParameter* getParameter() const;
@@ -63,13 +61,16 @@ protected:
     void performEdit (float newNormalisedValue);
     void endEdit();
 
+    /** Shows the parameter's current value (also when unbound). */
+    virtual void refreshFromParameter() = 0;
+
 private:
     juce::RangedAudioParameter* parameter = nullptr;
     decltype (ActionTarget::processor) parameterOwner;   // weakly, as undo actions hold their instance
     bool ownerIsKnown = false;
     TargetedUndoManagerReference* undoManagerReference = nullptr;
     juce::RangedAudioParameter* gestureParameter = nullptr;
-    juce::SharedResourcePointer<ParameterRefreshPoller> poller;
+    ParameterFollower follower;
 
     JUCE_DECLARE_NON_COPYABLE (ParameterControl)
 };

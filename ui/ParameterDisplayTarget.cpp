@@ -17,11 +17,11 @@ bool ParameterDisplayTarget::isHeld() const
 
 void ParameterDisplayTarget::detach()
 {
+    // A parameter whose processor has gone is not touched.
     if (isHeld())
-        parameter->removeListener (this);
-
-    if (parameter != nullptr)
-        poller->remove (*this);
+        follower.stop();
+    else
+        follower.forget();
 
     mapper = nullptr;
     parameter = nullptr;
@@ -41,8 +41,7 @@ void ParameterDisplayTarget::set (kelp::ParamMapper* newMapper, juce::RangedAudi
     owner = dynamic_cast<OrvoAudioProcessor*> (mapper->getParent());
     ownerIsKnown = owner.get() != nullptr;
 
-    parameter->addListener (this);
-    poller->add (*this);
+    follower.follow ({ parameter });
 }
 
 kelp::ParamMapper* ParameterDisplayTarget::getMapper() const
@@ -75,7 +74,7 @@ const kelp::ParamMapper::TargetEntry* ParameterDisplayTarget::findEntry() const
     return nullptr;
 }
 
-void ParameterDisplayTarget::refreshFromParameter()
+void ParameterDisplayTarget::parameterChanged()
 {
     if (isHeld() && onChange != nullptr)
         onChange();

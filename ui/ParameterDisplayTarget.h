@@ -2,7 +2,7 @@
 
 #include "graph/ParamMapper.h"
 #include "processor/OrvoAudioProcessor.h"
-#include "ui/ParameterRefreshPoller.h"
+#include "ui/ParameterFollower.h"
 
 #include <functional>
 
@@ -15,22 +15,21 @@
     processor first is safe, the target then counts as unset. The caller keeps a mapper
     without a parent alive.
 
-    While set it listens to the node parameter; a change on any thread only marks it, and
-    the shared ParameterRefreshPoller calls onChange on the message thread within one tick.
+    While set it follows the node parameter (ParameterFollower): onChange runs on the message
+    thread within one tick of a change made on any thread.
 
     Also the text helpers that value boxes and labels share.
 
-    Message thread, except the parameter callback.
+    Message thread.
 */
-class ParameterDisplayTarget : private juce::AudioProcessorParameter::Listener,
-                               private ParameterRefreshPoller::Client
+class ParameterDisplayTarget
 {
 public:
     /** Formats a value in the shown parameter's own units; the length is a maximum. */
     using ValueToText = std::function<juce::String (float value, int maximumLength)>;
 
     explicit ParameterDisplayTarget (std::function<void()> onChange);
-    ~ParameterDisplayTarget() override;
+    ~ParameterDisplayTarget();
 
     /** Sets the target (nulls clear it) and moves the listener to the new parameter. */
     void set (kelp::ParamMapper* mapper, juce::RangedAudioParameter* parameter);
@@ -53,9 +52,7 @@ public:
     static juce::String labelText (const juce::RangedAudioParameter& parameter, bool spaceBefore);
 
 private:
-    void parameterValueChanged (int, float) override { markForRefresh(); }
-    void parameterGestureChanged (int, bool) override {}
-    void refreshFromParameter() override;
+    void parameterChanged();
     bool isHeld() const;
     void detach();
 
@@ -64,7 +61,8 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     juce::WeakReference<OrvoAudioProcessor> owner;   // the mapper's parent, when it has one
     bool ownerIsKnown = false;
-    juce::SharedResourcePointer<ParameterRefreshPoller> poller;
+    ParameterFollower follower { [this] (int) { parameterChanged(); },
+                                 ParameterFollower::MessageThreadChanges::toldAtNextTick };
 
     JUCE_DECLARE_NON_COPYABLE (ParameterDisplayTarget)
 };

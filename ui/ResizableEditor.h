@@ -20,7 +20,8 @@
     bounds; only its transform changes. When the product editor resizes itself, its new size
     becomes the unscaled size.
 
-    The host owns the wrapper and deletes it before the processor. Message thread only.
+    The host owns the wrapper and deletes it before the processor; the wrapper stops the
+    product editor's listening before deleting it. Message thread only.
 */
 template <typename EditorType>
 class ResizableEditor : public juce::AudioProcessorEditor,
@@ -66,6 +67,8 @@ public:
             settings->removeChangeListener (this);
 
         content->removeComponentListener (this);
+        // Nothing may reach the product editor once its destructor has begun.
+        content->stopListening();
         content.reset();
     }
 

@@ -7,7 +7,7 @@
     mirrors the parameter (see ParameterControl), whoever changes it. A click that the button
     accepts is one change gesture and one transaction named "Button change " + the
     parameter's name, performed through the editor's undo history. A click on an unbound
-    button does nothing. Message thread, except parameterValueChanged.
+    button does nothing. Message thread.
 */
 class SpriteParamButton : public SpriteButton,
                           public ParameterControl

@@ -86,6 +86,12 @@ void TestEditor::initUI_postgen()
         duringPostgen();
 }
 
+TestEditor::~TestEditor()
+{
+    if (duringTeardown != nullptr)
+        duringTeardown();
+}
+
 void TestEditor::parameterChanged (int parameterIndex)
 {
     changedParameters.push_back (parameterIndex);

@@ -32,6 +32,7 @@ class TestEditor : public OrvoAudioProcessorEditor
 {
 public:
     explicit TestEditor (OrvoAudioProcessor& p) : OrvoAudioProcessorEditor (p) {}
+    ~TestEditor() override;
 
     void initUndoManager() override;
     void initPopups() override;
@@ -46,6 +47,8 @@ public:
     juce::StringArray steps;
     /** Runs at the start of initUI_postgen, when set. */
     std::function<void()> duringPostgen;
+    /** Runs at the start of the destructor, when set. */
+    std::function<void()> duringTeardown;
     std::vector<int> changedParameters;
     std::vector<bool> powerReports;
 

@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/TestEditor.h"
+#include "ui/ParameterRefreshPoller.h"
 #include "ui/UiScaleSetting.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@ using namespace lumeno::test;
 
 constexpr int power = 0;   // "globalEnable"
 constexpr int alpha = 1;
+constexpr int beta = 2;
 
 int rowOf (const SpriteButton& button) { return button.frameCells[0].row; }
 
@@ -170,6 +172,31 @@ TEST (OrvoAudioProcessorEditor, PowerChangedOnAnotherThreadShowsOnTheNextTickAnd
     pumpMessagesFor (200);
     std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();
     pumpMessagesFor (100);
+}
+
+TEST (OrvoAudioProcessorEditor, NoParameterChangeReachesAnEditorWhoseTeardownHasBegun)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    auto wrapper = rig.open (&processor);
+    auto& editor = wrapper->getContent();
+    juce::SharedResourcePointer<ParameterRefreshPoller> poller;
+
+    processor.parameter (alpha)->setValueNotifyingHost (0.25f);
+    std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();   // pending at the close
+    ASSERT_EQ (editor.changedParameters, std::vector<int> { alpha });
+
+    // Changes made while the product's destructor runs, on this thread and another, and a tick.
+    std::vector<int> heard;
+    editor.duringTeardown = [&]
+    {
+        processor.parameter (alpha)->setValueNotifyingHost (0.75f);
+        std::thread ([&] { processor.parameter (beta)->setValueNotifyingHost (0.75f); }).join();
+        poller->poll();
+        heard = editor.changedParameters;
+    };
+    wrapper.reset();
+    EXPECT_EQ (heard, std::vector<int> { alpha });
 }
 
 TEST (OrvoAudioProcessorEditor, UndoAndRedoButtonsFollowTheHistory)

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -159,6 +161,29 @@ TEST (ParameterControl, DeletingAControlOrItsProcessorFirstIsSafe)
             rig.hostSetsOnAnotherThread (bound.parameterIndex, 0.8f);
             bound.component.reset();
             pumpMessagesFor (40);
+        }
+
+        {
+            // The control goes while another thread keeps changing its parameter, as a host
+            // automates while the window closes.
+            ControlRig rig;
+            auto bound = make (rig);
+            const auto index = bound.parameterIndex;
+            std::atomic<int> changes { 0 };
+            std::atomic<bool> stop { false };
+
+            std::thread host ([&]
+            {
+                for (int i = 0; ! stop; ++i, ++changes)
+                    rig.hostSets (index, (float) (i & 1));
+            });
+
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return changes > 100; }));
+            bound.component.reset();
+            const int changesAtDeletion = changes;
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return changes > changesAtDeletion + 100; }));
+            stop = true;
+            host.join();
         }
 
         {
