@@ -311,7 +311,7 @@ void OrvoAudioProcessorEditor::initCreditScreen()
 
     creditVersionLabel.setText ("Version " + ProductIdentity::versionText, juce::dontSendNotification);
     creditVersionLabel.setFont (FontCache::getFont (FontCache::regular, 16.0f).withExtraKerningFactor (0.05f));
-    creditVersionLabel.setColour (juce::Label::textColourId, juce::Colour (0x80a3a6b5));
+    creditVersionLabel.setColour (juce::Label::textColourId, juce::Colour (0xffa3a6b5));   // opaque: legible on the screen
     creditVersionLabel.setJustificationType (juce::Justification::centredTop);
 
     for (size_t i = 0; i < uiScaleButtons.size(); ++i)

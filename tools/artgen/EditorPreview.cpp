@@ -255,9 +255,9 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
 
         const juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (juce::AffineTransform::scale ((float) scale));
-        // As the frame sets its version label: style 2 at 16, kerned, 0x80a3a6b5, centred at the top.
+        // As the frame sets its version label: style 2 at 16, kerned, 0xffa3a6b5, centred at the top.
         draw::text (g, "Version 1.5.2", ArtFonts::get (Weight::regular, 16.0f).withExtraKerningFactor (0.05f),
-                    juce::Colour (0x80a3a6b5), creditVersion.toFloat(), juce::Justification::centredTop);
+                    juce::Colour (0xffa3a6b5), creditVersion.toFloat(), juce::Justification::centredTop);
     }
 
     return preview;

@@ -81,7 +81,7 @@ namespace artgen::palette
     };
 
     /** Every pairing of text and ground the art draws. */
-    inline const std::array<TextPair, 24> textPairs {{
+    inline const std::array<TextPair, 25> textPairs {{
         { "knob, display and footer labels on the editor", textDim, surface, readable },
         { "labels in the header and footer bands", textDim, band, readable },
         { "labels and values in wells (A4, modes)", textDim, well, readable },
@@ -93,6 +93,7 @@ namespace artgen::palette
         { "hovered buttons", textBright, raisedHover, readable },
         { "values and buttons on cards", textMid, panel, readable },
         { "tooltip text", textMid, card, readable },
+        { "the credit screen's version line, which the editor writes", textMid, surface, readable },
         { "selected mode", cyan, well, readable },
         { "module titles", lavender, surface, readable },
         { "key names in the scale", lavender, whiteKey, readable },
