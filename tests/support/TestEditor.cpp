@@ -86,6 +86,14 @@ void TestEditor::initUI_postgen()
         duringPostgen();
 }
 
+void TestEditor::powerStateChanged (bool isOff)
+{
+    powerReports.push_back (isOff);
+
+    if (powerReportsOutliving != nullptr)
+        powerReportsOutliving->push_back (isOff);
+}
+
 void TestEditor::parameterChanged (int parameterIndex)
 {
     changedParameters.push_back (parameterIndex);
@@ -115,6 +123,7 @@ std::unique_ptr<FrameRig::Wrapper> FrameRig::open (TestProcessor* processor)
     auto& editor = wrapper->getContent();
     editor.opener = &opener;
     editor.messageBoxes = &messageBoxes;
+    editor.powerReportsOutliving = &powerReports;
     editor.runCreationSequence();
     return wrapper;
 }
