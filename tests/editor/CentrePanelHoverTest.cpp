@@ -50,7 +50,7 @@ TEST_F (CentrePanelOnScreen, HoverOpensTheSetScalePanelAndLeavingClosesIt)
     {
         SCOPED_TRACE (scale);
         rig.wrapper->setSize (juce::roundToInt (1094 * scale), juce::roundToInt (700 * scale));
-        pumpMessagesFor (10);
+        ASSERT_TRUE (drainMessages());
 
         moveTo (elsewhere);
         EXPECT_EQ (panel(), &e.tuneDisplay);
@@ -80,7 +80,7 @@ TEST_F (CentrePanelOnScreen, HoverDoesNothingWhilePowerOrCorrectionIsOff)
     {
         SCOPED_TRACE (scale);
         rig.wrapper->setSize (juce::roundToInt (1094 * scale), juce::roundToInt (700 * scale));
-        pumpMessagesFor (10);
+        ASSERT_TRUE (drainMessages());
 
         rig.setPower (false);
         moveTo (elsewhere);

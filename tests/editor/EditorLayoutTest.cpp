@@ -1,4 +1,5 @@
 #include "support/EditorRig.h"
+#include "support/SkinOf.h"
 #include "ui/ValueEditor.h"
 
 #include <gtest/gtest.h>
@@ -10,59 +11,60 @@ using namespace lumeno::test;
 struct Row
 {
     const char* name;
+    const char* skin;   // sprite or image; empty for the three placed without one
     int x, y, width, height;
     bool onCreditScreen;
 };
 
 /** The rows outside the keyboard, in creation order. */
 const Row tableA[] = {
-    { "backgroundImage", 0, 0, 1094, 700, false },
-    { "creditScreenBackground", 0, 0, 1094, 700, true },
-    { "shiftGlow", 850, 90, 229, 229, false },
-    { "pluginLogoButton", 5, 13, 114, 53, false },
-    { "undoButton", 228, 19, 41, 40, false },
-    { "redoButton", 268, 19, 41, 40, false },
-    { "presetName", 402, 17, 205, 42, false },
-    { "presetPrevButton", 607, 18, 43, 42, false },
-    { "presetNextButton", 649, 18, 42, 42, false },
-    { "presetSaveButton", 701, 19, 40, 40, false },
-    { "tooltipToggleButton", 942, 19, 40, 40, false },
-    { "bypassButton", 994, 19, 82, 40, false },
-    { "tuneModuleBypassButton", 3, 79, 42, 43, false },
-    { "tuneModuleHeader", 78, 83, 104, 36, false },
-    { "pitchReferenceValue", 785, 93, 45, 15, false },
-    { "shiftDivider[0]", 1041, 670, 5, 11, false },
-    { "shiftModeButton[0]", 952, 669, 84, 14, false },
-    { "shiftModeButton[1]", 1051, 669, 22, 14, false },
-    { "shiftModeButton[2]", 880, 669, 56, 14, false },
-    { "shiftDivider[1]", 942, 670, 5, 11, false },
-    { "shiftModuleHeader", 914, 83, 104, 36, false },
-    { "shiftModuleBypassButton", 1049, 79, 42, 43, false },
-    { "formantDisplay", 927, 135, 75, 150, false },
-    { "strengthKnob", 378, 470, 135, 135, false },
-    { "humanizeKnob", 261, 385, 95, 95, false },
-    { "speedKnob", 37, 412, 177, 177, false },
-    { "pitchShiftKnob", 881, 413, 177, 177, false },
-    { "formantKnob", 581, 470, 135, 135, false },
-    { "formantLinkButton", 689, 609, 23, 23, false },
-    { "fineShiftButton", 999, 596, 23, 23, false },
-    { "mixKnob", 739, 385, 95, 95, false },
-    { "groupButton[0]", 76, 658, 35, 35, false },
-    { "groupButton[1]", 111, 658, 35, 35, false },
-    { "groupButton[2]", 146, 658, 35, 35, false },
-    { "groupButton[3]", 181, 658, 35, 35, false },
-    { "creditPdfButton", 207, 545, 141, 35, true },
-    { "creditUpdateButton", 449, 545, 198, 35, true },
-    { "creditSupportButton", 726, 545, 158, 35, true },
-    { "creditVersionLabel", 0, 241, 1094, 32, true },
-    { "uiScaleButtons[0]", 425, 30, 13, 16, true },
-    { "uiScaleButtons[1]", 478, 30, 7, 16, true },
-    { "uiScaleButtons[2]", 525, 30, 44, 16, true },
-    { "uiScaleButtons[3]", 609, 30, 6, 16, true },
-    { "uiScaleButtons[4]", 655, 30, 12, 16, true },
-    { "creditCloseButton", 19, 30, 17, 17, true },
-    { "bypassImage", 2, 78, 1090, 504, false },
-    { "glareImage", 0, 0, 1094, 700, false },
+    { "backgroundImage", "background", 0, 0, 1094, 700, false },
+    { "creditScreenBackground", "credit-screen", 0, 0, 1094, 700, true },
+    { "shiftGlow", "shift-glow", 850, 90, 229, 229, false },
+    { "pluginLogoButton", "plugin-logo", 5, 13, 114, 53, false },
+    { "undoButton", "undo-button", 228, 19, 41, 40, false },
+    { "redoButton", "redo-button", 268, 19, 41, 40, false },
+    { "presetName", "", 402, 17, 205, 42, false },
+    { "presetPrevButton", "prev-preset-button", 607, 18, 43, 42, false },
+    { "presetNextButton", "next-preset-button", 649, 18, 42, 42, false },
+    { "presetSaveButton", "save-button", 701, 19, 40, 40, false },
+    { "tooltipToggleButton", "tooltip-button", 942, 19, 40, 40, false },
+    { "bypassButton", "bypass-button", 994, 19, 82, 40, false },
+    { "tuneModuleBypassButton", "power-button", 3, 79, 42, 43, false },
+    { "tuneModuleHeader", "tune-header", 78, 83, 104, 36, false },
+    { "pitchReferenceValue", "", 785, 93, 45, 15, false },
+    { "shiftDivider[0]", "divider-shift", 1041, 670, 5, 11, false },
+    { "shiftModeButton[0]", "low-latency", 952, 669, 84, 14, false },
+    { "shiftModeButton[1]", "hq", 1051, 669, 22, 14, false },
+    { "shiftModeButton[2]", "realtime", 880, 669, 56, 14, false },
+    { "shiftDivider[1]", "divider-shift", 942, 670, 5, 11, false },
+    { "shiftModuleHeader", "shift-header", 914, 83, 104, 36, false },
+    { "shiftModuleBypassButton", "power-button", 1049, 79, 42, 43, false },
+    { "formantDisplay", "formant-display", 927, 135, 75, 150, false },
+    { "strengthKnob", "strength-knob", 378, 470, 135, 135, false },
+    { "humanizeKnob", "sustain-knob", 261, 385, 95, 95, false },
+    { "speedKnob", "transition-knob", 37, 412, 177, 177, false },
+    { "pitchShiftKnob", "knob-lg", 881, 413, 177, 177, false },
+    { "formantKnob", "knob-md", 581, 470, 135, 135, false },
+    { "formantLinkButton", "link-button", 689, 609, 23, 23, false },
+    { "fineShiftButton", "fine-button", 999, 596, 23, 23, false },
+    { "mixKnob", "knob-sm", 739, 385, 95, 95, false },
+    { "groupButton[0]", "group-button-1", 76, 658, 35, 35, false },
+    { "groupButton[1]", "group-button-2", 111, 658, 35, 35, false },
+    { "groupButton[2]", "group-button-3", 146, 658, 35, 35, false },
+    { "groupButton[3]", "group-button-4", 181, 658, 35, 35, false },
+    { "creditPdfButton", "pdf-button", 207, 545, 141, 35, true },
+    { "creditUpdateButton", "update-button", 449, 545, 198, 35, true },
+    { "creditSupportButton", "support-button", 726, 545, 158, 35, true },
+    { "creditVersionLabel", "", 0, 241, 1094, 32, true },
+    { "uiScaleButtons[0]", "gui-size-xs", 425, 30, 13, 16, true },
+    { "uiScaleButtons[1]", "gui-size-s", 478, 30, 7, 16, true },
+    { "uiScaleButtons[2]", "gui-size-default", 525, 30, 44, 16, true },
+    { "uiScaleButtons[3]", "gui-size-l", 609, 30, 6, 16, true },
+    { "uiScaleButtons[4]", "gui-size-xl", 655, 30, 12, 16, true },
+    { "creditCloseButton", "close-button", 19, 30, 17, 17, true },
+    { "bypassImage", "bypass-overlay", 2, 78, 1090, 504, false },
+    { "glareImage", "glare", 0, 0, 1094, 700, false },
 };
 
 juce::Component* findChild (juce::Component& parent, const juce::String& name)
@@ -81,7 +83,7 @@ protected:
     LumenoAudioProcessorEditor& editor = rig.editor();
 };
 
-TEST_F (EditorLayout, EveryRowOfTableAHasItsNameBoundsParentVisibilityAndOrder)
+TEST_F (EditorLayout, EveryRowOfTableAHasItsNameSkinBoundsParentVisibilityAndOrder)
 {
     int lastIndex[2] = { -1, -1 };
 
@@ -90,12 +92,17 @@ TEST_F (EditorLayout, EveryRowOfTableAHasItsNameBoundsParentVisibilityAndOrder)
         SCOPED_TRACE (row.name);
         auto& parent = row.onCreditScreen ? editor.creditScreen : (juce::Component&) editor;
         // The credit screen renames its size buttons after their sizes ("uiscale_50") and
-        // pads them into larger targets; its own tests hold them.
+        // pads them into larger targets; its own tests hold those.
         if (juce::String (row.name).startsWith ("uiScaleButtons["))
+        {
+            const auto i = (size_t) juce::String (row.name).fromFirstOccurrenceOf ("[", false, false).getIntValue();
+            EXPECT_EQ (skinOf (editor.uiScaleButtons[i]), juce::String (row.skin));
             continue;
+        }
 
         auto* c = findChild (parent, row.name);
         ASSERT_NE (c, nullptr);
+        EXPECT_EQ (skinOf (*c), juce::String (row.skin));
         EXPECT_EQ (c->getBounds(), juce::Rectangle<int> (row.x, row.y, row.width, row.height));
         EXPECT_TRUE (c->isVisible() || juce::String (row.name) == "shiftGlow");   // the glow follows the module
 
@@ -158,20 +165,25 @@ TEST_F (EditorLayout, TheEditorsChildrenInZOrder)
     }
 }
 
-TEST_F (EditorLayout, EveryKeyHasItsSixPartsAtTheirPlaces)
+TEST_F (EditorLayout, EveryKeyHasItsSixPartsSkinnedAtTheirPlaces)
 {
     struct Part
     {
         const char* member;
+        const char* skin;   // "-key-" parts: "white-" or "black-" in front; none: the key's label
         int whiteX, whiteY, whiteW, whiteH, blackX, blackY, blackW, blackH;
     };
 
     const Part parts[] = {
-        { "background", 0, 0, 105, 143, 0, 0, 105, 106 },  { "label", 19, 59, 69, 24, 18, 42, 69, 24 },
-        { "addButton", 52, 71, 36, 55, 52, 52, 36, 37 },   { "removeButton", 17, 71, 36, 55, 17, 52, 36, 37 },
-        { "playButton", 18, 17, 69, 55, 18, 17, 69, 36 },  { "currentOverlay", 0, 0, 105, 143, 0, 0, 105, 106 },
+        { "background", "key-bg", 0, 0, 105, 143, 0, 0, 105, 106 },
+        { "label", nullptr, 19, 59, 69, 24, 18, 42, 69, 24 },
+        { "addButton", "key-add", 52, 71, 36, 55, 52, 52, 36, 37 },
+        { "removeButton", "key-remove", 17, 71, 36, 55, 17, 52, 36, 37 },
+        { "playButton", "key-speaker", 18, 17, 69, 55, 18, 17, 69, 36 },
+        { "currentOverlay", "key-current", 0, 0, 105, 143, 0, 0, 105, 106 },
     };
     const int anchorX[] = { 257, 297, 336, 375, 415, 494, 534, 573, 612, 652, 692, 731 };
+    const char* labels[] = { "c", "c-sharp", "d", "d-sharp", "e", "f", "f-sharp", "g", "g-sharp", "a", "a-sharp", "b" };
 
     for (int i = 0; i < 12; ++i)
     {
@@ -186,6 +198,8 @@ TEST_F (EditorLayout, EveryKeyHasItsSixPartsAtTheirPlaces)
             SCOPED_TRACE (name);
             auto* c = findChild (key, name);
             ASSERT_NE (c, nullptr);
+            EXPECT_EQ (skinOf (*c), part.skin == nullptr ? juce::String ("key-label-") + labels[i]
+                                                         : juce::String (black ? "black-" : "white-") + part.skin);
 
             // Fitted into the key, so the key's place plus the part's is the layout's place.
             const juce::Rectangle<int> expected (anchorX[i] + (black ? part.blackX : part.whiteX),

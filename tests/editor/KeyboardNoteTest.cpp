@@ -42,7 +42,7 @@ void singNotes (LumenoAudioProcessor& processor, std::initializer_list<int> pitc
         }
     }
 
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
 }
 
 /** The key's three buttons in their child order, bottom to top (only their relative order). */
@@ -98,7 +98,7 @@ TEST_P (KeyStates, ShowTheStateInBothViews)
         f.editor->detectionNoteStates[note] = c.mark;
     }
 
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     auto& key = *f.editor->keyboardNotes[note];
     key.hovered = c.hovered;
     key.refresh();
@@ -366,6 +366,67 @@ TEST (KeyboardNote, TheKeysFollowTheNotesThatTheAudioThreadFinds)
     EXPECT_EQ (processor.getNodes().vantrelKey->getDetectedNotes() & 0x90, 0x90);
 }
 
+TEST (KeyboardNote, TheToneFollowsThePitchReferenceAndTheOctaveAtBothEndsOfTheKeyboard)
+{
+    struct Case { int key; float referenceHz; int octave; double heardHz; };
+    const Case cases[] = {
+        { 0, 440.0f, 5, 261.63 },    // middle C
+        { 0, 432.0f, 4, 128.43 },
+        { 11, 440.0f, 5, 493.88 },
+        { 11, 445.0f, 6, 998.99 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "key " << c.key << ", " << c.referenceHz << " Hz, octave " << c.octave);
+        ScaleEditorFixture f;
+        f.editors.set (f.rig.processor->getHostParameters().paramPitchReference, c.referenceHz);
+        setPlain (f.rig.processor->getNodes().notePlayer->getOctaveParameter(), (float) c.octave);
+        f.render (4096);   // past the start-up
+
+        auto& speaker = f.editor->keyboardNotes[(size_t) c.key]->playButton;
+        speaker.setState (juce::Button::buttonDown);
+        const auto out = f.render (32768);
+        speaker.setState (juce::Button::buttonNormal);
+
+        const auto estimate = estimatePitch (out.data() + 16384, 16384, 48000.0, 60.0, 2000.0);
+        ASSERT_TRUE (estimate.voiced);
+        EXPECT_LT (std::abs (centsBetween (estimate.hz, c.heardHz)), 1.0) << estimate.hz << " Hz";
+    }
+}
+
+TEST (KeyboardNote, ReleasingOneSpeakerEndsEveryToneStillHeld)
+{
+    ScaleEditorFixture f;
+    auto& processor = *f.rig.processor;
+    setPlain (processor.getNodes().notePlayer->getAttackParameter(), 0.0f);
+    setPlain (processor.getNodes().notePlayer->getReleaseParameter(), 5.0f);
+    f.render (4096);
+
+    // Two held at once (one pointer cannot, the buttons' states can), the first let go.
+    auto& first = f.editor->keyboardNotes[0]->playButton;
+    auto& second = f.editor->keyboardNotes[7]->playButton;
+
+    for (auto* speaker : { &first, &second })
+    {
+        speaker->setVisible (true);   // as while its key is hovered
+        speaker->setState (juce::Button::buttonDown);
+    }
+
+    const auto held = f.render (8192);
+    ASSERT_GT (juce::FloatVectorOperations::findMaximum (held.data(), 8192), 0.01f);
+    ASSERT_EQ (voicesOf (processor).size(), 2);
+
+    first.setState (juce::Button::buttonNormal);
+
+    // The output lags by the processor's latency; then the release, then silence.
+    f.render (processor.getLatencySamples() + 2048);
+    const auto after = f.render (4096);
+    EXPECT_EQ (juce::FloatVectorOperations::findMaximum (after.data(), 4096), 0.0f);
+    EXPECT_EQ (juce::FloatVectorOperations::findMinimum (after.data(), 4096), 0.0f);
+    EXPECT_TRUE (voicesOf (processor).isEmpty());
+}
+
 struct LossCase
 {
     const char* name;
@@ -428,9 +489,9 @@ TEST_F (KeyboardNoteOnScreen, TakesTheMouseOnlyInsideTheInsetAndItsButtonsEditTh
     for (const auto& [point, inside] : probes)
     {
         mouse->leave();
-        pumpMessagesFor (0);
+        ASSERT_TRUE (drainMessages());
         mouse->moveTo (key, point);
-        pumpMessagesFor (0);
+        ASSERT_TRUE (drainMessages());
         EXPECT_EQ (key.hovered, inside) << point.toString();
     }
 
@@ -438,29 +499,28 @@ TEST_F (KeyboardNoteOnScreen, TakesTheMouseOnlyInsideTheInsetAndItsButtonsEditTh
 
     // Hovered, the buttons replace the label; remove takes D out of the scale.
     mouse->moveTo (key, { 40, 100 });
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     ASSERT_TRUE (key.removeButton.isShowing());
     EXPECT_FALSE (key.label.isVisible());
     mouse->click (key.removeButton, key.removeButton.getLocalBounds().getCentre());
-    pumpMessagesUntil ([&] { return processor.getScale() == S::packScale (0xAB1, 0, S::custom); }, 2000);
-    EXPECT_EQ (processor.getScale(), S::packScale (0xAB1, 0, S::custom));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.getScale() == S::packScale (0xAB1, 0, S::custom); }));
     EXPECT_FALSE (key.removeButton.isEnabled()) << "D is out now";
 
     // Leaving from the button that the click disabled still ends the hover.
     mouse->moveTo (*f.editor, { 1000, 650 });
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (key.hovered);
     EXPECT_TRUE (key.label.isVisible());
     mouse->moveTo (key, { 40, 100 });
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
 
     // The speaker sounds while held, through real presses.
     mouse->moveTo (key.playButton, key.playButton.getLocalBounds().getCentre());
     mouse->press();
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_TRUE (key.isAuditioning());
     mouse->dragTo (*f.editor, { 5, 690 });   // off the button, still pressed
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (key.isAuditioning());
     EXPECT_FALSE (voicesOf (processor)[0].isSounding()) << "released when the pointer left it";
     mouse->release();

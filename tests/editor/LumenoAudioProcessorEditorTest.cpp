@@ -207,13 +207,13 @@ TEST_F (ProductEditor, FineStepsSnapThePitchShiftToTenthsAndBack)
 {
     EXPECT_EQ (e.pitchShiftKnob.snapSteps[0], 1.0f);
     e.fineShiftButton.triggerClick();
-    pumpMessagesUntil ([&] { return e.fineShiftButton.getToggleState(); });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.fineShiftButton.getToggleState(); }));
     EXPECT_EQ (e.pitchShiftKnob.snapSteps[0], 0.1f);
     EXPECT_EQ (e.pitchShiftValue.snapSteps[0], 0.1f);
     EXPECT_EQ (e.formantKnob.snapSteps[0], 0.0f);
 
     e.fineShiftButton.triggerClick();
-    pumpMessagesUntil ([&] { return ! e.fineShiftButton.getToggleState(); });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! e.fineShiftButton.getToggleState(); }));
     EXPECT_EQ (e.pitchShiftKnob.snapSteps[0], 1.0f);
 }
 
@@ -272,17 +272,17 @@ TEST_F (ProductEditor, GroupButtonsJoinMoveAndLeaveAndTakeTheGroupsHistory)
 
     EXPECT_EQ (toggles(), "0000");
     e.groupButton[1].triggerClick();
-    pumpMessagesUntil ([&] { return toggles() != "0000"; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return toggles() != "0000"; }));
     EXPECT_EQ (groups->getGroupIndex (&rig.processor()), 1);
     EXPECT_EQ (toggles(), "0100");
     EXPECT_NE (e.undoManagerReference.getUndoManager(), privateHistory);
 
     e.groupButton[3].triggerClick();
-    pumpMessagesUntil ([&] { return toggles() == "0001"; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return toggles() == "0001"; }));
     EXPECT_EQ (groups->getGroupIndex (&rig.processor()), 3);
 
     e.groupButton[3].triggerClick();
-    pumpMessagesUntil ([&] { return toggles() == "0000"; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return toggles() == "0000"; }));
     EXPECT_EQ (groups->getGroupIndex (&rig.processor()), -1);
     EXPECT_EQ (toggles(), "0000");
 }
@@ -312,16 +312,16 @@ TEST_F (ProductEditor, JoiningAGroupTakesTheGroupsStateAndShowsIt)
 TEST_F (ProductEditor, KeyDetectionStartsFromTheDisplayAndEndsOnCancelOrClose)
 {
     e.tuneDisplay.vantrelKeyButton.triggerClick();
-    pumpMessagesUntil ([&] { return e.currentPanel == &e.vantrelKeyPanel; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.currentPanel == &e.vantrelKeyPanel; }));
     EXPECT_EQ (e.currentPanel, &e.vantrelKeyPanel);
     EXPECT_TRUE (rig.processor().isKeyDetectionActive());
 
     e.vantrelKeyPanel.cancelButton.triggerClick();
-    pumpMessagesUntil ([&] { return e.currentPanel == &e.tuneDisplay; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return e.currentPanel == &e.tuneDisplay; }));
     EXPECT_FALSE (rig.processor().isKeyDetectionActive());
 
     e.tuneDisplay.vantrelKeyButton.triggerClick();
-    pumpMessagesUntil ([&] { return rig.processor().isKeyDetectionActive(); });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.processor().isKeyDetectionActive(); }));
     rig.close();
     EXPECT_FALSE (rig.processor().isKeyDetectionActive());
 }
@@ -370,9 +370,9 @@ TEST_F (ProductEditor, AutomationOnAnotherThreadAllocatesNothingWithTheEditorOpe
         });
 
         // The editor keeps refreshing meanwhile.
-        pumpMessagesUntil ([&] { return done.load(); }, 20000);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }, 60000));
         automation.join();
-        pumpMessagesFor (50);
+        EXPECT_TRUE (drainMessages());
         return allocations.load();
     };
 
@@ -387,6 +387,7 @@ TEST (ProductEditorClosing, ChangesInFlightWhileTheEditorClosesAreSafe)
 {
     EditorRig rig;
     const auto& p = rig.parameters();
+    auto& power = *rig.processor().getGlobalEnableParameter();
     std::atomic<bool> stop { false };
 
     std::thread automation ([&]
@@ -396,22 +397,39 @@ TEST (ProductEditorClosing, ChangesInFlightWhileTheEditorClosesAreSafe)
             p.paramPitchShiftOn->setValueNotifyingHost ((float) (i & 1));
             p.paramPitchShift->setValueNotifyingHost ((float) (i % 10) / 10.0f);
             p.paramLinkPitchAndFormant->setValueNotifyingHost ((float) ((i >> 1) & 1));
-            rig.processor().getGlobalEnableParameter()->setValueNotifyingHost ((float) ((i >> 2) & 1));
+            power.setValueNotifyingHost ((float) ((i >> 2) & 1));
         }
     });
 
+    // Closed with the changes' reactions posted, and opened again while more arrive.
     for (int round = 0; round < 5; ++round)
     {
-        pumpMessagesFor (20);
+        ASSERT_TRUE (drainMessages());
         rig.close();
-        pumpMessagesFor (5);
+        ASSERT_TRUE (drainMessages());
         rig.open();
     }
 
-    rig.close();
     stop = true;
     automation.join();
-    pumpMessagesFor (50);
-    SUCCEED();
+
+    // The editor open when the storm ended shows where it ended.
+    const auto& e = rig.editor();
+    const auto powerOn = power.get(), shiftOn = p.paramPitchShiftOn->get();
+    const auto linked = p.paramLinkPitchAndFormant->get();
+    const auto mode = (int) p.getPitchShiftMode();
+    const auto module = ModuleStates::getShiftModule (powerOn, shiftOn, mode);
+    const auto cell = ModuleStates::getFormantDisplayCell (p.paramPitchShift->get(), p.paramFormantShift->get(), linked, mode,
+                                                           powerOn, shiftOn);
+    auto* formantTarget = ModuleStates::formantEditsPitchShift (linked, mode) ? p.paramPitchShift : p.paramFormantShift;
+
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+    {
+        return e.powerIsOff == ! powerOn && e.formantKnob.isVisible() == module.otherControlsShown
+               && e.pitchShiftKnob.isVisible() == module.pitchShiftShown && e.shiftModuleHeader.frameRow == module.headerRow
+               && e.formantLinkButton.isEnabled() == module.linkEnabled
+               && juce::Point<int> (e.formantDisplay.frameColumn, e.formantDisplay.frameRow) == cell
+               && e.formantKnob.getParameter() == formantTarget;
+    })) << "power " << powerOn << ", shift " << shiftOn << ", linked " << linked;
 }
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using namespace lumeno::test;
@@ -21,7 +23,7 @@ struct ProductEditorRig
     ~ProductEditorRig()
     {
         editor.reset();
-        pumpMessagesFor (20);
+        EXPECT_TRUE (drainMessages());
     }
 
     LumenoAudioProcessorEditor& content() const
@@ -111,15 +113,36 @@ TEST (ProductEditorFrame, OpensAndClosesRepeatedlyWithPowerChangesPending)
     LumenoAudioProcessor processor;
     processor.init();
     processor.stopTimer();
+    auto& power = *processor.getGlobalEnableParameter();
+    const auto contentOf = [] (juce::AudioProcessorEditor& editor) -> LumenoAudioProcessorEditor&
+    {
+        return dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>&> (editor).getContent();
+    };
 
+    // Each editor closes with the overlay fading in and a change from another thread still
+    // waiting for the message thread.
     for (int i = 0; i < 3; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        auto* power = processor.getGlobalEnableParameter();
-        power->setValueNotifyingHost (i % 2 == 0 ? 0.0f : 1.0f);   // a fade starts
-        pumpMessagesFor (10);
+        auto& content = contentOf (*editor);
+        EXPECT_FALSE (content.powerIsOff);
+        power.setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (&content.bypassImage));
+        std::thread ([&] { power.setValueNotifyingHost (1.0f); }).join();
+        EXPECT_TRUE (content.powerIsOff) << "the change from the other thread waits for the message loop";
     }
 
-    pumpMessagesFor (200);
+    ASSERT_TRUE (drainMessages());
+    ASSERT_TRUE (pumpMessagesUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+
+    // After them, an editor opens on the switch as it stands and follows it as before.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto& content = contentOf (*editor);
+    EXPECT_FALSE (content.powerIsOff);
+    EXPECT_EQ (content.bypassImage.getAlpha(), 0.0f);
+
+    std::thread ([&] { power.setValueNotifyingHost (0.0f); }).join();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return content.powerIsOff; }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return content.bypassImage.getAlpha() == 1.0f; }));
 }
 } // namespace

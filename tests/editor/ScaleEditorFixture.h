@@ -3,6 +3,8 @@
 #include "support/EditorRig.h"
 #include "support/MessageLoop.h"
 
+#include <gtest/gtest.h>
+
 /*  The product editor as a host opens it, on a processor prepared at 48 kHz so that the
     keys sound through its note player, and the output rendered from silence. */
 namespace lumeno::test
@@ -20,7 +22,7 @@ struct ScaleEditorFixture
     {
         editors.close();
         editor = nullptr;
-        pumpMessagesFor (0);
+        EXPECT_TRUE (drainMessages());
     }
 
     /** Renders `samples` of silence through the processor; returns output channel 0. */

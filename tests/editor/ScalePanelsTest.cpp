@@ -2,7 +2,9 @@
 #include "pitch/VantrelKey.h"
 #include "presets/InstanceGroupManager.h"
 #include "support/MessageLoop.h"
+#include "support/SkinOf.h"
 #include "support/TestDisplay.h"
+#include "ui/GraphicsResource.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,35 @@ void sing (LumenoAudioProcessor& processor, std::initializer_list<int> pitchClas
         }
     }
 
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
+}
+
+/** One row of a panel's generated layout: the part, its name, its sprite and its place in
+    the panel's coordinates before the panel fits itself around its parts. */
+struct PanelRow
+{
+    juce::Component* part;
+    const char* name;
+    const char* sprite;
+    int x, y;
+};
+
+void expectLayout (juce::Component& panel, const std::vector<PanelRow>& rows)
+{
+    ASSERT_EQ (panel.getNumChildComponents(), (int) rows.size());
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+        SCOPED_TRACE (row.name);
+        EXPECT_EQ (panel.getChildComponent ((int) i), row.part)
+            << "stacked in the layout's order, not " << panel.getChildComponent ((int) i)->getName();
+        EXPECT_EQ (row.part->getName(), row.name);
+        EXPECT_EQ (skinOf (*row.part), juce::String (row.sprite));
+        EXPECT_EQ (row.part->getPosition() + panel.getPosition(), juce::Point<int> (row.x, row.y));
+        EXPECT_EQ (juce::Point<int> (row.part->getWidth(), row.part->getHeight()),
+                   GraphicsResource::getInstance()->getSpriteFrameSize (row.sprite)) << "one frame of the sprite";
+    }
 }
 
 std::vector<int> lit (const std::array<SpriteButton*, 24>& buttons)
@@ -61,6 +91,47 @@ std::vector<int> litTypes (const SetScalePanel& panel)
 }
 
 //==============================================================================
+TEST (SetScalePanel, ItsLayoutNamesSkinsPlacesAndStacksEveryPart)
+{
+    EditorRig rig;
+    auto& panel = rig.editor().setScalePanel;
+    const auto note = [&] (size_t entry) { return (juce::Component*) panel.noteButtons[entry]; };
+    const auto type = [&] (size_t t) { return (juce::Component*) panel.scaleButtons[t]; };
+
+    expectLayout (panel, {
+        { &panel.dividers, "dividers", "set-scale-divider-lines", 59, 124 },
+        { &panel.flatButton, "flatButton", "flat-set", 155, 122 },
+        { &panel.sharpButton, "sharpButton", "sharp-set", 85, 123 },
+        { note (20), "*noteButtons[8+12]", "a-flat-set", 166, 256 },
+        { note (9), "*noteButtons[9]", "a-set", 57, 154 },
+        { note (10), "*noteButtons[10]", "a-sharp-set", 112, 155 },
+        { note (22), "*noteButtons[10+12]", "b-flat-set", 112, 155 },
+        { note (11), "*noteButtons[11]", "b-set", 166, 154 },
+        { note (0), "*noteButtons[0]", "c-set", 56, 188 },
+        { note (1), "*noteButtons[1]", "c-sharp-set", 112, 189 },
+        { note (13), "*noteButtons[1+12]", "d-flat-set", 112, 189 },
+        { note (2), "*noteButtons[2]", "d-set", 166, 188 },
+        { note (3), "*noteButtons[3]", "d-sharp-set", 58, 222 },
+        { note (15), "*noteButtons[3+12]", "e-flat-set", 57, 222 },
+        { note (4), "*noteButtons[4]", "e-set", 111, 221 },
+        { note (5), "*noteButtons[5]", "f-set", 165, 222 },
+        { note (6), "*noteButtons[6]", "f-sharp-set", 58, 256 },
+        { note (18), "*noteButtons[6+12]", "g-flat-set", 57, 256 },
+        { note (7), "*noteButtons[7]", "g-set", 111, 256 },
+        { note (8), "*noteButtons[8]", "g-sharp-set", 166, 256 },
+        { type (S::chromatic), "*scaleButtons[Scale::Chromatic]", "chromatic-set", 132, 291 },
+        { type (S::majorPentatonic), "*scaleButtons[Scale::MajorPentatonic]", "maj-pent-set", 87, 311 },
+        { type (S::major), "*scaleButtons[Scale::Major]", "maj-set", 58, 291 },
+        { type (S::minorPentatonic), "*scaleButtons[Scale::MinorPentatonic]", "min-pent-set", 155, 311 },
+        { type (S::minor), "*scaleButtons[Scale::Minor]", "min-set", 96, 291 },
+        { type (S::harmonicMinor), "*scaleButtons[Scale::HarmonicMinor]", "harm-set", 44, 311 },
+    });
+
+    // A white key's flat-named entry is its one button.
+    EXPECT_EQ (panel.noteButtons[0 + 12], panel.noteButtons[0]);
+    EXPECT_EQ (panel.noteButtons[11 + 12], panel.noteButtons[11]);
+}
+
 TEST (SetScalePanel, RootAndTypeClicksPickTheKeyAndFollowTheScale)
 {
     ScaleEditorFixture f;
@@ -72,7 +143,7 @@ TEST (SetScalePanel, RootAndTypeClicksPickTheKeyAndFollowTheScale)
     panel.noteButtons[2]->onClick();
     EXPECT_EQ (processor.getScale(), S::packScale (0x6B5, 2, S::minor)) << "D minor";
     EXPECT_EQ (history.getUndoDescription(), "Set scale root note");
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (lit (panel.noteButtons), (std::vector<int> { 2 }));
     EXPECT_EQ (litTypes (panel), (std::vector<int> { S::minor }));
 
@@ -83,7 +154,7 @@ TEST (SetScalePanel, RootAndTypeClicksPickTheKeyAndFollowTheScale)
 
     panel.noteButtons[10 + 12]->onClick();   // B flat, the flat twin
     EXPECT_EQ (PackedScales::getRoot (processor.getScale()), 10);
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (lit (panel.noteButtons), (std::vector<int> { 10, 22 })) << "both twins lit";
 
     const auto steps = history.getNumberOfUnitsTakenUpByStoredCommands();
@@ -95,7 +166,7 @@ TEST (SetScalePanel, RootAndTypeClicksPickTheKeyAndFollowTheScale)
     processor.setScale (S::packScale (0x091, 0, S::custom));
     panel.noteButtons[2]->onClick();
     EXPECT_EQ (processor.getScale(), S::packScale (0x091, 2, S::custom));
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (litTypes (panel), std::vector<int> {});
     EXPECT_EQ (lit (panel.noteButtons), (std::vector<int> { 2 }));
 }
@@ -160,7 +231,7 @@ TEST (SetScalePanel, FlatsShowTheFlatTwinsOfTheBlackKeys)
     // From another thread (host automation): the shared poller brings it over.
     std::thread host ([&] { setPlain (f.rig.processor->getHostParameters().paramScaleDisplayFlats, 0.0f); });
     host.join();
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return panel.noteButtons[1]->isVisible(); }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return panel.noteButtons[1]->isVisible(); }));
     EXPECT_FALSE (panel.noteButtons[13]->isVisible());
 }
 
@@ -172,11 +243,11 @@ TEST (SetScalePanel, FollowsAnUndoMadeInAnotherGroupMembersEditor)
     b.editor->groupButtonClicked (0);
 
     a.editor->setScalePanel.noteButtons[7]->onClick();
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (lit (b.editor->setScalePanel.noteButtons), (std::vector<int> { 7 }));
 
     ASSERT_TRUE (b.editor->undoManagerReference.getUndoManager()->undo());
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (lit (a.editor->setScalePanel.noteButtons), (std::vector<int> { 0 }));
 
     groups.leaveGroup (a.rig.processor.get());
@@ -184,6 +255,22 @@ TEST (SetScalePanel, FollowsAnUndoMadeInAnotherGroupMembersEditor)
 }
 
 //==============================================================================
+TEST (KeyDetection, ThePanelsLayoutNamesSkinsPlacesAndStacksEveryPart)
+{
+    EditorRig rig;
+    auto& panel = rig.editor().vantrelKeyPanel;
+
+    expectLayout (panel, {
+        { &panel.glow, "glow", "vantrel-display-glow", 5, 80 },
+        { &panel.cancelButton, "cancelButton", "vantrel-cancel-button", 91, 300 },
+        { &panel.lockButton, "lockButton", "vantrel-lock-button", 121, 267 },
+        { &panel.resetButton, "resetButton", "vantrel-reset-button", 39, 268 },
+        { &panel.logo, "logo", "vantrel-logo-lg", 109, 138 },
+        { &panel.vantrelSlider, "vantrelSlider", "vantrel-note-slider-bg", 45, 216 },
+        { &panel.notesLabel, "notesLabel", "vantrel-notes-label", 111, 244 },
+    });
+}
+
 TEST (KeyDetection, StartShowsThePanelAndLockTakesMarksAndDetectedNotes)
 {
     ScaleEditorFixture f;
@@ -232,7 +319,7 @@ TEST (KeyDetection, ResetClearsTheDetectedNotesAndEveryMark)
     ASSERT_TRUE (panel.resetButton.isEnabled());
 
     panel.resetButton.onClick();
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
 
     EXPECT_EQ (processor.getNodes().vantrelKey->getDetectedNotes(), 0);
     EXPECT_EQ (f.editor->detectionNoteStates, (SetScaleAction::DetectionMarks { 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2 }));
@@ -309,11 +396,11 @@ TEST_P (DetectionEnd, RestoresTheScalesOwnNotesOnceAndKeepsTheScale)
     const auto dMinor = S::packScale (0x6B5, 2, S::minor);
     processor.setScale (dMinor);
     f.editor->startKeyDetection();
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
 
     ScaleMessages messages (processor);
     GetParam().end (f);
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (processor.isKeyDetectionActive());
     EXPECT_EQ (processor.getScale(), dMinor);
     EXPECT_EQ (messages.count, 1) << "setScale with the unchanged scale, once";
@@ -330,7 +417,7 @@ TEST_P (DetectionEnd, RestoresTheScalesOwnNotesOnceAndKeepsTheScale)
         f.closeEditor();
     }
 
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (messages.count, 1);
 }
 
@@ -354,8 +441,7 @@ TEST (VantrelSlider, ThumbGrowsWhileHoveredAndDragsAreNotUndoable)
     EXPECT_EQ (slider.getThumbArea().getX(), slider.trackStart.x + 2);
 
     amount->setValueNotifyingHost (1.0f);
-    pumpMessagesFor (30);
-    EXPECT_EQ (slider.getThumbArea().getX(), slider.trackEnd.x + 2);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return slider.getThumbArea().getX() == slider.trackEnd.x + 2; }));
 
     slider.setValue (0.5, juce::sendNotificationSync);
     EXPECT_FALSE (f.editor->undoManagerReference.getUndoManager()->canUndo());
@@ -377,10 +463,10 @@ TEST_F (VantrelSliderOnScreen, ThumbIsFourteenPixelsWhileTheMouseIsOverIt)
     auto& slider = f.editor->vantrelKeyPanel.vantrelSlider;
 
     mouse->moveTo (slider, slider.getThumbArea().getCentre());
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (slider.getThumbArea().getWidth(), 14);
     mouse->leave();
-    pumpMessagesFor (0);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (slider.getThumbArea().getWidth(), 10);
 }
 } // namespace

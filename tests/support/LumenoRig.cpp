@@ -15,7 +15,7 @@ LumenoRig::LumenoRig() : processor (std::make_unique<LumenoAudioProcessor>())
 LumenoRig::~LumenoRig()
 {
     processor.reset();
-    pumpMessagesFor (5);
+    drainMessages();
 }
 
 void LumenoRig::prepare (double sampleRate, int samplesPerBlock)

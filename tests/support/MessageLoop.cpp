@@ -2,8 +2,6 @@
 
 #include "MessagePump.h"
 
-#include <juce_events/juce_events.h>
-
 namespace lumeno::test
 {
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
@@ -14,5 +12,10 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
 void pumpMessagesFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool drainMessages (int timeoutMilliseconds)
+{
+    return lumeno::render::drainMessageQueue (timeoutMilliseconds);
 }
 } // namespace lumeno::test

@@ -44,6 +44,37 @@ bool isDisplayRequired()
     const auto* required = std::getenv ("LUMENO_REQUIRE_DISPLAY");
     return required != nullptr && std::string (required) == "1";
 }
+
+/** Sends the window an event that means nothing to it, from the harness's own connection.
+    JUCE reads its X connection only when the socket has news: events that one of its round
+    trips has already moved into Xlib's queue wait for the next arrival, and this is one. */
+void wakeEventReading (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (atomKeeper.display == nullptr || peer == nullptr)
+        return;
+
+    static const auto wake = XInternAtom (atomKeeper.display, "LUMENO_TEST_WAKE", False);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    event.xclient.message_type = wake;
+    event.xclient.format = 32;
+    XSendEvent (atomKeeper.display, event.xclient.window, False, NoEventMask, &event);
+    XFlush (atomKeeper.display);
+}
+
+/** The tests' window: it knows when the server has mapped it (JUCE hears MapNotify as the
+    window being brought to the front, and nothing else brings it there). */
+struct TestWindow : juce::Component
+{
+    TestWindow() : juce::Component ("test window") {}
+
+    void broughtToFront() override { mapped = true; }
+
+    bool mapped = false;
+};
 } // namespace
 
 void prepareTestDisplay()
@@ -180,20 +211,26 @@ void OnScreenTest::SetUp()
     juce::Desktop::setMousePosition ({ 5, 5 });
 
     xErrorsBefore = getXErrorCount();
-    window = std::make_unique<juce::Component> ("test window");
+    auto testWindow = std::make_unique<TestWindow>();
+    auto& mapped = testWindow->mapped;
+    window = std::move (testWindow);
     window->setBounds (40, 40, 400, 300);
     window->setOpaque (true);
     window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window->setVisible (true);
     mouse = std::make_unique<ScreenMouse> (*window);
 
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
+    // Mapped, and that heard from the server, however slow the server is today.
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+    {
+        wakeEventReading (*window);
+        return mapped;
+    }));
 
-    // Let the window be mapped and its first expose go by. JUCE replays the last pointer
-    // position it knows when components appear: make that one off the window too.
-    pumpMessagesFor (30);
+    // JUCE replays the last pointer position it knows when components appear: make that one
+    // off the window too.
     mouse->leave();
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
 }
 
 void OnScreenTest::TearDown()
@@ -212,6 +249,7 @@ void OnScreenTest::TearDown()
 void OnScreenTest::show (juce::Component& component)
 {
     window->addAndMakeVisible (component);
-    pumpMessagesFor (10);
+    EXPECT_TRUE (component.isShowing());
+    EXPECT_TRUE (drainMessages());
 }
 } // namespace lumeno::test

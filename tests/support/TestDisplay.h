@@ -49,6 +49,9 @@ public:
     void wheel (juce::Component& target, juce::Point<int> local, float deltaY);
     /** Moves the pointer off the window. */
     void leave();
+    /** Dates the next events that much later, as if the time had passed (past the
+        double-click time, for one) without waiting for it. */
+    void letTimePass (int milliseconds) { time += milliseconds; }
 
     juce::ModifierKeys held;   // keys held besides the buttons (shift, alt, command)
 
@@ -73,7 +76,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /** Adds the component to the window at its bounds and waits until it shows. */
+    /** Adds the component to the window at its bounds and waits until it shows and what
+        its arrival posted has run. */
     void show (juce::Component& component);
 
     std::unique_ptr<juce::Component> window;

@@ -92,6 +92,14 @@ TestEditor::~TestEditor()
         duringTeardown();
 }
 
+void TestEditor::powerStateChanged (bool isOff)
+{
+    powerReports.push_back (isOff);
+
+    if (powerReportsOutliving != nullptr)
+        powerReportsOutliving->push_back (isOff);
+}
+
 void TestEditor::parameterChanged (int parameterIndex)
 {
     changedParameters.push_back (parameterIndex);
@@ -121,6 +129,7 @@ std::unique_ptr<FrameRig::Wrapper> FrameRig::open (TestProcessor* processor)
     auto& editor = wrapper->getContent();
     editor.opener = &opener;
     editor.messageBoxes = &messageBoxes;
+    editor.powerReportsOutliving = &powerReports;
     editor.runCreationSequence();
     return wrapper;
 }

@@ -41,7 +41,7 @@ public:
     void initCreditScreen() override;
     void initUI_postgen() override;
     void parameterChanged (int parameterIndex) override;
-    void powerStateChanged (bool isOff) override { powerReports.push_back (isOff); }
+    void powerStateChanged (bool isOff) override;
 
     /** Each construction step, with what was already in place when it began. */
     juce::StringArray steps;
@@ -51,6 +51,8 @@ public:
     std::function<void()> duringTeardown;
     std::vector<int> changedParameters;
     std::vector<bool> powerReports;
+    /** Where the power reports go too, when set: a record that outlives the editor. */
+    std::vector<bool>* powerReportsOutliving = nullptr;
 
 private:
     void record (const juce::String& step);
@@ -77,5 +79,7 @@ struct FrameRig
     std::vector<std::unique_ptr<TestProcessor>> processors;
     RecordingOpener opener;
     RecordedBoxes messageBoxes;
+    /** The power reports of every editor opened here, kept after they close. */
+    std::vector<bool> powerReports;
 };
 } // namespace lumeno::test

@@ -344,7 +344,7 @@ TEST_F (DraggableParamValueOnScreen, AnAltClickReturnsTheDefaultAndADisabledLabe
     EXPECT_EQ (rig.history().getUndoDescription(), "Slider change Alpha");
 
     mouse->leave();
-    pumpMessagesFor (450);   // past the double-click time
+    mouse->letTimePass (juce::MouseEvent::getDoubleClickTimeout() + 1);
     window->setEnabled (false);
     mouse->doubleClick (label, { 60, 20 });
     EXPECT_FALSE (label.editor.isVisible());

@@ -27,6 +27,12 @@ float plainOf (const juce::RangedAudioParameter& p)
     return p.convertFrom0to1 (p.getValue());
 }
 
+/** What the shared refresh poller's timer does at each tick, done now. */
+void refreshTick()
+{
+    juce::SharedResourcePointer<ParameterRefreshPoller>()->poll();
+}
+
 //==============================================================================
 struct LabelCase
 {
@@ -140,7 +146,7 @@ TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNone)
 
         EXPECT_EQ (rig.history().getUndoDescriptions().size(), steps);
         EXPECT_EQ (rig.gestures.begun[P::pitch], rig.gestures.ended[P::pitch]);
-        pumpMessagesFor (40);
+        refreshTick();
         EXPECT_EQ (box.getText(), c.keepsTypedText ? juce::String (c.typed) : pitch.getText (pitch.getValue(), 1000));
     }
 

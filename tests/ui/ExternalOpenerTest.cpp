@@ -35,7 +35,7 @@ std::optional<juce::Result> openAndWait (XdgOpener& opener, const juce::String& 
     std::optional<juce::Result> result;
     opener.open (what, [&] (const juce::Result& r) { result = r; });
     EXPECT_FALSE (result.has_value()) << "the answer always comes later";
-    pumpMessagesUntil ([&] { return result.has_value(); }, 5000);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return result.has_value(); }, 20000));   // a process starts and ends
     return result;
 }
 

@@ -29,7 +29,7 @@ bool overlayFadedIn (OrvoAudioProcessorEditor& editor)
     {
         return editor.bypassImage.isVisible() && editor.bypassImage.getAlpha() == 1.0f
                && ! juce::Desktop::getInstance().getAnimator().isAnimating (&editor.bypassImage);
-    }, 2000);
+    });
 }
 
 TEST (OrvoAudioProcessorEditor, RunsItsCreationStepsInOrderInsideItsWrapperAndListensOnlyAfterThem)
@@ -97,7 +97,7 @@ TEST (OrvoAudioProcessorEditor, FirstRunSwitchesTooltipsOnInTheVeryFirstEditorOn
 
     // The switch is the user's: a click turns them on in the later editor too.
     second->getContent().tooltipToggleButton.triggerClick();
-    pumpMessagesFor (50);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return second->getContent().tooltipToggleButton.getToggleState(); }));
     EXPECT_TRUE (tooltipsOn (second->getContent()));
 }
 
@@ -142,15 +142,47 @@ TEST (OrvoAudioProcessorEditor, PowerSwitchedOffAgainMidFadeRestartsTheFadeAndRe
     processor.parameter (power)->setValueNotifyingHost (0.0f);
     EXPECT_EQ (editor.powerReports, (std::vector<bool> { false, true })) << "a repeated state shows once";
 
-    pumpMessagesFor (30);
+    // Part way through the fade (the animator's next step would have carried it on).
+    editor.bypassImage.setAlpha (0.5f);
     editor.updatePowerState (true);
     EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f) << "an unfinished fade starts again from transparent";
+    EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (&editor.bypassImage));
     EXPECT_TRUE (overlayFadedIn (editor));
 
     // Fully shown: forcing it again animates nothing.
     editor.updatePowerState (true);
     EXPECT_FALSE (juce::Desktop::getInstance().getAnimator().isAnimating (&editor.bypassImage));
     EXPECT_EQ (editor.bypassImage.getAlpha(), 1.0f);
+}
+
+TEST (OrvoAudioProcessorEditor, PowerSwitchedOnDuringTheFadeLeavesTheOverlayTransparent)
+{
+    FrameRig rig;
+    auto& processor = rig.addProcessor();
+    auto wrapper = rig.open (&processor);
+    auto& editor = wrapper->getContent();
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    auto& globalEnable = *processor.parameter (power);
+
+    // On again before the fade's first step, and once the overlay has begun to show.
+    for (const auto partWay : { false, true })
+    {
+        SCOPED_TRACE (partWay ? "part way" : "at once");
+        globalEnable.setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (animator.isAnimating (&editor.bypassImage));
+
+        if (partWay)
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return editor.bypassImage.getAlpha() > 0.0f; }));
+        }
+
+        globalEnable.setValueNotifyingHost (1.0f);
+        EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f);
+
+        // Nothing left under way brings the overlay back.
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! animator.isAnimating (&editor.bypassImage); }));
+        EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f);
+    }
 }
 
 TEST (OrvoAudioProcessorEditor, PowerChangedOnAnotherThreadShowsOnTheNextTickAndNeverAfterTheEditorHasGone)
@@ -162,16 +194,22 @@ TEST (OrvoAudioProcessorEditor, PowerChangedOnAnotherThreadShowsOnTheNextTickAnd
 
     std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();
     EXPECT_FALSE (editor.powerIsOff) << "the changing thread touches no component";
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.powerIsOff; }, 2000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return editor.powerIsOff; }));
 
     // Closed with a change pending and a fade under way: nothing runs on the closed editor.
     editor.bypassButton.onClick();
     processor.parameter (power)->setValueNotifyingHost (0.0f);
     std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (1.0f); }).join();
+    const auto reports = rig.powerReports;
     wrapper.reset();
-    pumpMessagesFor (200);
     std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();
-    pumpMessagesFor (100);
+
+    // Past two ticks of the refresh poller's period, what was posted, and the fade.
+    TimerTicks ticks (ParameterRefreshPoller::intervalMilliseconds);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ticks.count >= 2; }));
+    ASSERT_TRUE (drainMessages());
+    ASSERT_TRUE (pumpMessagesUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    EXPECT_EQ (rig.powerReports, reports);
 }
 
 TEST (OrvoAudioProcessorEditor, NoParameterChangeReachesAnEditorWhoseTeardownHasBegun)
@@ -212,28 +250,25 @@ TEST (OrvoAudioProcessorEditor, UndoAndRedoButtonsFollowTheHistory)
     EXPECT_EQ (state (editor.undoButton), disabled);
     EXPECT_EQ (state (editor.redoButton), disabled);
 
+    // The history announces its changes through the message loop.
     history.beginNewTransaction ("edit");
     history.perform (new ChangeParameterAction (ActionTarget (&processor), alpha, 0.5f, 0.9f));
-    pumpMessagesFor (20);
-    EXPECT_EQ (state (editor.undoButton), enabled);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state (editor.undoButton) == enabled; }));
     EXPECT_EQ (state (editor.redoButton), disabled);
 
     editor.undoButton.onClick();
-    pumpMessagesFor (20);
     EXPECT_FLOAT_EQ (processor.parameter (alpha)->getValue(), 0.5f);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state (editor.redoButton) == enabled; }));
     EXPECT_EQ (state (editor.undoButton), disabled);
-    EXPECT_EQ (state (editor.redoButton), enabled);
 
     editor.redoButton.onClick();
-    pumpMessagesFor (20);
     EXPECT_FLOAT_EQ (processor.parameter (alpha)->getValue(), 0.9f);
-    EXPECT_EQ (state (editor.undoButton), enabled);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state (editor.undoButton) == enabled; }));
     EXPECT_EQ (state (editor.redoButton), disabled);
 
     // Another history (the instance joins a group): the buttons show that one.
     editor.undoManagerReference.setUndoManager (new TargetedUndoManager(), true);
-    pumpMessagesFor (20);
-    EXPECT_EQ (state (editor.undoButton), disabled);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return state (editor.undoButton) == disabled; }));
 }
 
 TEST (OrvoAudioProcessorEditor, AnEditorOfAGroupSharesTheGroupsHistoryAndOtherwiseOwnsOne)
@@ -499,12 +534,29 @@ TEST_F (PresetPopUps, EscapeClosesTheBrowserAndTheDialogsAsCancelWould)
 
 TEST_F (PresetPopUps, ClosingTheEditorWithEveryPopUpOpenIsSafe)
 {
-    editor().presetName.onMouseDown (pressOn (editor().presetName));
-    editor().presetSaveButton.onClick();
-    editor().presetBrowser->onDeletePreset (doomedId());
-    editor().bypassButton.onClick();   // and a fade under way
+    // The browser, the question before a deletion, and the save dialog, whose Return has
+    // posted its click; and the power overlay's fade under way.
+    auto& e = editor();
+    e.presetName.onMouseDown (pressOn (e.presetName));
+    e.presetBrowser->onDeletePreset (doomedId());
+    e.presetSaveButton.onClick();
+    e.savePresetDialog->nameEditor.setText ("Kept", false);
+    e.savePresetDialog->onNameTextChanged();
+    ASSERT_TRUE (e.savePresetDialog->saveNewButton.isEnabled());
+    ASSERT_TRUE (e.savePresetDialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    e.bypassButton.onClick();
+    const auto reports = rig.powerReports;
+
+    // What was left pending runs on nothing once the editor has gone.
+    testing::internal::CaptureStdout();
     wrapper.reset();
-    pumpMessagesFor (200);
+    EXPECT_TRUE (drainMessages());
+    EXPECT_TRUE (pumpMessagesUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    EXPECT_EQ (testing::internal::GetCapturedStdout(), "") << "nothing saved or deleted";
+    EXPECT_FALSE (rig.folders.userFolder().getChildFile ("Kept.veskpr").exists());
+    EXPECT_TRUE (doomed.existsAsFile());
+    EXPECT_TRUE (rig.messageBoxes.shown.empty());
+    EXPECT_EQ (rig.powerReports, reports);
 }
 
 //==============================================================================
@@ -617,14 +669,14 @@ TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
     editor.creditUpdateButton.onClick();
     EXPECT_EQ (rig.opener.opened, (juce::StringArray { guide.getFullPathName(), "https://veskaudio.example/support",
                                                        "https://veskaudio.example/lumeno/version-history" }));
-    pumpMessagesFor (50);
+    ASSERT_TRUE (drainMessages());   // the opener's answers
     EXPECT_EQ (rig.messageBoxes.shown.size(), 1u) << "successes say nothing";
 
     // The desktop refuses: each failure reaches the user with the opener's reason.
     rig.opener.answer = juce::Result::fail ("xdg-open was not found");
     editor.creditSupportButton.onClick();
     editor.creditPdfButton.onClick();
-    pumpMessagesFor (50);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.messageBoxes.shown.size() >= 3u; }));
     ASSERT_EQ (rig.messageBoxes.shown.size(), 3u);
     EXPECT_EQ (rig.messageBoxes.shown[1].getTitle(), "Web page could not be opened!");
     EXPECT_TRUE (rig.messageBoxes.shown[1].getMessage().contains ("https://veskaudio.example/support"));
@@ -634,7 +686,7 @@ TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
     // An answer that arrives after the editor closed is dropped.
     editor.creditSupportButton.onClick();
     wrapper.reset();
-    pumpMessagesFor (50);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (rig.messageBoxes.shown.size(), 3u);
 }
 } // namespace

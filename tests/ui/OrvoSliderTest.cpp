@@ -49,7 +49,7 @@ TEST (OrvoSlider, BindingShowsTheValueAtOnceWithoutAnUndoStep)
     EXPECT_EQ (knob.getControlParameter(), rig.parameter (P::alpha));
     EXPECT_EQ (knob.frameRow, 32);
 
-    pumpMessagesFor (30);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (rig.history().canUndo());
     EXPECT_FLOAT_EQ (rig.parameter (P::alpha)->getValue(), 0.25f);
 
@@ -115,12 +115,22 @@ TEST (OrvoSlider, AutomationOnAnotherThreadCostsThatThreadNoAllocation)
     EXPECT_EQ (allocations.load(), 0u);
 
     const auto last = [&] (int index) { return (float) (((blocks - 1) * 7 + index) % 100) / 99.0f; };
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs ((float) alphaKnob.getValue() - last (P::alpha)) < 1.0e-6f; }));
-    pumpMessagesFor (40);
+    const auto chosen = juce::roundToInt (plainValue (*rig.parameter (P::mode), rig.parameter (P::mode)->getValue()));
+    const auto allShowTheLastValues = [&]
+    {
+        auto shown = std::abs ((float) alphaKnob.getValue() - last (P::alpha)) < 1.0e-6f
+                     && std::abs ((float) pitchKnob.getValue() - rig.parameter (P::pitch)->getValue()) < 1.0e-6f
+                     && power.getToggleState() == (rig.parameter (P::power)->getValue() >= 0.5f);
+
+        for (int i = 0; i < 3; ++i)
+            shown = shown && modes[i].getToggleState() == (i == chosen);
+
+        return shown;
+    };
+
+    EXPECT_TRUE (pumpMessagesUntil (allShowTheLastValues));
     EXPECT_NEAR ((float) pitchKnob.getValue(), rig.parameter (P::pitch)->getValue(), 1.0e-6f);
     EXPECT_EQ (power.getToggleState(), rig.parameter (P::power)->getValue() >= 0.5f);
-
-    const auto chosen = juce::roundToInt (plainValue (*rig.parameter (P::mode), rig.parameter (P::mode)->getValue()));
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (modes[i].getToggleState(), i == chosen) << "mode button " << i;
@@ -305,7 +315,7 @@ TEST_F (OrvoSliderOnScreen, DoubleClickAndAltClickReturnTheDefault)
 
     // Alt-click: the default, and no control parameter for half a second.
     mouse->leave();
-    pumpMessagesFor (450);   // past the double-click time
+    mouse->letTimePass (juce::MouseEvent::getDoubleClickTimeout() + 1);
     const auto start = knob.now;
     mouse->click (knob, { 30, 30 }, juce::ModifierKeys::altModifier);
     EXPECT_FLOAT_EQ (rig.parameter (P::amount)->getValue(), 1.0f);

@@ -160,7 +160,8 @@ TEST (ParameterControl, DeletingAControlOrItsProcessorFirstIsSafe)
             auto bound = make (rig);
             rig.hostSetsOnAnotherThread (bound.parameterIndex, 0.8f);
             bound.component.reset();
-            pumpMessagesFor (40);
+            juce::SharedResourcePointer<ParameterRefreshPoller>()->poll();   // the refresh tick
+            ASSERT_TRUE (drainMessages());
         }
 
         {
@@ -195,7 +196,8 @@ TEST (ParameterControl, DeletingAControlOrItsProcessorFirstIsSafe)
             EXPECT_EQ (bound.control->getControlParameter(), nullptr);
             bound.use();
             snapshot (*bound.component, 1.0f);
-            pumpMessagesFor (40);
+            ASSERT_TRUE (drainMessages());   // the clicks
+            juce::SharedResourcePointer<ParameterRefreshPoller>()->poll();
             bound.component.reset();
         }
     }

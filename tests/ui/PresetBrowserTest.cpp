@@ -7,23 +7,30 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using namespace lumeno::test;
 
 using Names = std::vector<juce::String>;
 
-/** A browser that counts its positioning passes. */
+/** A browser that counts its positioning passes, also into a count that may outlive it. */
 struct CountingBrowser : PopUpBrowser
 {
     void positionGroupItems() override
     {
         ++passes;
+
+        if (outlivingCount != nullptr)
+            ++*outlivingCount;
+
         PopUpBrowser::positionGroupItems();
     }
 
     using PopUpBrowser::addGroup;
     int passes = 0;
+    int* outlivingCount = nullptr;
 };
 
 /** A browser on a 300 x 400 panel, in an editor-sized parent, its groups settled. */
@@ -33,7 +40,7 @@ void placeAndSettle (Browser& browser, juce::Component& editor)
     editor.setBounds (0, 0, 1094, 700);
     editor.addChildComponent (browser);
     browser.panel.setBounds (100, 50, 300, 400);
-    pumpMessagesFor (5);
+    ASSERT_TRUE (drainMessages());
 }
 
 Names groupNames (const PopUpBrowser& browser)
@@ -102,7 +109,7 @@ TEST (PopUpBrowser, TheViewportFillsThePanelAndGroupsStackInOnePassPerBurst)
 
     // Two groups and ten resizes in this turn: one pass, whose own resizes ask for none.
     browser.passes = 0;
-    pumpMessagesFor (20);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (browser.passes, 1);
 
     EXPECT_EQ (named.getBounds(), juce::Rectangle<int> (12, 0, 276, 50 + 5 * 30));
@@ -120,18 +127,27 @@ TEST (PopUpBrowser, TheViewportFillsThePanelAndGroupsStackInOnePassPerBurst)
 
     // A resized panel: the groups follow the list's new width.
     browser.panel.setSize (200, 300);
-    pumpMessagesFor (20);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (browser.passes, 2);
     EXPECT_EQ (named.getWidth(), 176);
 }
 
 TEST (PopUpBrowser, APassPostedForABrowserThatIsGoneDoesNothing)
 {
+    int passes = 0;
     auto browser = std::make_unique<CountingBrowser>();
+    browser->outlivingCount = &passes;
     browser->addGroup ("Pending");
     browser.reset();
-    pumpMessagesFor (20);   // under the sanitizers, a use after free would end the run here
-    SUCCEED();
+    ASSERT_TRUE (drainMessages());
+    EXPECT_EQ (passes, 0);
+
+    // The same request from a browser that is still there: its pass runs.
+    browser = std::make_unique<CountingBrowser>();
+    browser->outlivingCount = &passes;
+    browser->addGroup ("Present");
+    ASSERT_TRUE (drainMessages());
+    EXPECT_EQ (passes, 1);
 }
 
 TEST (PopUpBrowser, AGroupHeaderHasItsBaselineAtThirtyOneAndItsRuleAtThirtyNine)
@@ -249,7 +265,7 @@ TEST (LegacyPresetBrowser, APressLoadsThePresetAcrossTheGroupAsOneUndoableStep)
     EXPECT_EQ (selectedItems (browser), (Names { "Bright" }));
 
     ASSERT_TRUE (rig.history().undo());
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (rig.currentPreset (0), "Default");
     EXPECT_EQ (rig.currentPreset (1), "Default");
     EXPECT_FLOAT_EQ (second.parameter (1)->getValue(), 0.5f);
@@ -367,9 +383,8 @@ protected:
         browser = std::make_unique<LegacyPresetBrowser> (rig->manager(), rig->reference());
         browser->panel.setBounds (10, 10, 300, 280);
         window->addChildComponent (*browser);
-        pumpMessagesFor (10);
         browser->setVisible (true);
-        pumpMessagesFor (10);
+        ASSERT_TRUE (drainMessages());   // the groups settle
     }
 
     void TearDown() override

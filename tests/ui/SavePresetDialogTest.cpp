@@ -225,7 +225,7 @@ TEST (SavePresetDialog, ReturnClicksOverwriteFirstThenSaveNewAndIsAlwaysTaken)
 
             const juce::KeyPress returnKey (juce::KeyPress::returnKey);
             EXPECT_TRUE (fromTheField ? dialog.nameEditor.keyPressed (returnKey) : dialog.keyPressed (returnKey));
-            pumpMessagesFor (10);
+            ASSERT_TRUE (drainMessages());
             EXPECT_EQ (log.clicks, c.clicked) << c.what << (fromTheField ? ", in the field" : "");
             EXPECT_EQ (dialog.saves.size(), c.clicked.size()) << c.what;
         }
@@ -267,13 +267,13 @@ TEST (SavePresetDialog, ADoubleReturnSavesOnceAndALaterOneSavesAgain)
         // Both before the click has run.
         EXPECT_TRUE (pressReturn());
         EXPECT_TRUE (pressReturn());
-        pumpMessagesFor (20);
+        ASSERT_TRUE (drainMessages());
         EXPECT_EQ (dialog.saves, (std::vector<juce::String> { "Fresh" }));
 
         // The save failed and the dialog stayed: a new confirmation tries again.
         ASSERT_TRUE (dialog.isVisible());
         EXPECT_TRUE (pressReturn());
-        pumpMessagesFor (20);
+        ASSERT_TRUE (drainMessages());
         EXPECT_EQ (dialog.saves.size(), 2u);
     }
 }
@@ -285,7 +285,7 @@ TEST (SavePresetDialog, AFailedSaveShowsAnErrorBoxAndStaysOpenASuccessfulOneClos
     typeName (dialog, "Fresh");
     dialog.saveResult = juce::Result::fail ("Couldn't write to file '/presets/Fresh.veskpr'");
     dialog.saveNewButton.triggerClick();
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
 
     ASSERT_EQ (dialog.boxes.shown.size(), 1u);
     const auto& box = dialog.boxes.shown[0];
@@ -298,7 +298,7 @@ TEST (SavePresetDialog, AFailedSaveShowsAnErrorBoxAndStaysOpenASuccessfulOneClos
 
     dialog.saveResult = juce::Result::ok();
     dialog.saveNewButton.triggerClick();
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (dialog.boxes.shown.size(), 1u);
     EXPECT_EQ (dialog.saves.size(), 2u);
@@ -309,7 +309,7 @@ TEST (SavePresetDialog, CancelAndAPressOutsideThePanelCloseWithoutSaving)
     TableDialog dialog;
     dialog.open();
     dialog.cancelButton.triggerClick();
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (dialog.isVisible());
 
     dialog.open();
@@ -379,7 +379,7 @@ TEST (SavePresetDialogForPresetManager, ReturnOverwritesAUserPresetAndSavesANewO
     EXPECT_EQ (dialog.nameEditor.getText(), "Default - User");
     typeName (dialog, "bright");
     EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_EQ (rig.currentPreset(), "Bright");
     EXPECT_TRUE (rig.folders.userFolder().getChildFile ("Bright.veskpr").loadFileAsString().contains ("0.3"));
@@ -388,7 +388,7 @@ TEST (SavePresetDialogForPresetManager, ReturnOverwritesAUserPresetAndSavesANewO
     EXPECT_EQ (dialog.nameEditor.getText(), "Bright");
     typeName (dialog, "Second Take");
     dialog.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
     EXPECT_EQ (rig.currentPreset(), "Second Take");
     EXPECT_TRUE (rig.folders.userFolder().getChildFile ("Second Take.veskpr").existsAsFile());
     EXPECT_TRUE (rig.boxes.shown.empty());
@@ -403,7 +403,7 @@ TEST (SavePresetDialogForPresetManager, AWriteThatFailsIsShownAndChangesNothing)
     dialog.open();
     EXPECT_EQ (typeName (dialog, "Blocked"), saveNew);
     dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
 
     ASSERT_EQ (rig.boxes.shown.size(), 1u);
     EXPECT_EQ (rig.boxes.shown[0].getTitle(), "Error");
@@ -464,17 +464,21 @@ TEST_F (SavePresetDialogOnScreen, HoveringTheDisabledOverwriteButtonExplainsAFac
     dialog.overwriteLibraryTooltip.setTopLeftPosition (100, 200);
     window->addChildComponent (dialog);
     dialog.open();
-    pumpMessagesFor (10);
+    ASSERT_TRUE (drainMessages());
+
+    auto& tooltip = dialog.overwriteLibraryTooltip;
+    const auto fading = [&] { return juce::Desktop::getInstance().getAnimator().isAnimating (&tooltip); };
 
     typeName (dialog, "Default");
     mouse->moveTo (dialog.overwriteButton, { 20, 10 });
-    EXPECT_TRUE (dialog.overwriteLibraryTooltip.isVisible());
+    EXPECT_TRUE (tooltip.isVisible());
     mouse->leave();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! fading(); }));
 
     typeName (dialog, "Fresh");
-    mouse->moveTo (dialog.overwriteButton, { 20, 10 });
-    pumpMessagesFor (30);
-    EXPECT_EQ (dialog.overwriteLibraryTooltip.getAlpha(), 0.0f);
+    mouse->moveTo (dialog.overwriteButton, { 20, 10 });   // a fade in would have begun by now
+    EXPECT_FALSE (fading());
+    EXPECT_EQ (tooltip.getAlpha(), 0.0f);
     window->removeAllChildren();
 }
 

@@ -142,7 +142,7 @@ TEST (SpriteParamToggleButton, MirrorsItsParameterAndAClickIsOneUndoableStep)
     EXPECT_FALSE (power.getToggleState());
 
     power.triggerClick();
-    pumpMessagesUntil ([&] { return rig.parameter (P::power)->getValue() > 0.5f; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.parameter (P::power)->getValue() > 0.5f; }));
     EXPECT_EQ (rig.parameter (P::power)->getValue(), 1.0f);
     EXPECT_TRUE (power.getToggleState());
     EXPECT_EQ (rig.gestures.begun[P::power], 1);
@@ -157,7 +157,7 @@ TEST (SpriteParamToggleButton, MirrorsItsParameterAndAClickIsOneUndoableStep)
     power.setParameter (rig.parameter (P::alpha), rig.reference.get());
     EXPECT_TRUE (power.getToggleState());
     power.triggerClick();
-    pumpMessagesUntil ([&] { return ! power.getToggleState(); });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! power.getToggleState(); }));
     EXPECT_EQ (rig.parameter (P::alpha)->getValue(), 0.0f);
     EXPECT_EQ (rig.history().getUndoDescription(), "Button change Alpha");
 }
@@ -191,7 +191,7 @@ TEST (SpriteParamRadioButton, ExactlyTheChosenButtonIsOnAndOnlyAnOffButtonActs)
     EXPECT_EQ (states(), (std::vector<bool> { false, true, false }));
 
     modes[1].triggerClick();   // already on
-    pumpMessagesFor (20);
+    ASSERT_TRUE (drainMessages());
     EXPECT_FALSE (rig.history().canUndo());
     EXPECT_EQ (rig.gestures.begun[P::mode], 0);
 

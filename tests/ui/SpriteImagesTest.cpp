@@ -110,7 +110,15 @@ TEST (SpriteAnimation, StepsThroughTheFirstColumnWhileVisibleAndFreezesWhileHidd
     animation.setBounds (0, 0, 5, 5);
     parent.addChildComponent (animation);
 
-    pumpMessagesFor (60);
+    // Three ticks of a timer of the animation's period: a frame timer left running would
+    // have ticked at least twice meanwhile (TimerTicks).
+    const auto ticksOfAFrameTimer = [] (int ticks)
+    {
+        TimerTicks frameTimer (SpriteAnimation::frameIntervalMilliseconds);
+        return pumpMessagesUntil ([&] { return frameTimer.count >= ticks; });
+    };
+
+    ASSERT_TRUE (ticksOfAFrameTimer (3));
     EXPECT_EQ (animation.frameIndex, 0);
 
     animation.setVisible (true);
@@ -122,7 +130,7 @@ TEST (SpriteAnimation, StepsThroughTheFirstColumnWhileVisibleAndFreezesWhileHidd
     EXPECT_EQ (decodeCell (pixelAt (snapshot (animation, 1.0f), 1.0f, { 2, 2 })), (ArtCell { 0, reached % 6, 0 }));
     EXPECT_EQ (animation.frameIndex, reached % 6);
 
-    pumpMessagesFor (80);
+    ASSERT_TRUE (ticksOfAFrameTimer (3));
     EXPECT_EQ (animation.frameIndex, reached % 6);
 
     animation.setVisible (true);

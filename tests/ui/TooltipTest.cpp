@@ -1,9 +1,12 @@
 #include "support/MessageLoop.h"
+#include "support/ReferenceFade.h"
 #include "support/TestArt.h"
 #include "support/TestDisplay.h"
 #include "ui/Tooltip.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -16,7 +19,7 @@ bool isFading (Tooltip& tooltip)
 
 bool settlesAt (Tooltip& tooltip, float alpha)
 {
-    return pumpMessagesUntil ([&] { return ! isFading (tooltip) && tooltip.getAlpha() == alpha; }, 2000);
+    return pumpMessagesUntil ([&] { return ! isFading (tooltip) && tooltip.getAlpha() == alpha; });
 }
 
 /** An editor-like parent with a tooltip picture placed at a fixed corner. */
@@ -46,6 +49,37 @@ TEST (Tooltip, AFadeTakesTheShareOfTwoHundredMillisecondsThatTheAlphaTravels)
         EXPECT_EQ (Tooltip::getFadeDuration (from, to), milliseconds) << from << " to " << to;
 }
 
+TEST (Tooltip, EachFadeRunsForTheShareOfTwoHundredMillisecondsLeftToTravel)
+{
+    TooltipScene scene;
+    auto& tooltip = scene.tooltip;
+
+    /** Where a fade starts (-1: hidden), which way it goes, and how long it must take. */
+    struct Case { float startAlpha; bool showing; float target; int milliseconds; };
+    const Case cases[] = {
+        { -1.0f, true, 1.0f, 200 },    // entering: a full fade in
+        { 1.0f, false, 0.0f, 200 },    // leaving when shown
+        { 0.6f, false, 0.0f, 120 },    // leaving part way through the fade in
+        { 0.25f, true, 1.0f, 150 },    // entering again part way through the fade out
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto start = [&]
+        {
+            tooltip.setVisible (c.startAlpha >= 0.0f);
+            tooltip.setAlpha (juce::jmax (0.0f, c.startAlpha));
+
+            if (c.showing)
+                tooltip.show();
+            else
+                tooltip.hide();
+        };
+
+        EXPECT_TRUE (fadesOver (tooltip, c.target, c.milliseconds, start)) << "from " << c.startAlpha << " to " << c.target;
+    }
+}
+
 TEST (Tooltip, ShowsByFadingInAndHidesByFadingOutWhileStayingVisible)
 {
     TooltipScene scene;
@@ -68,7 +102,7 @@ TEST (Tooltip, ShowsByFadingInAndHidesByFadingOutWhileStayingVisible)
 
     // A fade reversed half way goes back from where it stands.
     tooltip.show();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return tooltip.getAlpha() > 0.3f; }, 2000));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return tooltip.getAlpha() > 0.3f; }));
     tooltip.hide();
     EXPECT_GT (tooltip.getAlpha(), 0.3f);
     ASSERT_TRUE (settlesAt (tooltip, 0.0f));
@@ -84,27 +118,9 @@ TEST (Tooltip, DisablingFadesItOutAndEnablingAloneDoesNotShowIt)
     scene.parent.setEnabled (false);
     ASSERT_TRUE (settlesAt (tooltip, 0.0f));
 
-    scene.parent.setEnabled (true);   // no mouse over a target
-    pumpMessagesFor (50);
+    scene.parent.setEnabled (true);   // no mouse over a target: a fade would have begun by now
+    EXPECT_FALSE (isFading (tooltip));
     EXPECT_EQ (tooltip.getAlpha(), 0.0f);
-}
-
-TEST (Tooltip, TargetsDeletedFirstAreSkipped)
-{
-    auto scene = std::make_unique<TooltipScene>();
-    auto first = std::make_unique<juce::Component>();
-    juce::Component second;
-    scene->tooltip.attachTo (nullptr);
-    scene->tooltip.attachTo (first.get());
-    scene->tooltip.attachTo (&second);
-    scene->tooltip.attachTo (&second);
-
-    first.reset();
-    scene->tooltip.setEnabled (false);
-    scene->tooltip.setEnabled (true);
-    scene.reset();
-
-    EXPECT_EQ (second.getNumChildComponents(), 0);   // still whole
 }
 
 //==============================================================================
@@ -174,16 +190,15 @@ TEST_F (TooltipOnScreen, EnteringATargetOrAChildShowsAndLeavingHides)
 
 TEST_F (TooltipOnScreen, ADisabledTargetOrTooltipShowsNothing)
 {
+    // The mouse events arrive at once: a tooltip that showed would already be visible.
     target.setEnabled (false);
     mouse->moveTo (target, { 5, 5 });
-    pumpMessagesFor (30);
     EXPECT_FALSE (tooltip.isVisible());
     mouse->leave();
     target.setEnabled (true);
 
     tooltip.setEnabled (false);
     mouse->moveTo (target, { 5, 5 });
-    pumpMessagesFor (30);
     EXPECT_FALSE (tooltip.isVisible());
 
     // Switched on while the mouse rests on a target: it shows.
@@ -194,9 +209,62 @@ TEST_F (TooltipOnScreen, ADisabledTargetOrTooltipShowsNothing)
     tooltip.setEnabled (false);
     ASSERT_TRUE (settlesAt (tooltip, 0.0f));
     mouse->moveTo (child, { 5, 5 });
+    ASSERT_TRUE (settlesAt (tooltip, 0.0f));   // leaving the target for its child fades out from nothing
     tooltip.setEnabled (true);
-    pumpMessagesFor (30);
+    EXPECT_FALSE (isFading (tooltip));
     EXPECT_EQ (tooltip.getAlpha(), 0.0f);
+}
+
+TEST_F (TooltipOnScreen, ATargetDeletedFirstIsSkippedAndOnesLeftStopReachingADeletedTooltip)
+{
+    // Each deleted object is followed by a new one in its very place: whatever still held on
+    // to the old one by its address would now reach the new one, and show it.
+    std::optional<juce::Component> doomed;
+    std::optional<Tooltip> tip;
+    const auto makeTip = [&]
+    {
+        tip.emplace();
+        tip->setImageName (testPrefix + "tooltip");
+        tip->setTopLeftPosition (200, 150);
+        window->addChildComponent (*tip);
+    };
+    const auto makeDoomed = [&]
+    {
+        doomed.emplace();
+        doomed->setBounds (200, 10, 100, 60);
+        show (*doomed);
+    };
+
+    makeDoomed();
+    makeTip();
+    tip->attachTo (nullptr);
+    tip->attachTo (&*doomed);
+    tip->attachTo (&target);
+
+    doomed.reset();
+    makeDoomed();
+    const auto targets = tip->getTargets();
+    EXPECT_EQ (std::vector<juce::Component*> (targets.begin(), targets.end()), std::vector<juce::Component*> { &target });
+
+    // It keeps serving the target that is left ...
+    mouse->moveTo (target, { 5, 5 });
+    ASSERT_TRUE (settlesAt (*tip, 1.0f));
+    mouse->leave();
+    ASSERT_TRUE (settlesAt (*tip, 0.0f));
+
+    // ... and nothing of it reaches the one in the deleted target's place.
+    mouse->moveTo (*doomed, { 5, 5 });
+    tip->setEnabled (false);
+    tip->setEnabled (true);   // with the mouse resting on it
+    EXPECT_FALSE (isFading (*tip));
+    EXPECT_EQ (tip->getAlpha(), 0.0f);
+
+    // Deleted before its target, it leaves the target nothing that reaches a tooltip.
+    mouse->leave();
+    tip.reset();
+    makeTip();
+    mouse->moveTo (target, { 5, 5 });
+    EXPECT_FALSE (tip->isVisible());
 }
 
 TEST_F (TooltipOnScreen, AClickOverTheTooltipReachesTheComponentBeneath)

@@ -1,5 +1,6 @@
 #include "support/ControlTestProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceFade.h"
 #include "support/TestArt.h"
 #include "support/TestDisplay.h"
 #include "ui/SpriteKnob.h"
@@ -15,11 +16,6 @@ using P = ControlTestProcessor;
 bool isFading (juce::Component& component)
 {
     return juce::Desktop::getInstance().getAnimator().isAnimating (&component);
-}
-
-double now()
-{
-    return juce::Time::getMillisecondCounterHiRes();
 }
 
 /** A knob on the test sheet in a parent, with a value editor on the 40 x 20 test picture
@@ -109,14 +105,15 @@ TEST (ValueEditor, ShowFadesInOnceAndStopsTheCountdownWhichThenHidesIt)
     scene.knob.createValueEditor (90, 30, testPrefix + "tooltip");
     auto& editor = scene.editor();
 
-    const auto start = now();
     editor.show();
     EXPECT_TRUE (editor.isVisible());
     EXPECT_EQ (editor.getAlpha(), 0.0f);
     EXPECT_TRUE (isFading (editor));
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! isFading (editor); }));
     EXPECT_EQ (editor.getAlpha(), 1.0f);
-    EXPECT_GE (now() - start, ValueEditor::fadeMilliseconds - 5);
+
+    // The fade in lasts 100 ms.
+    EXPECT_TRUE (fadesOver (editor, 1.0f, 100, [&] { editor.setVisible (false); editor.show(); }));
 
     // The release of the knob starts the countdown; a new press stops it, without a new fade.
     editor.startTimer (ValueEditor::hideDelayMilliseconds);
@@ -140,10 +137,15 @@ TEST (ValueEditor, HidesOnlyWhenTheCountdownHasRunOut)
     editor.show();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! isFading (editor); }));
 
-    const auto released = now();
-    editor.startTimer (ValueEditor::hideDelayMilliseconds);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor.isVisible(); }));
-    EXPECT_GE (now() - released, ValueEditor::hideDelayMilliseconds - 10);
+    // Measured by a timer of 1500 ms started just before the countdown, whose ticks JUCE
+    // counts as it counts the countdown's (JUCE may call a timer a little early).
+    TimerTicks yardstick (1500);
+    editor.startTimer (ValueEditor::hideDelayMilliseconds);   // as the knob's release does
+    ASSERT_TRUE (drainMessages());
+    EXPECT_TRUE (editor.isVisible());
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor.isVisible(); }, 10000));
+    EXPECT_GE (yardstick.count, 1) << "hidden before the countdown ran out";
 }
 
 //==============================================================================
