@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <vector>
 
 namespace
@@ -37,17 +38,25 @@ struct ListedPath
     bool operator< (const ListedPath& other) const { return file < other.file; }
 };
 
+/** A scan on a thread that was told to stop gives up: the watcher is going, and a thread
+    still scanning when its stop times out would be killed. Never true on the message thread. */
+bool scanMustStop() { return juce::Thread::currentThreadShouldExit(); }
+
 /** Appends everything below `folder`. `insideFolders` holds the real paths of `folder` and
     of every folder the walk is inside: a folder that resolves to one of them is a link
-    loop and is left out. JUCE's own recursive listing follows such links forever. */
-void listTree (const juce::File& folder, juce::StringArray& insideFolders, std::vector<ListedPath>& result)
+    loop and is left out. JUCE's own recursive listing follows such links forever. Returns
+    false when the scan must stop, the listing then unfinished. */
+bool listTree (const juce::File& folder, juce::StringArray& insideFolders, std::vector<ListedPath>& result)
 {
     if (insideFolders.size() > PresetDirectoryWatcher::maximumDepth)
-        return;
+        return true;
 
     for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
                                                     juce::File::FollowSymlinks::no))
     {
+        if (scanMustStop())
+            return false;
+
         if (! child.isDirectory())
         {
             result.push_back ({ child, false });
@@ -61,9 +70,14 @@ void listTree (const juce::File& folder, juce::StringArray& insideFolders, std::
 
         result.push_back ({ child, true });
         insideFolders.add (realPath);
-        listTree (child, insideFolders, result);
+        const auto finished = listTree (child, insideFolders, result);
         insideFolders.remove (insideFolders.size() - 1);
+
+        if (! finished)
+            return false;
     }
+
+    return true;
 }
 } // namespace
 
@@ -98,13 +112,15 @@ void PresetDirectoryWatcher::Thread::run()
         if (threadShouldExit())
             break;
 
+        // Whatever went wrong, the next scan starts afresh. Only exceptions: catching
+        // everything would also swallow the unwinding of a thread that is being killed,
+        // which aborts the process.
         try
         {
             owner.update();
         }
-        catch (...)
+        catch (const std::exception&)
         {
-            // Whatever went wrong, the next scan starts afresh.
         }
     }
 }
@@ -119,7 +135,10 @@ void PresetDirectoryWatcher::update()
     for (const auto& folder : folders)
     {
         juce::StringArray insideFolders { getRealPath (folder) };
-        listTree (folder, insideFolders, listed);
+
+        // An unfinished listing would report the rest as removed: leave the record as it is.
+        if (! listTree (folder, insideFolders, listed))
+            return;
     }
 
     std::sort (listed.begin(), listed.end());

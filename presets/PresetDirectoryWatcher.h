@@ -52,8 +52,9 @@ struct PresetFolderSnapshot
 
     Created with the first plug-in instance (getInstance, under JUCE's singleton lock; a call
     from inside the construction gets null), deleted with the other process-wide services
-    when the last instance goes: the thread is stopped (1000 ms timeout) and posted
-    snapshots are dropped.
+    when the last instance goes: the thread is stopped and posted snapshots are dropped. A
+    scan on a thread told to stop gives up between two entries and changes nothing, so the
+    stop returns at once even on a busy machine; the long timeout is only a last resort.
 
     Locks: `lock` is held for a whole scan, for registrations and for every delivery (posted
     ones included, so a listener is never called while another thread adds or removes one).
@@ -63,7 +64,7 @@ class PresetDirectoryWatcher : private juce::DeletedAtShutdown
 {
 public:
     static constexpr int scanIntervalMilliseconds = 2000;
-    static constexpr int stopTimeoutMilliseconds = 1000;
+    static constexpr int stopTimeoutMilliseconds = 10000;
     static constexpr int maximumDepth = 64;
 
     class Listener

@@ -207,6 +207,39 @@ TEST (PresetDirectoryWatcher, ScansOffTheMessageThreadArePostedToIt)
     EXPECT_EQ (t.rel (t.recorder.snapshots[0].removedFiles), (juce::StringArray { u + "from another process.veskpr" }));
 }
 
+TEST (PresetDirectoryWatcher, AScanOnAThreadToldToStopGivesUpAndChangesNothing)
+{
+    // The watcher's thread is told to stop when the last instance goes; a scan that ran on
+    // regardless would be killed at the stop's timeout on a busy machine.
+    WatcherFixture t;
+    auto& watcher = t.start();
+    t.waitForThreadScan();
+    t.folders.write (t.user.getChildFile ("while stopping.veskpr"), "x");
+
+    struct StoppingScan : juce::Thread
+    {
+        explicit StoppingScan (PresetDirectoryWatcher& w) : juce::Thread ("stopping scan"), watcher (w) {}
+
+        void run() override
+        {
+            signalThreadShouldExit();
+            watcher.update();
+        }
+
+        PresetDirectoryWatcher& watcher;
+    } scan (watcher);
+
+    ASSERT_TRUE (scan.startThread());
+    ASSERT_TRUE (scan.waitForThreadToExit (10000));
+    deliverPostedSnapshots();
+    EXPECT_TRUE (t.recorder.snapshots.empty());
+
+    // Nothing was recorded as seen: the next scan still reports the file.
+    watcher.update();
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    EXPECT_EQ (t.rel (t.recorder.snapshots[0].addedFiles), (juce::StringArray { u + "while stopping.veskpr" }));
+}
+
 TEST (PresetDirectoryWatcher, APostedSnapshotReachesALateListenerButNotAGoneWatcher)
 {
     WatcherFixture t;
