@@ -27,3 +27,12 @@ void ButtonLooks::applyLook (SpriteButton& button, bool toggled, bool disabled, 
     writeLook (button, toggled, disabled, look);
     button.repaint();
 }
+
+void ButtonLooks::applyRestingRow (SpriteButton& button, int row)
+{
+    for (const auto toggled : { false, true })
+        for (const auto disabled : { false, true })
+            button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, disabled, false, false)] = { 0, row };
+
+    button.repaint();
+}

@@ -42,4 +42,8 @@ struct ButtonLooks
 
     /** Fills the cells of one toggle state and enablement with a look; repaints. */
     static void applyLook (SpriteButton& button, bool toggled, bool disabled, ButtonLook look);
+
+    /** Sets the resting cells (not over, not pressed) of every toggle state and enablement to
+        `row`, keeping the cells under the mouse and pressed; repaints. */
+    static void applyRestingRow (SpriteButton& button, int row);
 };

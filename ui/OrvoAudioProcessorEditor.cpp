@@ -348,11 +348,10 @@ void OrvoAudioProcessorEditor::updateUiScaleButtons()
 
     namespace SizeButton = SpriteRows::SizeButton;
 
-    // The size in effect rests on the row the others show under the mouse.
+    // The size in effect rests on the row the others show under the mouse; the hovered and
+    // pressed cells stay the sheet's own.
     for (auto& button : uiScaleButtons)
-        ButtonLooks::same ({ button.getName() == target ? SizeButton::chosen : SizeButton::normal,
-                             SpriteRows::Look::over, SpriteRows::Look::down })
-            .applyTo (button);
+        ButtonLooks::applyRestingRow (button, button.getName() == target ? SizeButton::chosen : SizeButton::normal);
 }
 
 juce::File OrvoAudioProcessorEditor::getUserGuideFile()

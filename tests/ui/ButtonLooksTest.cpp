@@ -72,6 +72,20 @@ TEST (ButtonLooks, ALookForOneGroupLeavesTheOthers)
     }
 }
 
+TEST (ButtonLooks, ARestingRowLeavesTheCellsUnderTheMouseAndPressed)
+{
+    SpriteButton button;
+    fillWithJunk (button);
+    ButtonLooks::applyRestingRow (button, 1);
+
+    for (size_t cell = 0; cell < 16; ++cell)
+    {
+        const auto resting = cell % 4 == 0;
+        EXPECT_EQ (button.frameCells[cell].column, resting ? 0 : 9) << "cell " << cell;
+        EXPECT_EQ (button.frameCells[cell].row, resting ? 1 : 99) << "cell " << cell;
+    }
+}
+
 TEST (ButtonLooks, ASpriteButtonsDisabledRowReplacesOnlyItsDisabledCells)
 {
     SpriteButton button;
