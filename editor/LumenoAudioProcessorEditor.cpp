@@ -22,6 +22,19 @@ namespace
 constexpr auto modulePowerLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::OnOffButton::off),
                                                          ButtonLook::from (SpriteRows::OnOffButton::on));
 
+/** The link and fine-step switches: the mouse over them changes nothing. */
+constexpr auto smallSwitchLooks = ButtonLooks::toggling (
+    { SpriteRows::SmallSwitch::off, SpriteRows::SmallSwitch::off, SpriteRows::SmallSwitch::offDown },
+    { SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::onDown });
+
+/** The shift modes: the selected one shows its selected row whatever the mouse does. */
+constexpr auto shiftModeLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::ModeButton::normal),
+                                                       ButtonLook::fixed (SpriteRows::ModeButton::selected))
+                                    .disabledAt (SpriteRows::ModeButton::disabled);
+
+constexpr auto groupLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::GroupButton::out),
+                                                   ButtonLook::from (SpriteRows::GroupButton::joined));
+
 bool isShownAtFullOpacity (const juce::Component& c)
 {
     return c.isVisible() && juce::approximatelyEqual (c.getAlpha(), 1.0f);
@@ -251,28 +264,20 @@ void LumenoAudioProcessorEditor::initUI_postgen()
 
     setDragSettings (strengthKnob, KnobDragSpans::strength);
 
-    namespace SmallSwitch = SpriteRows::SmallSwitch;
-    constexpr auto switchLooks = ButtonLooks::toggling ({ SmallSwitch::off, SmallSwitch::off, SmallSwitch::offDown },
-                                                        { SmallSwitch::on, SmallSwitch::on, SmallSwitch::onDown });
-    switchLooks.applyTo (formantLinkButton);
-    switchLooks.applyTo (fineShiftButton);
+    smallSwitchLooks.applyTo (formantLinkButton);
+    smallSwitchLooks.applyTo (fineShiftButton);
 
     // These sheets have no disabled row: disabled, the buttons are drawn faint.
     for (auto* button : { (SpriteButton*) &formantLinkButton, (SpriteButton*) &fineShiftButton,
                           (SpriteButton*) &tuneModuleBypassButton, (SpriteButton*) &shiftModuleBypassButton })
         button->dimsWhenDisabled = true;
 
-    namespace ModeButton = SpriteRows::ModeButton;
-    constexpr auto modeLooks = ButtonLooks::toggling (ButtonLook::from (ModeButton::normal), ButtonLook::fixed (ModeButton::selected))
-                                   .disabledAt (ModeButton::disabled);
-
     for (auto& button : shiftModeButton)
-        modeLooks.applyTo (button);
+        shiftModeLooks.applyTo (button);
 
     for (int i = 0; i < numGroups; ++i)
     {
-        ButtonLooks::toggling (ButtonLook::from (SpriteRows::GroupButton::out), ButtonLook::from (SpriteRows::GroupButton::joined))
-            .applyTo (groupButton[(size_t) i]);
+        groupLooks.applyTo (groupButton[(size_t) i]);
         groupButton[(size_t) i].onClick = [this, i] { groupButtonClicked (i); };
     }
 
