@@ -5,6 +5,7 @@
 #include "pitch/PitchCorrector.h"
 #include "pitch/VantrelKey.h"
 #include "processor/LumenoAudioProcessor.h"
+#include "resources/SpriteRows.h"
 
 
 KeyboardNote::KeyboardNote (ScaleEditorServices& owningEditor, int pitchClass)
@@ -93,56 +94,59 @@ void KeyboardNote::initUI_postgen()
 //==============================================================================
 int KeyboardNote::getKeyState() const
 {
+    namespace Key = SpriteRows::Key;
     auto& processor = services.getProductProcessor();
     const auto bit = 1 << noteIndex;
 
     if (! services.isKeyDetectionPanelShown())
-        return (PackedScales::getNoteMask (processor.getScale()) & bit) != 0 ? 0 : 1;
+        return (PackedScales::getNoteMask (processor.getScale()) & bit) != 0 ? Key::inScale : Key::outOfScale;
 
     const auto mark = services.detectionNoteStates[(size_t) noteIndex];
 
     if (mark == SetScaleAction::forcedIn)
-        return 0;
+        return Key::inScale;
 
     if (mark == SetScaleAction::forcedOut)
-        return 1;
+        return Key::outOfScale;
 
     const auto* detector = processor.getNodes().vantrelKey;
-    return detector != nullptr && (detector->getDetectedNotes() & bit) != 0 ? 2 : 1;
+    return detector != nullptr && (detector->getDetectedNotes() & bit) != 0 ? Key::detected : Key::outOfScale;
 }
 
 void KeyboardNote::refresh()
 {
     const auto state = getKeyState();
 
-    background.showFrame (0, (hovered ? 1 : 0) + 2 * state);
-    label.showFrame (0, state);
-    playButton.setFrameRow (3 * state);
+    namespace Key = SpriteRows::Key;
+
+    background.showFrame (0, Key::padRow (state, hovered));
+    label.showFrame (0, Key::labelRow (state));
+    playButton.setFrameRow (Key::speakerRow (state));
 
     switch (state)
     {
-        case 0:
-            addButton.setDisabledRow (0);
+        case Key::inScale:
+            addButton.setDisabledRow (Key::Add::unavailable);
             addButton.setEnabled (false);
-            removeButton.setFrameRow (0);
+            removeButton.setFrameRow (Key::Remove::inScale);
             removeButton.setEnabled (true);
             playButton.toFront (false);
             removeButton.toFront (false);
             break;
 
-        case 1:
-            addButton.setFrameRow (1);
+        case Key::outOfScale:
+            addButton.setFrameRow (Key::Add::outOfScale);
             addButton.setEnabled (true);
-            removeButton.setDisabledRow (3);
+            removeButton.setDisabledRow (Key::Remove::unavailable);
             removeButton.setEnabled (false);
             playButton.toFront (false);
             addButton.toFront (false);
             break;
 
         default:
-            addButton.setFrameRow (4);
+            addButton.setFrameRow (Key::Add::detected);
             addButton.setEnabled (true);
-            removeButton.setFrameRow (4);
+            removeButton.setFrameRow (Key::Remove::detected);
             playButton.toFront (false);
             removeButton.setEnabled (true);
             break;

@@ -7,6 +7,9 @@
 #include "pitch/VantrelKey.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/ParameterEdits.h"
+#include "resources/Palette.h"
+#include "resources/SpriteRows.h"
+#include "ui/ButtonLooks.h"
 #include "ui/FontCache.h"
 #include "ui/ResizableEditor.h"
 #include "ui/ValueEditor.h"
@@ -15,35 +18,22 @@ using lumeno::isOn;
 
 namespace
 {
-/** The frame rows of one look of a button: normal, mouse over, pressed. */
-struct ButtonLook
-{
-    int normal, over, down;
-};
+/** The modules' power buttons: lit while on. */
+constexpr auto modulePowerLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::OnOffButton::off),
+                                                         ButtonLook::from (SpriteRows::OnOffButton::on));
 
-/** Fills a button's sixteen frame cells from its four looks (off, on, and each disabled). */
-void setButtonLooks (SpriteButton& button, ButtonLook off, ButtonLook on, ButtonLook disabledOff, ButtonLook disabledOn)
-{
-    for (int toggled = 0; toggled < 2; ++toggled)
-    {
-        for (int disabled = 0; disabled < 2; ++disabled)
-        {
-            const auto& look = disabled != 0 ? (toggled != 0 ? disabledOn : disabledOff) : (toggled != 0 ? on : off);
-            const int rows[] = { look.normal, look.over, look.down, look.down };
+/** The link and fine-step switches: the mouse over them changes nothing. */
+constexpr auto smallSwitchLooks = ButtonLooks::toggling (
+    { SpriteRows::SmallSwitch::off, SpriteRows::SmallSwitch::off, SpriteRows::SmallSwitch::offDown },
+    { SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::onDown });
 
-            for (int state = 0; state < 4; ++state)
-                button.frameCells[(size_t) SpriteButton::getCellIndex (toggled != 0, disabled != 0, state == 1 || state == 3,
-                                                                       state >= 2)] = { 0, rows[state] };
-        }
-    }
+/** The shift modes: the selected one shows its selected row whatever the mouse does. */
+constexpr auto shiftModeLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::ModeButton::normal),
+                                                       ButtonLook::fixed (SpriteRows::ModeButton::selected))
+                                    .disabledAt (SpriteRows::ModeButton::disabled);
 
-    button.repaint();
-}
-
-void setButtonLooks (SpriteButton& button, ButtonLook off, ButtonLook on)
-{
-    setButtonLooks (button, off, on, off, on);
-}
+constexpr auto groupLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::GroupButton::out),
+                                                   ButtonLook::from (SpriteRows::GroupButton::joined));
 
 bool isShownAtFullOpacity (const juce::Component& c)
 {
@@ -171,7 +161,7 @@ void LumenoAudioProcessorEditor::initUI_pregen()
     auto* undo = &undoManagerReference;
 
     tuneModuleBypassButton.setParameter (p.paramPitchCorrectionOn, undo);
-    setButtonLooks (tuneModuleBypassButton, { 3, 4, 5 }, { 0, 1, 2 });
+    modulePowerLooks.applyTo (tuneModuleBypassButton);
 
     pitchReferenceValue.setParameter (p.paramPitchReference, undo);
     pitchReferenceValue.setFont (FontCache::getFont (2, 12.0f));
@@ -180,13 +170,12 @@ void LumenoAudioProcessorEditor::initUI_pregen()
     // The art's label colour and its brighter steps, opaque: translucent grey on the field's
     // black did not reach 4.5:1. Disabled (power off) it takes the art's colour of text that
     // is switched off.
-    pitchReferenceValue.stateColours = { juce::Colour (0xff9194a1), juce::Colour (0xffa3a6b5), juce::Colour (0xffe8e9ef),
-                                         juce::Colour (0xff686a76) };
-    setTextColours (pitchReferenceValue, juce::Colour (0xffe8e9ef), juce::Colour (0xff0d0d0d), juce::Colour (0xffa3a6b5),
-                    juce::Colour (0xffa3e9ff));
+    pitchReferenceValue.stateColours = { palette::textDim, palette::textMid, palette::textBright, palette::textOff };
+    setTextColours (pitchReferenceValue, palette::textBright, palette::selectedTextOnMid, palette::textMid, palette::cyan);
 
     shiftModuleBypassButton.setParameter (p.paramPitchShiftOn, undo);
-    setButtonLooks (shiftModuleBypassButton, { 3, 4, 5 }, { 0, 1, 2 }, { 3, 3, 3 }, { 3, 3, 3 });
+    // Disabled (power off or Realtime) it shows off, whatever its state.
+    modulePowerLooks.disabledAt (SpriteRows::OnOffButton::off).applyTo (shiftModuleBypassButton);
 
     for (int k = 0; k < (int) shiftModeButton.size(); ++k)
         shiftModeButton[(size_t) k].setParameter (p.paramPitchShiftMode, undo, (float) k);
@@ -245,11 +234,11 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     tuneDisplay.vantrelKeyButton.onClick = [this] { startKeyDetection(); };
     vantrelKeyPanel.cancelButton.onClick = [this] { cancelKeyDetection(); };
 
-    setDragSettings (pitchShiftKnob, 690);
+    setDragSettings (pitchShiftKnob, KnobDragSpans::pitchShift);
     attachValueLabel (pitchShiftKnob, pitchShiftValue, 32);
     pitchShiftValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
-    setDragSettings (formantKnob, 600);
+    setDragSettings (formantKnob, KnobDragSpans::formant);
     attachValueLabel (formantKnob, formantValue, 24);
     formantValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
@@ -259,7 +248,7 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     mixValue.editor.updateText();
     mixValue.refreshDisplay();
 
-    setDragSettings (speedKnob, 550);
+    setDragSettings (speedKnob, KnobDragSpans::speed);
 
     if (auto* valueEditor = speedKnob.getValueEditor())
     {
@@ -273,10 +262,10 @@ void LumenoAudioProcessorEditor::initUI_postgen()
         box.updateText();
     }
 
-    setDragSettings (strengthKnob, 500);
+    setDragSettings (strengthKnob, KnobDragSpans::strength);
 
-    setButtonLooks (formantLinkButton, { 2, 2, 3 }, { 0, 0, 1 });
-    setButtonLooks (fineShiftButton, { 2, 2, 3 }, { 0, 0, 1 });
+    smallSwitchLooks.applyTo (formantLinkButton);
+    smallSwitchLooks.applyTo (fineShiftButton);
 
     // These sheets have no disabled row: disabled, the buttons are drawn faint.
     for (auto* button : { (SpriteButton*) &formantLinkButton, (SpriteButton*) &fineShiftButton,
@@ -284,11 +273,11 @@ void LumenoAudioProcessorEditor::initUI_postgen()
         button->dimsWhenDisabled = true;
 
     for (auto& button : shiftModeButton)
-        setButtonLooks (button, { 0, 1, 2 }, { 3, 3, 3 }, { 4, 4, 4 }, { 4, 4, 4 });
+        shiftModeLooks.applyTo (button);
 
     for (int i = 0; i < numGroups; ++i)
     {
-        setButtonLooks (groupButton[(size_t) i], { 0, 1, 2 }, { 3, 4, 5 });
+        groupLooks.applyTo (groupButton[(size_t) i]);
         groupButton[(size_t) i].onClick = [this, i] { groupButtonClicked (i); };
     }
 
@@ -337,7 +326,7 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
     tuneModuleBypassButton.setEnabled (! isOff);
 
     for (auto& divider : shiftDivider)
-        divider.showFrame (0, isOff ? 1 : 0);
+        divider.showFrame (0, isOff ? SpriteRows::Dimmable::dimmed : SpriteRows::Dimmable::active);
 
     for (auto& button : shiftModeButton)
         button.setEnabled (! isOff);
@@ -361,7 +350,7 @@ void LumenoAudioProcessorEditor::refreshTuneModule()
     if (! on && currentPanel == &setScalePanel)
         showPanel (&tuneDisplay);
 
-    tuneModuleHeader.showFrame (0, on ? ModuleStates::activeRow : ModuleStates::inactiveRow);
+    tuneModuleHeader.showFrame (0, on ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed);
 }
 
 void LumenoAudioProcessorEditor::refreshShiftModule()
@@ -526,8 +515,8 @@ void LumenoAudioProcessorEditor::attachValueLabel (SpriteKnob& knob, DraggablePa
     label.editor.updateText();
     label.layoutNeeded = true;
 
-    const juce::Colour cyan (0xffa3e9ff);
-    setTextColours (label, cyan, juce::Colour (0xff1d1d1d), cyan, juce::Colour (0xff656773));
+    const auto cyan = palette::cyan;
+    setTextColours (label, cyan, palette::selectedTextOnCyan, cyan, palette::valueLabelCaret);
     label.stateColours = { cyan, cyan, cyan, cyan };
 
     label.setSliderStyle (knob.getSliderStyle());

@@ -53,6 +53,13 @@ public:
     static constexpr int numKeys = 12;
     static constexpr int numGroups = 4;
 
+    /** Pointer travel, in pixels, across the whole range of the knobs that take more than
+        the toolkit's 450: finest for the pitch shift. Mix and Sustain keep the toolkit's. */
+    struct KnobDragSpans
+    {
+        static constexpr int pitchShift = 690, formant = 600, speed = 550, strength = 500;
+    };
+
     explicit LumenoAudioProcessorEditor (LumenoAudioProcessor& processorToEdit);
     ~LumenoAudioProcessorEditor() override;
 

@@ -2,6 +2,7 @@
 
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "resources/SpriteRows.h"
 
 #include <cmath>
 
@@ -16,14 +17,14 @@ ModuleStates::ShiftModule ModuleStates::getShiftModule (bool powerOn, bool shift
     module.linkEnabled = active && mode == highQuality;
     module.fineEnabled = module.pitchShiftShown;
     module.bypassEnabled = powerOn && mode != realtime;
-    module.headerRow = active ? activeRow : inactiveRow;
+    module.headerRow = active ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed;
     return module;
 }
 
 juce::Point<int> ModuleStates::getFormantDisplayCell (float pitchShift, float formantShift, bool linked, int mode,
                                                       bool powerOn, bool shiftOn) noexcept
 {
-    constexpr int numRows = 128;
+    constexpr int numRows = SpriteRows::FormantDisplay::frames;
     constexpr double semitonesAcross = 96.0;   // -48 .. +48 semitones of offset
     constexpr double centreX = 48.0 * (numRows - 1);
 
@@ -36,7 +37,8 @@ juce::Point<int> ModuleStates::getFormantDisplayCell (float pitchShift, float fo
     // Halfway cases go to the even row, as the default rounding mode does: equal shifts
     // (63.5) land on the middle row 64.
     const auto row = juce::jlimit (0, numRows - 1, (int) std::nearbyint (x / semitonesAcross));
-    const auto column = getShiftModule (powerOn, shiftOn, mode).active ? 0 : 1;
+    const auto column = getShiftModule (powerOn, shiftOn, mode).active ? SpriteRows::FormantDisplay::activeColumn
+                                                                       : SpriteRows::FormantDisplay::dimmedColumn;
     return { column, row };
 }
 

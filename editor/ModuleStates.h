@@ -15,9 +15,6 @@ namespace ModuleStates
 {
 constexpr int lowLatency = 0, highQuality = 1, realtime = 2;
 
-/** Sheet rows of a module's header and of the pictures that dim with a module. */
-constexpr int activeRow = 0, inactiveRow = 1;
-
 /** The tune module works while the power and pitch correction are both on. */
 constexpr bool isTuneModuleActive (bool powerOn, bool correctionOn) noexcept { return powerOn && correctionOn; }
 
@@ -32,7 +29,7 @@ struct ShiftModule
     bool linkEnabled;          // the link acts: High Quality only
     bool fineEnabled;          // fine steps matter while the pitch-shift knob shows
     bool bypassEnabled;        // the module's own power button
-    int headerRow;
+    int headerRow;             // SpriteRows::Dimmable
 };
 
 ShiftModule getShiftModule (bool powerOn, bool shiftOn, int mode) noexcept;
@@ -45,9 +42,10 @@ constexpr bool formantEditsPitchShift (bool linked, int mode) noexcept
     return AppliedShifts::linkActs (linked, (PitchShiftMode) mode);
 }
 
-/** The formant display's frame: column 0 normal, 1 dimmed (module not active); row 0..127
-    from the offset of the formants against the pitch that the mode applies (no pitch shift
-    outside High Quality), 64 when they are equal or linked. Shifts in semitones, -24..24. */
+/** The formant display's frame: its active or dimmed column (module not active), and the
+    row of the offset of the formants against the pitch that the mode applies (no pitch shift
+    outside High Quality), 64 of 0..127 when they are equal or linked. Shifts in semitones,
+    -24..24. */
 juce::Point<int> getFormantDisplayCell (float pitchShift, float formantShift, bool linked, int mode, bool powerOn,
                                         bool shiftOn) noexcept;
 }

@@ -3,6 +3,8 @@
 #include "editor/ScaleEditorServices.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "resources/SpriteRows.h"
+#include "ui/ButtonLooks.h"
 
 namespace
 {
@@ -46,18 +48,13 @@ constexpr PanelPart setScaleLayout[] = {
     { "*scaleButtons[Scale::HarmonicMinor]",   "harm-set",            44,  311, -1, PackedScales::harmonicMinor },
 };
 
-void setRadioCells (SpriteParamRadioButton& button)
-{
-    // Off: rows 3 / 4 / 5 (also while disabled); on: rows 0 / 1 / 2.
-    for (auto toggled : { false, true })
-        for (auto disabled : { false, true })
-            for (auto over : { false, true })
-                for (auto down : { false, true })
-                {
-                    const auto look = down ? 2 : (over ? 1 : 0);
-                    button.frameCells[(size_t) SpriteButton::getCellIndex (toggled, disabled, over, down)] = { 0, (toggled ? 0 : 3) + look };
-                }
-}
+/** The accidentals: the chosen one lit, also while disabled. */
+constexpr auto accidentalLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::AccidentalButton::notChosen),
+                                                        ButtonLook::from (SpriteRows::AccidentalButton::chosen));
+
+/** The note and type buttons: a selected one shows its selected row whatever the mouse does. */
+constexpr auto gridLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::GridButton::normal),
+                                                  ButtonLook::fixed (SpriteRows::GridButton::selected));
 } // namespace
 
 SetScalePanel::SetScalePanel (ScaleEditorServices& owningEditor)
@@ -101,8 +98,8 @@ juce::AudioParameterBool* SetScalePanel::getFlatsParameter() const
 //==============================================================================
 void SetScalePanel::initUI_pregen()
 {
-    setRadioCells (sharpButton);
-    setRadioCells (flatButton);
+    accidentalLooks.applyTo (sharpButton);
+    accidentalLooks.applyTo (flatButton);
 
     auto* reference = &services.getUndoManagerReference();
     sharpButton.setParameter (getFlatsParameter(), reference, 0.0f);
@@ -142,12 +139,7 @@ void SetScalePanel::initUI_postgen()
     fitBoundsToChildren();
 
     for (auto* button : ownedButtons)
-    {
-        button->setFrameRow (0);
-
-        for (int cell = 8; cell <= 14; ++cell)
-            button->frameCells[(size_t) cell] = { 0, 3 };
-    }
+        gridLooks.applyTo (*button);
 
     refreshAccidentals();
     refreshSelection();

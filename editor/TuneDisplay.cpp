@@ -3,6 +3,7 @@
 #include "editor/ModuleStates.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "resources/SpriteRows.h"
 #include "ui/GeneratedLayout.h"
 
 using lumeno::isOn;
@@ -66,9 +67,8 @@ void TuneDisplay::initUI_gen()
 
 void TuneDisplay::initUI_postgen()
 {
-    // The sheet's fourth row is the button's disabled look: while the module is off it must
-    // not look as if it could start a detection.
-    vantrelKeyButton.setDisabledRow (3);
+    // While the module is off it must not look as if it could start a detection.
+    vantrelKeyButton.setDisabledRow (SpriteRows::PlainButton::disabled);
 
     const auto labelX = setScaleLabel.getX();
 
@@ -131,7 +131,7 @@ void TuneDisplay::refreshKey()
 void TuneDisplay::refreshEnablement()
 {
     const auto on = ModuleStates::isTuneModuleActive (lumenoProcessor);
-    const auto row = on ? 0 : 1;
+    const auto row = on ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed;
 
     setScaleLabel.showFrame (0, row);
 

@@ -5,6 +5,7 @@
 #include "pitch/VantrelKey.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "resources/SpriteRows.h"
 
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
@@ -71,13 +72,13 @@ void VantrelKeyPanel::initUI_gen()
 
 void VantrelKeyPanel::initUI_postgen()
 {
-    cancelButton.setFrameRow (1);
-    cancelButton.setDisabledRow (0);
+    cancelButton.setFrameRow (SpriteRows::CancelDetection::normal);
+    cancelButton.setDisabledRow (SpriteRows::CancelDetection::disabled);
 
     for (auto* button : { &lockButton, &resetButton })
     {
-        button->setFrameRow (2);
-        button->setDisabledRow (1);
+        button->setFrameRow (SpriteRows::DetectionButton::normal);
+        button->setDisabledRow (SpriteRows::DetectionButton::unavailable);
     }
 
     auto& processor = services.getProductProcessor();
@@ -126,8 +127,9 @@ void VantrelKeyPanel::refreshEnablement()
 {
     const auto on = ModuleStates::isTuneModuleActive (services.getProductProcessor());
 
-    logo.showFrame (0, on ? 0 : 1);
-    notesLabel.showFrame (0, on ? 0 : 1);
+    const auto row = on ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed;
+    logo.showFrame (0, row);
+    notesLabel.showFrame (0, row);
 
     vantrelSlider.setEnabled (on);
 
@@ -135,7 +137,7 @@ void VantrelKeyPanel::refreshEnablement()
     cancelButton.setEnabled (true);
 
     for (auto* button : { &resetButton, &lockButton })
-        button->setDisabledRow (on ? 1 : 0);
+        button->setDisabledRow (on ? SpriteRows::DetectionButton::unavailable : SpriteRows::DetectionButton::moduleOff);
 
     refreshLockAndReset();
 

@@ -1,5 +1,8 @@
 #include "editor/VantrelSlider.h"
 
+#include "resources/Palette.h"
+#include "resources/SpriteRows.h"
+
 VantrelSlider::VantrelSlider() = default;
 
 void VantrelSlider::setSprite (const juce::String& name)
@@ -11,7 +14,8 @@ void VantrelSlider::setSprite (const juce::String& name)
 
 void VantrelSlider::enablementChanged()
 {
-    showFrame (0, isEnabled() ? 0 : 1);   // isEnabled is false also for a disabled parent
+    // isEnabled is false also for a disabled parent.
+    showFrame (0, isEnabled() ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed);
 }
 
 juce::Rectangle<int> VantrelSlider::getThumbArea() const
@@ -29,6 +33,6 @@ juce::Rectangle<int> VantrelSlider::getThumbArea() const
 void VantrelSlider::paint (juce::Graphics& g)
 {
     drawSpriteFrame (g, padding.subtractedFrom (getLocalBounds()).toFloat());
-    g.setColour (juce::Colour (isEnabled() ? enabledThumbColour : disabledThumbColour));
+    g.setColour (isEnabled() ? palette::lavender : palette::line);
     g.fillEllipse (getThumbArea().toFloat());
 }

@@ -1,5 +1,6 @@
 #include "ui/DialogBox.h"
 
+#include "resources/Palette.h"
 #include "ui/FontCache.h"
 #include "ui/TextFieldColours.h"
 
@@ -14,7 +15,7 @@ DialogBox::DialogBox()
     titleLabel.setJustificationType (juce::Justification::topLeft);
     panel.addAndMakeVisible (titleLabel);
 
-    const juce::Colour text (0xffa3a6b5), clear (0x00000000);
+    const auto text = palette::textMid, clear = juce::Colours::transparentBlack;
     messageText.setFont (FontCache::getFont (FontCache::regular, 11.0f));
     TextFieldColours { text, clear, text, juce::Colours::black, clear, clear }.applyTo (messageText);
     messageText.setMultiLine (true, true);

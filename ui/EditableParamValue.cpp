@@ -1,5 +1,6 @@
 #include "ui/EditableParamValue.h"
 
+#include "resources/Palette.h"
 #include "ui/FontCache.h"
 #include "ui/TypedValueText.h"
 
@@ -11,19 +12,20 @@ EditableParamValue::EditableParamValue()
     setBorder ({ 0, 0, 0, 0 });
     setJustification (juce::Justification::centredTop);
 
-    const std::pair<int, juce::uint32> colours[] = {
-        { juce::TextEditor::backgroundColourId, 0x00000000 },
-        { juce::TextEditor::textColourId, 0xffa3a6b5 },
-        { juce::TextEditor::highlightColourId, 0xff4a4d61 },
-        { juce::TextEditor::highlightedTextColourId, 0xffa3a6b5 },
-        { juce::TextEditor::outlineColourId, 0x00000000 },
-        { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
-        { juce::TextEditor::shadowColourId, 0x00000000 },
-        { juce::CaretComponent::caretColourId, 0xff4a4d61 },
+    const auto clear = juce::Colours::transparentBlack;
+    const std::pair<int, juce::Colour> colours[] = {
+        { juce::TextEditor::backgroundColourId, clear },
+        { juce::TextEditor::textColourId, palette::textMid },
+        { juce::TextEditor::highlightColourId, palette::outline },
+        { juce::TextEditor::highlightedTextColourId, palette::textMid },
+        { juce::TextEditor::outlineColourId, clear },
+        { juce::TextEditor::focusedOutlineColourId, clear },
+        { juce::TextEditor::shadowColourId, clear },
+        { juce::CaretComponent::caretColourId, palette::outline },
     };
 
-    for (const auto& [id, argb] : colours)
-        setColourAndRefresh (id, juce::Colour (argb));
+    for (const auto& [id, colour] : colours)
+        setColourAndRefresh (id, colour);
 
     setFont (FontCache::getFont (fontStyle, fontHeight).withExtraKerningFactor (fontExtraKerning));
     updateInteractionState();

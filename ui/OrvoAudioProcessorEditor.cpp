@@ -3,6 +3,9 @@
 #include "presets/InstanceGroupManager.h"
 #include "presets/LoadPresetAction.h"
 #include "presets/SettingsFile.h"
+#include "resources/Palette.h"
+#include "resources/SpriteRows.h"
+#include "ui/ButtonLooks.h"
 #include "ui/FontCache.h"
 #include "ui/ProductIdentity.h"
 #include "ui/UiScaleSetting.h"
@@ -85,8 +88,8 @@ void OrvoAudioProcessorEditor::initPopups()
     for (PopUpModal* popUp : { (PopUpModal*) presetBrowser.get(), (PopUpModal*) savePresetDialog.get(),
                                (PopUpModal*) deletePresetDialog.get() })
     {
-        popUp->backgroundColour = juce::Colour (popUpSurfaceColour);
-        popUp->outlineColour = juce::Colour (popUpOutlineColour);
+        popUp->backgroundColour = palette::panel;
+        popUp->outlineColour = palette::line;
         popUp->cornerSize = popUpCornerSize;
     }
 }
@@ -138,7 +141,7 @@ void OrvoAudioProcessorEditor::initHeader()
 
     presetPrevButton.onClick = [this] { loadAdjacentPreset (-1); };
     presetNextButton.onClick = [this] { loadAdjacentPreset (1); };
-    presetSaveButton.setFrameRow (1);
+    presetSaveButton.setFrameRow (SpriteRows::SaveButton::normal);
 
     tooltipToggleButton.setClickingTogglesState (true);
     tooltipToggleButton.onStateChange = [this] { updateTooltipState(); };
@@ -165,7 +168,7 @@ void OrvoAudioProcessorEditor::refreshUndoButtons()
     const auto refresh = [] (SpriteButton& button, bool available)
     {
         button.setEnabled (available);
-        button.setFrameRow (available ? enabledRow : disabledRow);
+        button.setFrameRow (available ? SpriteRows::PlainButton::normal : SpriteRows::PlainButton::disabled);
     };
 
     refresh (undoButton, history != nullptr && history->canUndo());
@@ -184,7 +187,7 @@ void OrvoAudioProcessorEditor::togglePower()
 void OrvoAudioProcessorEditor::updateTooltipState()
 {
     const auto on = tooltipToggleButton.getToggleState();
-    tooltipToggleButton.setFrameRow (on ? enabledRow : disabledRow);
+    tooltipToggleButton.setFrameRow (on ? SpriteRows::OnOffButton::on : SpriteRows::OnOffButton::off);
 
     for (auto* tooltip : tooltips)
         tooltip->setEnabled (on);
@@ -227,8 +230,8 @@ void OrvoAudioProcessorEditor::updatePowerState (bool force)
         // A fade-in still under way would bring the overlay back.
         animator.cancelAnimation (&bypassImage, false);
         bypassImage.setAlpha (0.0f);
-        pluginLogoButton.setFrameRow (0);
-        bypassButton.setFrameRow (3);
+        pluginLogoButton.setFrameRow (SpriteRows::OnOffButton::on);
+        bypassButton.setFrameRow (SpriteRows::PowerSwitch::running);
     }
     else
     {
@@ -239,8 +242,8 @@ void OrvoAudioProcessorEditor::updatePowerState (bool force)
             animator.animateComponent (&bypassImage, bypassImage.getBounds(), 1.0f, powerFadeMilliseconds, false, 1.0, 1.0);
         }
 
-        pluginLogoButton.setFrameRow (3);
-        bypassButton.setFrameRow (0);
+        pluginLogoButton.setFrameRow (SpriteRows::OnOffButton::off);
+        bypassButton.setFrameRow (SpriteRows::PowerSwitch::bypassed);
     }
 
     powerStateChanged (powerIsOff);
@@ -311,7 +314,7 @@ void OrvoAudioProcessorEditor::initCreditScreen()
 
     creditVersionLabel.setText ("Version " + ProductIdentity::versionText, juce::dontSendNotification);
     creditVersionLabel.setFont (FontCache::getFont (FontCache::regular, 16.0f).withExtraKerningFactor (0.05f));
-    creditVersionLabel.setColour (juce::Label::textColourId, juce::Colour (0xffa3a6b5));   // opaque: legible on the screen
+    creditVersionLabel.setColour (juce::Label::textColourId, palette::textMid);   // opaque: legible on the screen
     creditVersionLabel.setJustificationType (juce::Justification::centredTop);
 
     for (size_t i = 0; i < uiScaleButtons.size(); ++i)
@@ -343,16 +346,12 @@ void OrvoAudioProcessorEditor::updateUiScaleButtons()
     // the size it stands for.
     const auto target = "uiscale_" + juce::String (UiScaleSetting::read (SettingsFile::getInstanceWithoutCreating()));
 
+    namespace SizeButton = SpriteRows::SizeButton;
+
+    // The size in effect rests on the row the others show under the mouse; the hovered and
+    // pressed cells stay the sheet's own.
     for (auto& button : uiScaleButtons)
-    {
-        const auto row = button.getName() == target ? 1 : 0;
-
-        // The resting cells only (normal, untoggled and toggled, enabled and disabled).
-        for (const auto cell : { 0, 4, 8, 12 })
-            button.frameCells[(size_t) cell] = { 0, row };
-
-        button.repaint();
-    }
+        ButtonLooks::applyRestingRow (button, button.getName() == target ? SizeButton::chosen : SizeButton::normal);
 }
 
 juce::File OrvoAudioProcessorEditor::getUserGuideFile()

@@ -58,14 +58,8 @@ public:
     static constexpr int baseHeight = 700;
     static constexpr int powerFadeMilliseconds = 100;
 
-    /** The pop-ups' panel: the art's card surface, hairline and corner. */
-    static constexpr juce::uint32 popUpSurfaceColour = 0xff18191d;
-    static constexpr juce::uint32 popUpOutlineColour = 0xff393a3f;
+    /** The corner of the pop-ups' panel: the art's card corner. */
     static constexpr float popUpCornerSize = 10.0f;
-
-    /** Frame rows of the header's buttons. */
-    static constexpr int enabledRow = 0;
-    static constexpr int disabledRow = 3;
 
     explicit OrvoAudioProcessorEditor (OrvoAudioProcessor& processorToEdit);
     ~OrvoAudioProcessorEditor() override;

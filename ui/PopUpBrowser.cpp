@@ -147,7 +147,7 @@ void PopUpBrowser::GroupItem::paint (juce::Graphics& g)
 
     if (getWidth() >= 13)
     {
-        g.setColour (juce::Colour (0xffa3a6b5));
+        g.setColour (palette::textMid);
         g.fillRect (6, juce::jmax (0, style.groupHeaderHeight) - 11, getWidth() - 12, 1);
     }
 }
@@ -159,7 +159,7 @@ PopUpBrowser::PopUpBrowser (const Style& browserStyle)
     viewport.setViewedComponent (&list, false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (12);
-    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xffa3a6b5));
+    viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, palette::textMid);
 
     panel.addAndMakeVisible (viewport);
     panel.addComponentListener (this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/Palette.h"
 #include "ui/PopUpModal.h"
 #include "ui/SpriteButton.h"
 
@@ -27,9 +28,9 @@ public:
         int groupHeaderHeight = 50;
         int itemHeight = 30;
         juce::Font font;                                      // Light at 14 unless given
-        juce::Colour textColour { 0xffa3a6b5 };
-        juce::Colour highlightColour { 0x33a3a6b5 };          // hovered or selected
-        juce::Colour selectedHighlightColour { 0x59a3a6b5 };  // hovered and selected
+        juce::Colour textColour = palette::textMid;
+        juce::Colour highlightColour = palette::textMid.withAlpha ((juce::uint8) 0x33);           // hovered or selected
+        juce::Colour selectedHighlightColour = palette::textMid.withAlpha ((juce::uint8) 0x59);   // hovered and selected
         std::optional<juce::Justification> textJustification;
         int groupIndentLeft = 12;
         int groupIndentRight = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -40,8 +42,9 @@ public:
     std::function<void (const juce::MouseEvent&)> onBackgroundClick;
     std::function<void()> onEscapeKey;
 
+    // The editor frame dresses its pop-ups in the palette's panel; a bare pop-up is black.
     juce::Colour backgroundColour { 0xff000000 };
-    juce::Colour outlineColour { 0xff393a40 };
+    juce::Colour outlineColour = palette::line;
     float outlineThickness = 1.0f;
     float cornerSize = 4.0f;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -46,7 +48,7 @@ private:
     juce::String text;
     bool isModified = false;
     juce::Font font;
-    juce::Colour textColour { 0xffa3a6b5 };
+    juce::Colour textColour = palette::textMid;
     juce::BorderSize<int> textPadding { 0, 12, 0, 8 };
     juce::GlyphArrangement glyphs;
     bool needsLayout = true;

@@ -2,6 +2,8 @@
 
 #include "graph/AsyncSafe.h"
 #include "presets/PresetManager.h"
+#include "resources/Palette.h"
+#include "resources/SpriteRows.h"
 #include "ui/FontCache.h"
 #include "ui/TextFieldColours.h"
 
@@ -27,7 +29,7 @@ SavePresetDialogV1::SavePresetDialogV1()
     titleLabel.setBounds (15, 18, juce::jmax (0, panel.getWidth() - 30), 20);
     panel.addAndMakeVisible (titleLabel);
 
-    const juce::Colour text (0xffa3a6b5), outline (0xff4a4d61);
+    const auto text = palette::textMid, outline = palette::outline;
     nameEditor.setBounds (19, 69, 377, 35);
     nameEditor.setFont (FontCache::getFont (FontCache::regular, 14.0f));
     TextFieldColours { text, juce::Colours::black, outline, text, outline, outline }.applyTo (nameEditor);
@@ -148,7 +150,7 @@ void SavePresetDialogV1::onNameTextChanged()
     }
 
     for (auto* button : { &saveNewButton, &overwriteButton })
-        button->setFrameRow (button->isEnabled() ? 0 : 3);
+        button->setFrameRow (button->isEnabled() ? SpriteRows::PlainButton::normal : SpriteRows::PlainButton::disabled);
 }
 
 void SavePresetDialogV1::onSaveButtonClicked()

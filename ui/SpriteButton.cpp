@@ -1,5 +1,6 @@
 #include "ui/SpriteButton.h"
 
+#include "ui/ButtonLooks.h"
 #include "ui/GraphicsResource.h"
 
 SpriteButton::SpriteButton()
@@ -18,23 +19,13 @@ void SpriteButton::setSpriteName (const juce::String& name)
 
 void SpriteButton::setFrameRow (int row)
 {
-    for (size_t cell = 0; cell < frameCells.size(); ++cell)
-    {
-        const auto state = (int) cell % 4;
-        frameCells[cell] = { 0, row + juce::jmin (state, 2) };
-    }
-
-    repaint();
+    ButtonLooks::same (ButtonLook::from (row)).applyTo (*this);
 }
 
 void SpriteButton::setDisabledRow (int row)
 {
-    for (auto toggled : { false, true })
-        for (auto over : { false, true })
-            for (auto down : { false, true })
-                frameCells[(size_t) getCellIndex (toggled, true, over, down)] = { 0, row };
-
-    repaint();
+    for (const auto toggled : { false, true })
+        ButtonLooks::applyLook (*this, toggled, true, ButtonLook::fixed (row));
 }
 
 bool SpriteButton::hitTest (int x, int y)

@@ -13,8 +13,9 @@
     9, 11, 12 when on.
 
     setFrameRow makes the usual table: one look is three consecutive rows of column 0
-    (normal, over, down). The owner may set single cells, widen the clickable area with the
-    padding while the frame stays where it is drawn, or narrow it with hitArea.
+    (normal, over, down). An owner that needs other looks per toggle state or while disabled
+    describes them with ButtonLooks. The owner may widen the clickable area with the padding
+    while the frame stays where it is drawn, or narrow it with hitArea.
 
     A sheet without a disabled look of its own shows its enabled frames while disabled; the
     owner of such a button sets dimsWhenDisabled, and the button is then drawn at

@@ -228,6 +228,31 @@ TEST_F (ProductEditor, ValueLabelsShowSemitonesWithoutUnitAndMixWithIt)
     EXPECT_EQ (e.pitchShiftValue.getBounds(), juce::Rectangle<int> (881 + 44, 413 + 70, 88, 36));
 }
 
+TEST_F (ProductEditor, EachKnobTakesItsDragSpanAndTheCommandKeyForVelocityDragging)
+{
+    using Spans = LumenoAudioProcessorEditor::KnobDragSpans;
+    const std::pair<const char*, std::pair<SpriteKnob*, int>> cases[] {
+        { "pitch shift", { &e.pitchShiftKnob, Spans::pitchShift } },
+        { "formant", { &e.formantKnob, Spans::formant } },
+        { "speed", { &e.speedKnob, Spans::speed } },
+        { "strength", { &e.strengthKnob, Spans::strength } },
+        { "sustain", { &e.humanizeKnob, OrvoSlider::rotaryDragPixels } },
+        { "mix", { &e.mixKnob, OrvoSlider::rotaryDragPixels } },
+    };
+
+    for (const auto& [name, knobAndSpan] : cases)
+    {
+        const auto& [knob, span] = knobAndSpan;
+        EXPECT_EQ (knob->getMouseDragSensitivity(), span) << name;
+
+        if (span != OrvoSlider::rotaryDragPixels)
+        {
+            EXPECT_DOUBLE_EQ (knob->getVelocitySensitivity(), 0.1) << name;
+            EXPECT_TRUE (knob->getVelocityModeIsSwappable()) << name;
+        }
+    }
+}
+
 TEST_F (ProductEditor, TheTransitionBoxTakesSecondsAsWellAsMilliseconds)
 {
     auto& box = e.speedKnob.getValueEditor()->editor;

@@ -1,4 +1,5 @@
 #include "editor/ModuleStates.h"
+#include "resources/SpriteRows.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST (ModuleStates, ShiftModuleOverModeShiftSwitchAndPower)
         EXPECT_EQ (m.linkEnabled, c.pitchShown);
         EXPECT_EQ (m.fineEnabled, c.pitchShown);
         EXPECT_EQ (m.bypassEnabled, c.bypassEnabled);
-        EXPECT_EQ (m.headerRow, c.active ? activeRow : inactiveRow);
+        EXPECT_EQ (m.headerRow, c.active ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed);
     }
 }
 

@@ -1,19 +1,17 @@
 #include "LumenoBinaryData.h"
-#include "tools/artgen/Palette.h"
+#include "resources/PaletteContrast.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-/*  Legibility of the interface art: every pairing of text and ground that the palette lists
+/*  Legibility of the interface: every pairing of text and ground that the palette lists
     reaches WCAG 2's 4.5:1 (3:1 for text of something switched off), and the labels as the art
     tool actually drew them reach it too, read from the embedded pictures the way a contrast
     checker reads a screenshot: the ground is the region's commonest colour, the text the
     pixel that stands furthest from it. */
 namespace
 {
-namespace palette = artgen::palette;
-
 TEST (ArtContrast, RatioFollowsWcagTwo)
 {
     struct Case { juce::Colour text, ground; double ratio; };
@@ -33,7 +31,7 @@ TEST (ArtContrast, RatioFollowsWcagTwo)
 
 TEST (ArtContrast, EveryTextPairingOfThePaletteIsReadable)
 {
-    for (const auto& pair : palette::textPairs)
+    for (const auto& pair : palette::textPairs())
         EXPECT_GE (palette::contrastRatio (pair.text, pair.ground), pair.minimum) << pair.use;
 }
 

@@ -1,5 +1,5 @@
 #include "LumenoBinaryData.h"
-#include "tools/artgen/Palette.h"
+#include "resources/PaletteContrast.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,6 @@
     centred in their circles, and both names of a black key on its label. */
 namespace
 {
-namespace palette = artgen::palette;
-
 juce::Image frame (const char* resource, int rows, int row)
 {
     int size = 0;

@@ -1,3 +1,4 @@
+#include "resources/Palette.h"
 #include "support/TestDisplay.h"
 #include "ui/OrvoLookAndFeel.h"
 #include "ui/SpriteHorizontalSlider.h"
@@ -34,7 +35,7 @@ TEST (OrvoLookAndFeel, ScrollBarThumbsAreThinAndFadeWithTheMouse)
     juce::Component parent;
     juce::ScrollBar bar (true);
     parent.addAndMakeVisible (bar);
-    bar.setColour (juce::ScrollBar::thumbColourId, juce::Colour (0xffa3a6b5));
+    bar.setColour (juce::ScrollBar::thumbColourId, palette::textMid);
 
     for (const auto& [mouseOver, mouseDown, alpha] : { std::tuple { false, false, 0x99 }, { true, false, 0xd9 }, { false, true, 0xd9 } })
     {
@@ -44,8 +45,8 @@ TEST (OrvoLookAndFeel, ScrollBarThumbsAreThinAndFadeWithTheMouse)
 
         const auto thumb = image.getPixelAt (10, 35);
         EXPECT_EQ (thumb.getAlpha(), alpha);
-        EXPECT_NEAR (thumb.getRed(), 0xa3, 2);
-        EXPECT_NEAR (thumb.getBlue(), 0xb5, 2);
+        EXPECT_NEAR (thumb.getRed(), palette::textMid.getRed(), 2);
+        EXPECT_NEAR (thumb.getBlue(), palette::textMid.getBlue(), 2);
         EXPECT_EQ (image.getPixelAt (6, 35).getAlpha(), 0);    // 4 pixels wide, centred
         EXPECT_EQ (image.getPixelAt (13, 35).getAlpha(), 0);
         EXPECT_EQ (image.getPixelAt (10, 5).getAlpha(), 0);    // no track

@@ -1,3 +1,4 @@
+#include "resources/Palette.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/PresetEditorRig.h"
@@ -169,8 +170,8 @@ TEST (PopUpBrowser, AGroupHeaderHasItsBaselineAtThirtyOneAndItsRuleAtThirtyNine)
     EXPECT_TRUE (inkInRow (30));
     EXPECT_FALSE (inkInRow (32));
     EXPECT_FALSE (inkInRow (38));
-    EXPECT_EQ (image.getPixelAt (6, 39), juce::Colour (0xffa3a6b5));
-    EXPECT_EQ (image.getPixelAt (193, 39), juce::Colour (0xffa3a6b5));
+    EXPECT_EQ (image.getPixelAt (6, 39), palette::textMid);
+    EXPECT_EQ (image.getPixelAt (193, 39), palette::textMid);
     EXPECT_EQ (image.getPixelAt (194, 39).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (100, 40).getAlpha(), 0);
 }

@@ -119,7 +119,7 @@ void tooltipCard (juce::Graphics& g, juce::Rectangle<float> picture, const juce:
     // without a seam.
     g.saveState();
     g.reduceClipRegion (shape);
-    g.setColour (juce::Colour (0xff34353d));
+    g.setColour (palette::rim);
     g.strokePath (shape, juce::PathStrokeType (2.0f));
     g.restoreState();
 

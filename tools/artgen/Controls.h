@@ -4,19 +4,25 @@
 #include "Drawing.h"
 #include "Icons.h"
 
+#include "resources/SpriteRows.h"
+
 /*  The looks shared by the controls: the four states of a button and how a state colours
     its ink and its plate, the pill and icon buttons built from them, and the tooltip card.
 */
 namespace artgen::look
 {
 
+/** A button's state, numbered as the rows of a plain button's sheet. */
 enum class State
 {
-    normal,
-    over,
-    down,
-    disabled
+    normal = SpriteRows::Look::normal,
+    over = SpriteRows::Look::over,
+    down = SpriteRows::Look::down,
+    disabled = SpriteRows::PlainButton::disabled
 };
+
+/** The state a row stands for in a look that starts at `firstRow`. */
+inline State stateInLook (int row, int firstRow) { return (State) (row - firstRow); }
 
 /** Ink of a quiet control (an icon or a text button) in a state. */
 juce::Colour quietInk (State state);

@@ -10,6 +10,7 @@ namespace
 {
     using look::State;
     using look::Pill;
+    using namespace SpriteRows;
 
     /** A value bubble over a knob: the text box sits in its body, the tail points at the knob. */
     void paintValueBubble (juce::Graphics& g, const Frame& f)
@@ -33,7 +34,7 @@ namespace
         g.restoreState();
     }
 
-    /** A pill button whose rows are normal, over, down (and disabled when it has a fourth). */
+    /** A pill button: a look, and its disabled picture when the sheet has a fourth row. */
     Painter pill (juce::String label, Pill kind, look::IconDrawer icon = {}, float textHeight = 10.0f)
     {
         return [label, kind, icon, textHeight] (juce::Graphics& g, const Frame& f)
@@ -75,8 +76,8 @@ namespace
     {
         return [text] (juce::Graphics& g, const Frame& f)
         {
-            // Row 1 is both "over" and "chosen": the credit screen rests a chosen size on it.
-            const juce::Colour inks[] { palette::textDim, palette::lavender, palette::textBright };
+            // The row under the mouse is also the chosen size's (SizeButton::chosen).
+            const juce::Colour inks[] { palette::textDim, palette::lavender, palette::textBright };   // a look
             const auto size = sizeButtonText();
             draw::text (g, text, ArtFonts::get (Weight::medium, size), inks[f.row], f.bounds(), juce::Justification::centred,
                         look::tracking (size) * 0.5f);
@@ -129,21 +130,21 @@ void addDialogArt (Catalogue& c)
                            look::Edge::top, (float) (overwriteCentre - 651), palette::lavender);
     });
 
-    c.add (p, "cancel-button", 1, 3, 118, 36, pill ("CANCEL", Pill::outline));
-    c.add (p, "delete-button", 1, 3, 118, 36, pill ("DELETE", Pill::warning, icon::trash));
-    c.add (p, "save-new-button", 1, 4, 118, 36, pill ("SAVE NEW", Pill::primary));
-    c.add (p, "overwrite-button", 1, 4, 118, 36, pill ("OVERWRITE", Pill::primary));
-    c.add (p, "trash-button", 1, 3, 28, 28, paintTrash);
+    c.add (p, "cancel-button", 1, Look::rows, 118, 36, pill ("CANCEL", Pill::outline));
+    c.add (p, "delete-button", 1, Look::rows, 118, 36, pill ("DELETE", Pill::warning, icon::trash));
+    c.add (p, "save-new-button", 1, PlainButton::rows, 118, 36, pill ("SAVE NEW", Pill::primary));
+    c.add (p, "overwrite-button", 1, PlainButton::rows, 118, 36, pill ("OVERWRITE", Pill::primary));
+    c.add (p, "trash-button", 1, Look::rows, 28, 28, paintTrash);
 
-    c.add (p, "pdf-button", 1, 3, creditPdf.getWidth(), creditPdf.getHeight(),
+    c.add (p, "pdf-button", 1, Look::rows, creditPdf.getWidth(), creditPdf.getHeight(),
            pill ("USER GUIDE", Pill::outline, [] (juce::Graphics& g, juce::Rectangle<float> b, juce::Colour k, float s) { icon::document (g, b, k, s, false); }));
-    c.add (p, "update-button", 1, 3, creditUpdate.getWidth(), creditUpdate.getHeight(), pill ("VERSION HISTORY", Pill::outline, icon::history));
-    c.add (p, "support-button", 1, 3, creditSupport.getWidth(), creditSupport.getHeight(), pill ("SUPPORT", Pill::outline, icon::chat));
-    c.add (p, "close-button", 1, 3, creditClose.getWidth(), creditClose.getHeight(), paintClose);
+    c.add (p, "update-button", 1, Look::rows, creditUpdate.getWidth(), creditUpdate.getHeight(), pill ("VERSION HISTORY", Pill::outline, icon::history));
+    c.add (p, "support-button", 1, Look::rows, creditSupport.getWidth(), creditSupport.getHeight(), pill ("SUPPORT", Pill::outline, icon::chat));
+    c.add (p, "close-button", 1, Look::rows, creditClose.getWidth(), creditClose.getHeight(), paintClose);
 
     const char* const sizeNames[] { "gui-size-xs", "gui-size-s", "gui-size-default", "gui-size-l", "gui-size-xl" };
     for (size_t i = 0; i < creditSizes.size(); ++i)
-        c.add (p, sizeNames[i], 1, 3, creditSizes[i].getWidth(), creditSizes[i].getHeight(), sizeButton (sizeLabels[i]));
+        c.add (p, sizeNames[i], 1, SizeButton::rows, creditSizes[i].getWidth(), creditSizes[i].getHeight(), sizeButton (sizeLabels[i]));
 }
 
 } // namespace artgen

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ArtFonts.h"
-#include "Palette.h"
+#include "resources/Palette.h"
 
 /*  Drawing helpers shared by the painters: text set in Poppins with letter spacing, note
     names with drawn accidentals, and the few shapes that recur (panels, pills, soft shadows).

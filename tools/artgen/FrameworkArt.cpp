@@ -11,6 +11,7 @@ namespace
 {
     using look::State;
     using look::Pill;
+    using namespace SpriteRows;
 
     Painter field (juce::String hint, bool search = false)
     {
@@ -38,7 +39,7 @@ namespace
         };
     }
 
-    /** An icon button with rows normal, over, down (and disabled when there is a fourth). */
+    /** An icon button: a look, and its disabled picture when the sheet has a fourth row. */
     Painter iconRows (look::IconDrawer icon, float size, float stroke)
     {
         return [icon, size, stroke] (juce::Graphics& g, const Frame& f)
@@ -47,13 +48,13 @@ namespace
         };
     }
 
-    /** A toggle icon button: rows 0 to 2 on, 3 to 5 off. */
+    /** A toggle icon button: a look while on, then one while off. */
     Painter toggleRows (look::IconDrawer icon, float size, float stroke, juce::Colour onColour)
     {
         return [icon, size, stroke, onColour] (juce::Graphics& g, const Frame& f)
         {
-            const auto on = f.row < 3;
-            const auto state = (State) (f.row % 3);
+            const auto on = f.row < OnOffButton::off;
+            const auto state = look::stateInLook (f.row, on ? OnOffButton::on : OnOffButton::off);
 
             if (on)
             {
@@ -77,27 +78,29 @@ namespace
         };
     }
 
+    /** A look while off, then on. */
     void paintRadio (juce::Graphics& g, const Frame& f)
     {
-        // Rows: off, off under the mouse, pressed, on.
         const auto circle = f.bounds().reduced (2.0f);
-        g.setColour (f.row == 2 ? palette::lavender.withAlpha (0.2f) : palette::well);
+        const auto on = f.row == RadioButton::on;
+        const auto state = on ? State::normal : look::stateInLook (f.row, RadioButton::off);
+        g.setColour (! on && state == State::down ? palette::lavender.withAlpha (0.2f) : palette::well);
         g.fillEllipse (circle);
-        g.setColour (f.row == 0 ? palette::outline : palette::lavender.withAlpha (f.row == 3 ? 1.0f : 0.7f));
+        g.setColour (! on && state == State::normal ? palette::outline : palette::lavender.withAlpha (on ? 1.0f : 0.7f));
         g.drawEllipse (circle.reduced (0.5f), 1.0f);
 
-        if (f.row == 3)
+        if (on)
         {
             g.setColour (palette::lavender);
             g.fillEllipse (circle.reduced (3.5f));
         }
     }
 
+    /** A look while not a favourite, then one while it is. */
     void paintFavourite (juce::Graphics& g, const Frame& f)
     {
-        // Rows 0 to 2 not a favourite, 3 to 5 a favourite.
-        const auto favourite = f.row >= 3;
-        const auto state = (State) (f.row % 3);
+        const auto favourite = f.row >= FavouriteButton::favourite;
+        const auto state = look::stateInLook (f.row, favourite ? FavouriteButton::favourite : FavouriteButton::notFavourite);
         const auto ink = favourite ? (state == State::normal ? palette::warm : state == State::over ? palette::warm.brighter (0.3f) : palette::warm.darker (0.3f))
                                    : look::quietInk (state);
         icon::star (g, f.bounds().reduced (3.0f), ink, 1.3f, favourite);
@@ -142,26 +145,26 @@ void addFrameworkArt (Catalogue& c)
     c.add (fw, "save-new-inactive-tooltip", 1, 1, 260, 88, tip ("Save New", "A preset of this name exists already."));
     c.add (fw, "folder-name-entry-box", 1, 1, 377, 35, field ("Folder name"));
 
-    c.add (fw, "preset-browser-close-button", 1, 3, 17, 17, iconRows (icon::cross, 10.0f, 1.6f));
-    c.add (fw, "new-folder-button", 1, 3, 28, 28, iconRows ([] (auto& g, auto b, auto k, auto s) { icon::folder (g, b, k, s, true); }, 15.0f, 1.4f));
-    c.add (fw, "new-preset-button", 1, 3, 28, 28, iconRows ([] (auto& g, auto b, auto k, auto s) { icon::document (g, b, k, s, true); }, 15.0f, 1.4f));
-    c.add (fw, "presets-import-button", 1, 3, 28, 28, iconRows (icon::arrowIn, 15.0f, 1.4f));
-    c.add (fw, "preset-edit-button", 1, 3, 28, 28, iconRows (icon::pencil, 14.0f, 1.4f));
-    c.add (fw, "preset-delete-icon", 1, 3, 16, 16, iconRows (icon::trash, 11.0f, 1.2f));
-    c.add (fw, "preset-cancel-button", 1, 3, 118, 36, pill ("CANCEL", Pill::outline));
-    c.add (fw, "preset-delete-button", 1, 3, 118, 36, pill ("DELETE", Pill::warning));
-    c.add (fw, "preset-export-confirm-button", 1, 3, 118, 36, pill ("EXPORT", Pill::primary));
-    c.add (fw, "preset-ok-button", 1, 3, 118, 36, pill ("OK", Pill::primary));
+    c.add (fw, "preset-browser-close-button", 1, Look::rows, 17, 17, iconRows (icon::cross, 10.0f, 1.6f));
+    c.add (fw, "new-folder-button", 1, Look::rows, 28, 28, iconRows ([] (auto& g, auto b, auto k, auto s) { icon::folder (g, b, k, s, true); }, 15.0f, 1.4f));
+    c.add (fw, "new-preset-button", 1, Look::rows, 28, 28, iconRows ([] (auto& g, auto b, auto k, auto s) { icon::document (g, b, k, s, true); }, 15.0f, 1.4f));
+    c.add (fw, "presets-import-button", 1, Look::rows, 28, 28, iconRows (icon::arrowIn, 15.0f, 1.4f));
+    c.add (fw, "preset-edit-button", 1, Look::rows, 28, 28, iconRows (icon::pencil, 14.0f, 1.4f));
+    c.add (fw, "preset-delete-icon", 1, Look::rows, 16, 16, iconRows (icon::trash, 11.0f, 1.2f));
+    c.add (fw, "preset-cancel-button", 1, Look::rows, 118, 36, pill ("CANCEL", Pill::outline));
+    c.add (fw, "preset-delete-button", 1, Look::rows, 118, 36, pill ("DELETE", Pill::warning));
+    c.add (fw, "preset-export-confirm-button", 1, Look::rows, 118, 36, pill ("EXPORT", Pill::primary));
+    c.add (fw, "preset-ok-button", 1, Look::rows, 118, 36, pill ("OK", Pill::primary));
 
-    c.add (fw, "presets-export-button", 1, 4, 28, 28, iconRows (icon::arrowOut, 15.0f, 1.4f));
-    c.add (fw, "preset-save-new-button", 1, 4, 118, 36, pill ("SAVE NEW", Pill::primary));
-    c.add (fw, "preset-overwrite-button", 1, 4, 118, 36, pill ("OVERWRITE", Pill::primary));
-    c.add (fw, "preset-create-button", 1, 4, 118, 36, pill ("CREATE", Pill::primary));
-    c.add (fw, "preset-radio-button", 1, 4, 16, 16, paintRadio);
+    c.add (fw, "presets-export-button", 1, PlainButton::rows, 28, 28, iconRows (icon::arrowOut, 15.0f, 1.4f));
+    c.add (fw, "preset-save-new-button", 1, PlainButton::rows, 118, 36, pill ("SAVE NEW", Pill::primary));
+    c.add (fw, "preset-overwrite-button", 1, PlainButton::rows, 118, 36, pill ("OVERWRITE", Pill::primary));
+    c.add (fw, "preset-create-button", 1, PlainButton::rows, 118, 36, pill ("CREATE", Pill::primary));
+    c.add (fw, "preset-radio-button", 1, RadioButton::rows, 16, 16, paintRadio);
 
-    c.add (fw, "auto-close-button", 1, 6, 28, 28, toggleRows (icon::autoClose, 15.0f, 1.4f, palette::lavender));
-    c.add (fw, "preset-favorite-button", 1, 6, 20, 20, paintFavourite);
-    c.add (fw, "preset-home-button", 1, 6, 28, 28, toggleRows (icon::home, 15.0f, 1.4f, palette::lavender));
+    c.add (fw, "auto-close-button", 1, OnOffButton::rows, 28, 28, toggleRows (icon::autoClose, 15.0f, 1.4f, palette::lavender));
+    c.add (fw, "preset-favorite-button", 1, FavouriteButton::rows, 20, 20, paintFavourite);
+    c.add (fw, "preset-home-button", 1, OnOffButton::rows, 28, 28, toggleRows (icon::home, 15.0f, 1.4f, palette::lavender));
 
     c.addPlain (fw, "factory-folder-icon", 16, 16, [] (juce::Graphics& g, const Frame& f) { icon::folder (g, f.bounds().reduced (1.0f), palette::textDim, 1.3f, false); });
     c.addPlain (fw, "user-folder-icon", 16, 16, [] (juce::Graphics& g, const Frame& f) { icon::folder (g, f.bounds().reduced (1.0f), palette::lavender, 1.3f, false); });

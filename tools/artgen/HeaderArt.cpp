@@ -8,13 +8,13 @@ namespace artgen
 namespace
 {
     using look::State;
+    using namespace SpriteRows;
 
-    State stateOfRow (int row) { return (State) juce::jlimit (0, 3, row % 3); }
-
+    /** Rows: a look while the power is on, then one while it is off. */
     void paintLogo (juce::Graphics& g, const Frame& f)
     {
-        const auto off = f.row >= 3;
-        const auto state = stateOfRow (f.row);
+        const auto off = f.row >= OnOffButton::off;
+        const auto state = look::stateInLook (f.row, off ? OnOffButton::off : OnOffButton::on);
         const auto word = off ? (state == State::normal ? palette::textDim : state == State::over ? palette::textMid : palette::lavender.withAlpha (0.6f))
                               : (state == State::normal ? palette::textBright : state == State::over ? juce::Colours::white : palette::lavender);
         const auto ring = off ? palette::line : state == State::over ? palette::textDim : palette::line.brighter (0.2f);
@@ -29,12 +29,13 @@ namespace
         draw::textAt (g, "lumeno", font, word, 46.0f, f.height * 0.5f + draw::capHeight (font) * 0.5f, 0.2f);
     }
 
-    /** An icon button whose rows are normal, over, down and disabled, starting at `firstRow`. */
-    Painter iconButtonRows (look::IconDrawer icon, float size, float stroke, int firstRow = 0)
+    /** An icon button: a look from `firstRow`; its other row is the disabled picture. */
+    Painter iconButtonRows (look::IconDrawer icon, float size, float stroke, int firstRow = PlainButton::normal)
     {
         return [icon, size, stroke, firstRow] (juce::Graphics& g, const Frame& f)
         {
-            const auto state = f.row < firstRow ? State::disabled : (State) juce::jmin (3, f.row - firstRow);
+            const auto inLook = f.row >= firstRow && f.row < firstRow + Look::rows;
+            const auto state = inLook ? look::stateInLook (f.row, firstRow) : State::disabled;
             look::iconButton (g, f.bounds(), state, icon, size, stroke);
         };
     }
@@ -47,11 +48,11 @@ namespace
         icon::chevron (g, f.bounds().withSizeKeepingCentre (12.0f, 12.0f), look::quietInk (state), 1.8f, right);
     }
 
-    /** Rows 0 to 2: on (lit), rows 3 to 5: off. */
+    /** A look while on (lit), then one while off. */
     void paintHelpToggle (juce::Graphics& g, const Frame& f)
     {
-        const auto on = f.row < 3;
-        const auto state = (State) (f.row % 3);
+        const auto on = f.row < OnOffButton::off;
+        const auto state = look::stateInLook (f.row, on ? OnOffButton::on : OnOffButton::off);
         const auto ink = on ? (state == State::over ? palette::lavender.brighter (0.3f) : palette::lavender) : look::quietInk (state);
 
         if (on)
@@ -67,11 +68,11 @@ namespace
         icon::help (g, f.bounds().withSizeKeepingCentre (18.0f, 18.0f), ink, 1.6f);
     }
 
-    /** The global power switch: rows 0 to 2 bypassed, rows 3 to 5 running. */
+    /** The global power switch: a look while bypassed, then one while running. */
     void paintPowerSwitch (juce::Graphics& g, const Frame& f)
     {
-        const auto running = f.row >= 3;
-        const auto state = (State) (f.row % 3);
+        const auto running = f.row >= PowerSwitch::running;
+        const auto state = look::stateInLook (f.row, running ? PowerSwitch::running : PowerSwitch::bypassed);
         const auto pill = f.bounds().withSizeKeepingCentre (72.0f, 28.0f);
         const auto ink = running ? (state == State::down ? palette::warm.darker (0.3f) : palette::warm)
                                  : (state == State::over ? palette::textMid : state == State::down ? palette::lavender : palette::textDim);
@@ -87,11 +88,11 @@ namespace
         draw::textAt (g, text, font, ink, left + 21.0f, pill.getCentreY() + draw::capHeight (font) * 0.5f, 1.4f);
     }
 
-    /** A module's power button: rows 0 to 2 on, rows 3 to 5 off. */
+    /** A module's power button: a look while on, then one while off. */
     void paintModulePower (juce::Graphics& g, const Frame& f)
     {
-        const auto on = f.row < 3;
-        const auto state = (State) (f.row % 3);
+        const auto on = f.row < OnOffButton::off;
+        const auto state = look::stateInLook (f.row, on ? OnOffButton::on : OnOffButton::off);
         const auto ring = f.bounds().withSizeKeepingCentre (28.0f, 28.0f);
 
         if (on)
@@ -118,20 +119,21 @@ namespace
 void addHeaderArt (Catalogue& c)
 {
     using namespace layout;
+    using namespace SpriteRows;
     const auto p = Table::product;
 
-    c.add (p, "plugin-logo", 1, 6, logo.getWidth(), logo.getHeight(), paintLogo);
-    c.add (p, "undo-button", 1, 4, undo.getWidth(), undo.getHeight(), iconButtonRows (icon::undo, 16.0f, 1.6f));
-    c.add (p, "redo-button", 1, 4, redo.getWidth(), redo.getHeight(), iconButtonRows (icon::redo, 16.0f, 1.6f));
-    c.add (p, "prev-preset-button", 1, 3, presetPrev.getWidth(), presetPrev.getHeight(),
+    c.add (p, "plugin-logo", 1, OnOffButton::rows, logo.getWidth(), logo.getHeight(), paintLogo);
+    c.add (p, "undo-button", 1, PlainButton::rows, undo.getWidth(), undo.getHeight(), iconButtonRows (icon::undo, 16.0f, 1.6f));
+    c.add (p, "redo-button", 1, PlainButton::rows, redo.getWidth(), redo.getHeight(), iconButtonRows (icon::redo, 16.0f, 1.6f));
+    c.add (p, "prev-preset-button", 1, Look::rows, presetPrev.getWidth(), presetPrev.getHeight(),
            [] (juce::Graphics& g, const Frame& f) { paintArrow (g, f, false); });
-    c.add (p, "next-preset-button", 1, 3, presetNext.getWidth(), presetNext.getHeight(),
+    c.add (p, "next-preset-button", 1, Look::rows, presetNext.getWidth(), presetNext.getHeight(),
            [] (juce::Graphics& g, const Frame& f) { paintArrow (g, f, true); });
-    // The frame shows the save button from its second row on; the first is its disabled look.
-    c.add (p, "save-button", 1, 4, presetSave.getWidth(), presetSave.getHeight(), iconButtonRows (icon::save, 16.0f, 1.6f, 1));
-    c.add (p, "tooltip-button", 1, 6, tooltipToggle.getWidth(), tooltipToggle.getHeight(), paintHelpToggle);
-    c.add (p, "bypass-button", 1, 6, bypass.getWidth(), bypass.getHeight(), paintPowerSwitch);
-    c.add (p, "power-button", 1, 6, tunePower.getWidth(), tunePower.getHeight(), paintModulePower);
+    c.add (p, "save-button", 1, SaveButton::rows, presetSave.getWidth(), presetSave.getHeight(),
+           iconButtonRows (icon::save, 16.0f, 1.6f, SaveButton::normal));
+    c.add (p, "tooltip-button", 1, OnOffButton::rows, tooltipToggle.getWidth(), tooltipToggle.getHeight(), paintHelpToggle);
+    c.add (p, "bypass-button", 1, PowerSwitch::rows, bypass.getWidth(), bypass.getHeight(), paintPowerSwitch);
+    c.add (p, "power-button", 1, OnOffButton::rows, tunePower.getWidth(), tunePower.getHeight(), paintModulePower);
 }
 
 } // namespace artgen

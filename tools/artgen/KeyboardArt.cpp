@@ -2,9 +2,9 @@
 #include "EditorLayout.h"
 
 /*  The keys: a pad per key with its note name, and the speaker, add and remove buttons that
-    replace the name while the pointer is over the key. A key's state is 0 (in the scale, or
-    forced in while detecting), 1 (out of the scale) or 2 (detected while detecting). Every
-    picture keeps a 17 px margin around the pad, where the current note's glow goes.
+    replace the name while the pointer is over the key. A key's state (SpriteRows::Key) is in
+    the scale (or forced in while detecting), out of the scale, or detected while detecting.
+    Every picture keeps a 17 px margin around the pad, where the current note's glow goes.
 */
 namespace artgen
 {
@@ -12,6 +12,7 @@ namespace artgen
 namespace
 {
     using look::State;
+    namespace Key = SpriteRows::Key;
 
     constexpr float margin = (float) layout::keyMargin;
     constexpr float padCorner = 8.0f;
@@ -27,15 +28,15 @@ namespace
 
         switch (state)
         {
-            case 0:
+            case Key::inScale:
                 look.fill = black ? palette::blackKey : palette::whiteKey;
-                look.outline = juce::Colour (0xff34353d);
+                look.outline = palette::rim;
                 look.bar = palette::lavender;
                 look.label = palette::lavender;
                 break;
-            case 1:
+            case Key::outOfScale:
                 look.fill = black ? palette::blackKeyOut : palette::whiteKeyOut;
-                look.outline = juce::Colour (0xff222328);
+                look.outline = palette::lineFaint;
                 look.bar = juce::Colours::transparentBlack;
                 look.label = palette::textDim;
                 break;
@@ -55,12 +56,12 @@ namespace
 
     juce::Rectangle<float> padIn (const Frame& f) { return f.bounds().reduced (margin); }
 
-    /** Background rows: (hovered) + 2 x state. */
+    /** Background rows: at rest and hovered, per state. */
     Painter keyPad (bool black)
     {
         return [black] (juce::Graphics& g, const Frame& f)
         {
-            const auto look = padLook (black, f.row / 2, f.row % 2 == 1);
+            const auto look = padLook (black, f.row / Key::padRowsPerState, f.row % Key::padRowsPerState == 1);
             const auto pad = padIn (f);
             draw::box (g, pad, padCorner, look.fill, look.outline);
 
@@ -84,7 +85,7 @@ namespace
         return [name] (juce::Graphics& g, const Frame& f)
         {
             const auto font = ArtFonts::get (Weight::semiBold, 17.0f);
-            const auto ink = padLook (false, f.row, false).label;
+            const auto ink = padLook (false, f.row, false).label;   // a row per state
             const auto baseline = std::round (f.height * 0.5f + draw::capHeight (font) * 0.5f);
             const auto sharp = draw::parseNoteName (name);
 
@@ -112,61 +113,63 @@ namespace
     juce::Colour inkOn (int keyState, State state)
     {
         if (state == State::down)
-            return keyState == 1 ? palette::lavender : juce::Colours::white;
+            return keyState == Key::outOfScale ? palette::lavender : juce::Colours::white;
 
         if (state == State::over)
-            return keyState == 0 ? palette::lavender.interpolatedWith (juce::Colours::white, 0.6f)
-                                 : keyState == 1 ? palette::textBright : juce::Colours::white;
+            return keyState == Key::inScale ? palette::lavender.interpolatedWith (juce::Colours::white, 0.6f)
+                                            : keyState == Key::outOfScale ? palette::textBright : juce::Colours::white;
 
-        return keyState == 0 ? palette::lavender.withAlpha (0.8f) : keyState == 1 ? palette::textMid : juce::Colours::white.withAlpha (0.85f);
+        return keyState == Key::inScale ? palette::lavender.withAlpha (0.8f)
+                                        : keyState == Key::outOfScale ? palette::textMid : juce::Colours::white.withAlpha (0.85f);
     }
 
     void buttonPlate (juce::Graphics& g, juce::Rectangle<float> area, int keyState, State state)
     {
         if (state == State::over)
         {
-            g.setColour (juce::Colours::white.withAlpha (keyState == 2 ? 0.1f : 0.07f));
+            g.setColour (juce::Colours::white.withAlpha (keyState == Key::detected ? 0.1f : 0.07f));
             g.fillRoundedRectangle (area, 6.0f);
         }
         else if (state == State::down)
         {
-            g.setColour ((keyState == 2 ? juce::Colours::white : palette::lavender).withAlpha (0.18f));
+            g.setColour ((keyState == Key::detected ? juce::Colours::white : palette::lavender).withAlpha (0.18f));
             g.fillRoundedRectangle (area, 6.0f);
         }
     }
 
-    /** The speaker: rows 3 x state + normal, over, down. */
+    /** The speaker: a look per state. */
     void paintSpeaker (juce::Graphics& g, const Frame& f)
     {
-        const auto keyState = f.row / 3;
-        const auto state = (State) (f.row % 3);
+        const auto keyState = f.row / SpriteRows::Look::rows;
+        const auto state = look::stateInLook (f.row, Key::speakerRow (keyState));
         buttonPlate (g, f.bounds().reduced (3.0f, 3.0f), keyState, state);
         icon::speaker (g, f.bounds().withSizeKeepingCentre (16.0f, 16.0f).translated (0.0f, 1.0f), inkOn (keyState, state), 1.5f);
     }
 
-    /** Add and remove share their rows: the look of one button on a pad of each state.
-        Add: 0 unavailable (in the scale), 1-3 out of the scale, 4-6 detected.
-        Remove: 0-2 in the scale, 3 unavailable (out of the scale), 4-6 detected. */
+    /** Add and remove: the look of one button on a pad of each state, and its unavailable
+        picture (SpriteRows::Key::Add and Remove). */
     Painter editButton (bool add)
     {
         return [add] (juce::Graphics& g, const Frame& f)
         {
-            int keyState = 2;
+            int keyState = Key::detected;
             auto state = State::normal;
 
-            if (f.row >= 4)
+            if (f.row >= (add ? Key::Add::detected : Key::Remove::detected))
             {
-                state = (State) (f.row - 4);
+                state = look::stateInLook (f.row, add ? Key::Add::detected : Key::Remove::detected);
             }
             else if (add)
             {
-                keyState = f.row == 0 ? 0 : 1;
-                state = f.row == 0 ? State::disabled : (State) (f.row - 1);
+                const auto unavailable = f.row == Key::Add::unavailable;
+                keyState = unavailable ? Key::inScale : Key::outOfScale;
+                state = unavailable ? State::disabled : look::stateInLook (f.row, Key::Add::outOfScale);
             }
             else
             {
-                keyState = f.row == 3 ? 1 : 0;
-                state = f.row == 3 ? State::disabled : (State) f.row;
+                const auto unavailable = f.row == Key::Remove::unavailable;
+                keyState = unavailable ? Key::outOfScale : Key::inScale;
+                state = unavailable ? State::disabled : look::stateInLook (f.row, Key::Remove::inScale);
             }
 
             const auto ink = state == State::disabled ? juce::Colours::white.withAlpha (0.12f) : inkOn (keyState, state);
@@ -207,15 +210,15 @@ void addKeyboardArt (Catalogue& c)
         const juce::String prefix = black ? "black-key-" : "white-key-";
         const auto keyHeight = black ? 106 : 143;
 
-        c.add (p, prefix + "bg", 1, 6, 105, keyHeight, keyPad (black));
-        c.add (p, prefix + "add", 1, 7, 36, black ? 37 : 55, editButton (true));
-        c.add (p, prefix + "remove", 1, 7, 36, black ? 37 : 55, editButton (false));
-        c.add (p, prefix + "speaker", 1, 9, 69, black ? 36 : 55, paintSpeaker);
+        c.add (p, prefix + "bg", 1, Key::padRows, 105, keyHeight, keyPad (black));
+        c.add (p, prefix + "add", 1, Key::Add::rows, 36, black ? 37 : 55, editButton (true));
+        c.add (p, prefix + "remove", 1, Key::Remove::rows, 36, black ? 37 : 55, editButton (false));
+        c.add (p, prefix + "speaker", 1, Key::speakerRows, 69, black ? 36 : 55, paintSpeaker);
         c.add (p, prefix + "current", 1, 1, 105, keyHeight, paintCurrent);
     }
 
     for (const auto* label : labels)
-        c.add (p, juce::String ("key-label-") + label, 1, 3, 69, 24, keyLabel (label));
+        c.add (p, juce::String ("key-label-") + label, 1, Key::labelRows, 69, 24, keyLabel (label));
 }
 
 } // namespace artgen

@@ -3,6 +3,8 @@
 #include "Drawing.h"
 #include "EditorLayout.h"
 
+#include "resources/SpriteRows.h"
+
 namespace artgen
 {
 
@@ -24,7 +26,7 @@ namespace
 void paintKnobBase (juce::Graphics& g, juce::Point<float> centre, float size)
 {
     const KnobGeometry k { size };
-    g.setColour (juce::Colour (0xff25262b));
+    g.setColour (palette::knobTrack);
     g.strokePath (arcPath (centre, k.arcRadius(), KnobGeometry::startAngle, KnobGeometry::endAngle), arcStroke (k));
 
     // A dark gap ring around a flat face with a hairline rim, lit from above.
@@ -33,7 +35,7 @@ void paintKnobBase (juce::Graphics& g, juce::Point<float> centre, float size)
     g.fillEllipse (cap.expanded (size * 0.025f));
     g.setColour (palette::raised);
     g.fillEllipse (cap);
-    g.setColour (juce::Colour (0xff2e2f35));
+    g.setColour (palette::knobRim);
     g.drawEllipse (cap.reduced (0.5f), 1.0f);
     g.setColour (juce::Colours::white.withAlpha (0.09f));
     g.strokePath (arcPath (centre, k.capRadius() - 0.5f, -1.1f, 1.1f), juce::PathStrokeType (1.0f));
@@ -43,7 +45,7 @@ void paintKnobValue (juce::Graphics& g, const Frame& frame, juce::Colour accent,
 {
     const KnobGeometry k { frame.width };
     const auto centre = frame.bounds().getCentre();
-    const auto value = (float) frame.row / 127.0f;
+    const auto value = (float) frame.row / (float) (SpriteRows::Knob::frames - 1);
     const auto angle = KnobGeometry::startAngle + value * (KnobGeometry::endAngle - KnobGeometry::startAngle);
 
     g.setColour (accent);
@@ -62,7 +64,7 @@ void addKnobArt (Catalogue& c)
     {
         const auto accent = knob.tune ? palette::lavender : palette::cyan;
         const auto bipolar = knob.bipolar;
-        c.add (Table::product, knob.sprite, 1, 128, knob.bounds.getWidth(), knob.bounds.getHeight(),
+        c.add (Table::product, knob.sprite, 1, SpriteRows::Knob::frames, knob.bounds.getWidth(), knob.bounds.getHeight(),
                [accent, bipolar] (juce::Graphics& g, const Frame& f) { paintKnobValue (g, f, accent, bipolar); });
     }
 }

@@ -13,10 +13,6 @@ namespace
 {
     using namespace layout;
 
-    const juce::Colour headerBand = palette::band;
-    const juce::Colour hairline { 0xff1f2025 };
-    const juce::Colour fieldOutline { 0xff26272c };
-
     juce::Rectangle<float> f (juce::Rectangle<int> r) { return r.toFloat(); }
 
     // Capital labels on the background; 10 px is as large as the gaps they sit in allow.
@@ -99,52 +95,53 @@ namespace
         g.fillAll (palette::surface);
 
         // Header.
-        g.setColour (headerBand);
+        g.setColour (palette::band);
         g.fillRect (0.0f, 0.0f, frame.width, 70.0f);
-        g.setColour (hairline);
+        g.setColour (palette::hairline);
         g.fillRect (0.0f, 70.0f, frame.width, 1.0f);
 
         // The preset field: the name, then the two arrows, in one recessed box.
         const auto field = f (presetName).getUnion (f (presetNext)).withTrimmedTop (1.0f).withTrimmedBottom (0.0f);
-        draw::box (g, field, 8.0f, palette::well, fieldOutline);
-        g.setColour (fieldOutline);
+        draw::box (g, field, 8.0f, palette::well, palette::wellOutline);
+        g.setColour (palette::wellOutline);
         g.fillRect ((float) presetPrev.getX(), field.getY() + 9.0f, 1.0f, field.getHeight() - 18.0f);
         g.fillRect ((float) presetNext.getX(), field.getY() + 9.0f, 1.0f, field.getHeight() - 18.0f);
 
         // The three top panels: the two displays are recessed wells, the keyboard a raised card.
-        draw::box (g, f (tuneScreen), 10.0f, palette::well, hairline);
-        draw::box (g, f (keyboardCard), 10.0f, juce::Colour (0xff16171b), hairline);
-        draw::box (g, f (shiftScreen), 10.0f, palette::well, hairline);
+        draw::box (g, f (tuneScreen), 10.0f, palette::well, palette::hairline);
+        draw::box (g, f (keyboardCard), 10.0f, palette::keyboardCard, palette::hairline);
+        draw::box (g, f (shiftScreen), 10.0f, palette::well, palette::hairline);
 
         paintFormantScale (g, f (formantDisplay));
 
         // The pitch reference: a small recessed field around the value the editor writes, its
         // label on the value's baseline.
         const auto reference = pitchReferenceField();
-        draw::box (g, reference, reference.getHeight() * 0.5f, palette::well, fieldOutline);
+        draw::box (g, reference, reference.getHeight() * 0.5f, palette::well, palette::wellOutline);
 
 
         knobSockets (g);
         paintModuleNames (g);
 
         // A hairline between the correction's knobs and the shifter's.
-        g.setColour (hairline);
+        g.setColour (palette::hairline);
         // It ends above the power-off veil's foot, which would otherwise cut across it.
         g.fillRect (editorWidth * 0.5f - 0.5f, 392.0f, 1.0f, (float) bypassOverlay.getBottom() - 2.0f - 392.0f);
 
         // Footer: instance groups on the left, the shift mode on the right.
-        g.setColour (headerBand);
+        g.setColour (palette::band);
         g.fillRect (0.0f, 640.0f, frame.width, frame.height - 640.0f);
-        g.setColour (hairline);
+        g.setColour (palette::hairline);
         g.fillRect (0.0f, 640.0f, frame.width, 1.0f);
         const auto groups = f (groupButton (0)).getUnion (f (groupButton (3)));
         label (g, "GROUP", { 14.0f, groups.getY(), groups.getX() - 20.0f, groups.getHeight() }, juce::Justification::centredRight);
 
         const auto modes = f (modeRealtime).getUnion (f (modeHighQuality)).expanded (10.0f, 8.0f);
-        draw::box (g, modes, modes.getHeight() * 0.5f, palette::well, fieldOutline);
+        draw::box (g, modes, modes.getHeight() * 0.5f, palette::well, palette::wellOutline);
         label (g, "MODE", { modes.getX() - 70.0f, modes.getY(), 60.0f, modes.getHeight() }, juce::Justification::centredRight);
 
-        draw::text (g, "lumeno", ArtFonts::get (Weight::semiBold, 15.0f), juce::Colour (0xff2a2b31),
+        // A faint mark, as light as a hovered surface.
+        draw::text (g, "lumeno", ArtFonts::get (Weight::semiBold, 15.0f), palette::raisedHover,
                     { 0.0f, 640.0f, frame.width, 60.0f }, juce::Justification::centred, 0.6f);
     }
 
@@ -154,9 +151,9 @@ namespace
         const auto centreX = frame.width * 0.5f;
 
         // Top bar: close on the left, the interface sizes in the middle.
-        g.setColour (headerBand);
+        g.setColour (palette::band);
         g.fillRect (0.0f, 0.0f, frame.width, 76.0f);
-        g.setColour (hairline);
+        g.setColour (palette::hairline);
         g.fillRect (0.0f, 76.0f, frame.width, 1.0f);
         const auto sizes = f (creditSizes.front()).getUnion (f (creditSizes.back()));
         label (g, "INTERFACE SIZE", { sizes.getX() - 160.0f, sizes.getY(), 136.0f, sizes.getHeight() }, juce::Justification::centredRight);
@@ -176,7 +173,7 @@ namespace
         draw::text (g, "Real-time vocal pitch correction and pitch shifting", ArtFonts::get (Weight::light, 18.0f),
                     palette::textMid, { 0.0f, 300.0f, frame.width, 24.0f }, juce::Justification::centred);
 
-        g.setColour (hairline);
+        g.setColour (palette::hairline);
         g.fillRect (centreX - 160.0f, 350.0f, 320.0f, 1.0f);
 
         const juce::StringArray credits { "Made by Vesk Audio",
@@ -256,8 +253,8 @@ namespace
 void paintFormantScale (juce::Graphics& g, juce::Rectangle<float> display)
 {
     // A frame, a dashed centre line (no offset) and dotted lines at the quarters.
-    draw::box (g, display, 6.0f, juce::Colour (0xff090a0c), juce::Colour (0xff1d1e23));
-    g.setColour (juce::Colour (0xff24252a));
+    draw::box (g, display, 6.0f, palette::displayWell, palette::displayRim);
+    g.setColour (palette::scaleMark);
 
     for (int i = 1; i < 4; ++i)
     {

@@ -9,13 +9,14 @@ namespace artgen
 namespace
 {
     using look::State;
+    using namespace SpriteRows;
 
-    /** A module's title: rows 0 (active) and 1 (inactive). */
+    /** A module's title, active and dimmed. */
     Painter moduleHeader (juce::String title, juce::String subtitle, juce::Colour accent)
     {
         return [title, subtitle, accent] (juce::Graphics& g, const Frame& f)
         {
-            const auto active = f.row == 0;
+            const auto active = f.row == Dimmable::active;
             const auto titleFont = ArtFonts::get (Weight::semiBold, 17.0f);
             draw::text (g, title, titleFont, active ? accent : palette::textOff, { 0.0f, 6.0f, f.width, 16.0f },
                         juce::Justification::centred, 4.0f);
@@ -28,13 +29,14 @@ namespace
     }
 
     /** The formant display: a spectral envelope whose peaks move with the formant's offset from
-        the pitch (row 64 none, row 0 lowest, row 127 highest); column 1 is the dimmed look. It
-        is drawn in one colour, so the sheet keeps to a palette; the frame and the scale are the
-        background's. */
+        the pitch (the middle row none, the first lowest, the last highest), at full strength
+        and dimmed. It is drawn in one colour, so the sheet keeps to a palette; the frame and
+        the scale are the background's. */
     void paintFormantDisplay (juce::Graphics& g, const Frame& f)
     {
-        const auto strength = f.column == 0 ? 1.0f : 0.32f;
-        const auto offset = ((float) f.row - 63.5f) / 63.5f;
+        const auto strength = f.column == FormantDisplay::activeColumn ? 1.0f : 0.32f;
+        constexpr auto middle = (FormantDisplay::frames - 1) * 0.5f;
+        const auto offset = ((float) f.row - middle) / middle;
         const auto area = f.bounds().reduced (5.0f, 6.0f);
         const auto shift = -offset * 40.0f;
 
@@ -85,13 +87,13 @@ namespace
         g.fillPath (marker);
     }
 
-    /** A small switch of the shifter: rows 0 on, 1 on and pressed, 2 off, 3 off and pressed. */
+    /** A small switch of the shifter: on, on and pressed, off, off and pressed. */
     Painter smallSwitch (look::IconDrawer icon, float size, float stroke)
     {
         return [icon, size, stroke] (juce::Graphics& g, const Frame& f)
         {
-            const auto on = f.row < 2;
-            const auto pressed = f.row % 2 == 1;
+            const auto on = f.row == SmallSwitch::on || f.row == SmallSwitch::onDown;
+            const auto pressed = f.row == SmallSwitch::onDown || f.row == SmallSwitch::offDown;
             const auto plate = f.bounds().reduced (1.0f);
 
             if (on)
@@ -106,13 +108,13 @@ namespace
         };
     }
 
-    /** An instance group: rows 0 to 2 out of the group, rows 3 to 5 in it. */
+    /** An instance group: a look out of the group, then one in it. */
     Painter groupButtonLook (int number)
     {
         return [number] (juce::Graphics& g, const Frame& f)
         {
-            const auto in = f.row >= 3;
-            const auto state = (State) (f.row % 3);
+            const auto in = f.row >= GroupButton::joined;
+            const auto state = look::stateInLook (f.row, in ? GroupButton::joined : GroupButton::out);
             const auto circle = f.bounds().withSizeKeepingCentre (27.0f, 27.0f);
             juce::Colour fill, outline, ink;
 
@@ -137,15 +139,25 @@ namespace
         };
     }
 
-    /** A shift mode: rows normal, over, down, selected and disabled. */
+    /** A shift mode: a look, then selected, then disabled. */
     Painter modeButton (juce::String text)
     {
         return [text] (juce::Graphics& g, const Frame& f)
         {
-            const juce::Colour inks[] { palette::textDim, palette::textBright, palette::cyan.withAlpha (0.7f), palette::cyan,
-                                        palette::textOff };
+            const auto ink = [&f]
+            {
+                if (f.row == ModeButton::selected)
+                    return palette::cyan;
+
+                if (f.row == ModeButton::disabled)
+                    return palette::textOff;
+
+                const auto state = look::stateInLook (f.row, ModeButton::normal);
+                return state == State::normal ? palette::textDim : state == State::over ? palette::textBright
+                                                                                        : palette::cyan.withAlpha (0.7f);
+            }();
             const auto font = draw::fitFont (Weight::medium, 10.5f, text, f.width, look::tracking (10.5f));
-            draw::text (g, text, font, inks[juce::jlimit (0, 4, f.row)], f.bounds(), juce::Justification::centred,
+            draw::text (g, text, font, ink, f.bounds(), juce::Justification::centred,
                         look::tracking (font.getHeight()));
         };
     }
@@ -156,11 +168,14 @@ void addShiftArt (Catalogue& c)
     using namespace layout;
     const auto p = Table::product;
 
-    c.add (p, "tune-header", 1, 2, tuneHeader.getWidth(), tuneHeader.getHeight(), moduleHeader ("TUNE", "PITCH CORRECTION", palette::lavender));
-    c.add (p, "shift-header", 1, 2, shiftHeader.getWidth(), shiftHeader.getHeight(), moduleHeader ("SHIFT", "PITCH & FORMANT", palette::cyan));
-    c.add (p, "formant-display", 2, 128, formantDisplay.getWidth(), formantDisplay.getHeight(), paintFormantDisplay);
-    c.add (p, "link-button", 1, 4, formantLink.getWidth(), formantLink.getHeight(), smallSwitch (icon::link, 14.0f, 1.4f));
-    c.add (p, "fine-button", 1, 4, fineShift.getWidth(), fineShift.getHeight(), smallSwitch (icon::fineSteps, 13.0f, 1.3f));
+    c.add (p, "tune-header", 1, Dimmable::rows, tuneHeader.getWidth(), tuneHeader.getHeight(),
+           moduleHeader ("TUNE", "PITCH CORRECTION", palette::lavender));
+    c.add (p, "shift-header", 1, Dimmable::rows, shiftHeader.getWidth(), shiftHeader.getHeight(),
+           moduleHeader ("SHIFT", "PITCH & FORMANT", palette::cyan));
+    c.add (p, "formant-display", FormantDisplay::columns, FormantDisplay::frames, formantDisplay.getWidth(), formantDisplay.getHeight(),
+           paintFormantDisplay);
+    c.add (p, "link-button", 1, SmallSwitch::rows, formantLink.getWidth(), formantLink.getHeight(), smallSwitch (icon::link, 14.0f, 1.4f));
+    c.add (p, "fine-button", 1, SmallSwitch::rows, fineShift.getWidth(), fineShift.getHeight(), smallSwitch (icon::fineSteps, 13.0f, 1.3f));
 }
 
 void addFooterArt (Catalogue& c)
@@ -169,14 +184,14 @@ void addFooterArt (Catalogue& c)
     const auto p = Table::product;
 
     for (int i = 0; i < 4; ++i)
-        c.add (p, "group-button-" + juce::String (i + 1), 1, 6, 35, 35, groupButtonLook (i + 1));
+        c.add (p, "group-button-" + juce::String (i + 1), 1, GroupButton::rows, 35, 35, groupButtonLook (i + 1));
 
-    c.add (p, "low-latency", 1, 5, modeLowLatency.getWidth(), modeLowLatency.getHeight(), modeButton ("LOW LATENCY"));
-    c.add (p, "hq", 1, 5, modeHighQuality.getWidth(), modeHighQuality.getHeight(), modeButton ("HQ"));
-    c.add (p, "realtime", 1, 5, modeRealtime.getWidth(), modeRealtime.getHeight(), modeButton ("REALTIME"));
-    c.add (p, "divider-shift", 1, 2, modeDivider0.getWidth(), modeDivider0.getHeight(), [] (juce::Graphics& g, const Frame& f)
+    c.add (p, "low-latency", 1, ModeButton::rows, modeLowLatency.getWidth(), modeLowLatency.getHeight(), modeButton ("LOW LATENCY"));
+    c.add (p, "hq", 1, ModeButton::rows, modeHighQuality.getWidth(), modeHighQuality.getHeight(), modeButton ("HQ"));
+    c.add (p, "realtime", 1, ModeButton::rows, modeRealtime.getWidth(), modeRealtime.getHeight(), modeButton ("REALTIME"));
+    c.add (p, "divider-shift", 1, Dimmable::rows, modeDivider0.getWidth(), modeDivider0.getHeight(), [] (juce::Graphics& g, const Frame& f)
     {
-        g.setColour (f.row == 0 ? palette::line : juce::Colour (0xff24252a));
+        g.setColour (f.row == Dimmable::active ? palette::line : palette::scaleMark);
         g.fillRect (juce::Rectangle<float> (2.0f, 1.0f, 1.0f, f.height - 2.0f));
     });
 }

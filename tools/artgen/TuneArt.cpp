@@ -11,6 +11,7 @@ namespace artgen
 namespace
 {
     using look::State;
+    using namespace SpriteRows;
 
     const char* const noteNames[] { "a-flat", "a", "a-sharp", "b-flat", "b", "c", "c-sharp", "d-flat", "d", "d-sharp",
                                     "e-flat", "e", "f", "f-sharp", "g-flat", "g", "g-sharp" };
@@ -79,12 +80,12 @@ namespace
 
     const juce::Colour dimmed = palette::textOff;
 
-    /** A note of the key's name: row 0 normal, row 1 dimmed. Note and scale names share a baseline. */
+    /** A note of the key's name, active and dimmed. Note and scale names share a baseline. */
     Painter noteName (const juce::String& name)
     {
         return [note = draw::parseNoteName (name)] (juce::Graphics& g, const Frame& f)
         {
-            draw::noteName (g, note, noteNameFont(), f.row == 0 ? palette::lavender : dimmed, 4.0f,
+            draw::noteName (g, note, noteNameFont(), f.row == Dimmable::active ? palette::lavender : dimmed, 4.0f,
                             (float) (layout::keyNameBaseline - layout::noteNameY));
         };
     }
@@ -93,14 +94,14 @@ namespace
     {
         return [text] (juce::Graphics& g, const Frame& f)
         {
-            draw::textAt (g, text, scaleNameFont(), f.row == 0 ? palette::textBright : dimmed, 4.0f,
+            draw::textAt (g, text, scaleNameFont(), f.row == Dimmable::active ? palette::textBright : dimmed, 4.0f,
                           (float) (layout::keyNameBaseline - layout::scaleNameY));
         };
     }
 
-    /** A note button of the grid: rows normal, over, down and selected. The button's picture is
-        placed where the panel puts it; its plate is drawn on the grid cell, so that the plates
-        line up whatever the picture's own offset. */
+    /** A note button of the grid: a look, then selected. The button's picture is placed where
+        the panel puts it; its plate is drawn on the grid cell, so that the plates line up
+        whatever the picture's own offset. */
     Painter noteButton (const juce::String& name, juce::Point<float> cellInPicture)
     {
         return [note = draw::parseNoteName (name), cellInPicture] (juce::Graphics& g, const Frame& f)
@@ -109,19 +110,19 @@ namespace
             const auto state = f.row;
             juce::Colour ink = palette::textMid;
 
-            if (state == 1)
+            if (state == Look::over)
             {
                 g.setColour (palette::raisedHover);
                 g.fillRoundedRectangle (plate, 6.0f);
                 ink = palette::textBright;
             }
-            else if (state == 2)
+            else if (state == Look::down)
             {
                 g.setColour (palette::lavender.withAlpha (0.16f));
                 g.fillRoundedRectangle (plate, 6.0f);
                 ink = palette::lavender;
             }
-            else if (state == 3)
+            else if (state == GridButton::selected)
             {
                 g.setColour (palette::lavender);
                 g.fillRoundedRectangle (plate, 6.0f);
@@ -134,8 +135,8 @@ namespace
         };
     }
 
-    /** A scale-type button: rows normal, over, down and selected; the pill hugs the text in
-        the middle of the picture. */
+    /** A scale-type button: a look, then selected; the pill hugs the text in the middle of the
+        picture. */
     Painter scaleButton (const juce::String& text)
     {
         return [text] (juce::Graphics& g, const Frame& f)
@@ -146,19 +147,19 @@ namespace
             const auto plate = f.bounds().withSizeKeepingCentre (textInk.getWidth() + 2.0f * scaleButtonPadding, f.height - 2.0f);
             juce::Colour ink = palette::textDim;
 
-            if (f.row == 1)
+            if (f.row == Look::over)
             {
                 g.setColour (juce::Colours::white.withAlpha (0.06f));
                 g.fillRoundedRectangle (plate, plate.getHeight() * 0.5f);
                 ink = palette::textBright;
             }
-            else if (f.row == 2)
+            else if (f.row == Look::down)
             {
                 g.setColour (palette::lavender.withAlpha (0.14f));
                 g.fillRoundedRectangle (plate, plate.getHeight() * 0.5f);
                 ink = palette::lavender;
             }
-            else if (f.row == 3)
+            else if (f.row == GridButton::selected)
             {
                 draw::box (g, plate, plate.getHeight() * 0.5f, palette::lavender.withAlpha (0.16f), palette::lavender.withAlpha (0.55f));
                 ink = palette::lavender;
@@ -168,27 +169,27 @@ namespace
         };
     }
 
-    /** Flats or sharps for the black keys' names: rows 0 to 2 chosen, rows 3 to 5 not. */
+    /** Flats or sharps for the black keys' names: a look while chosen, then one while not. */
     Painter accidentalButton (int sign)
     {
         return [sign] (juce::Graphics& g, const Frame& f)
         {
-            const auto chosen = f.row < 3;
-            const auto state = f.row % 3;
+            const auto chosen = f.row < AccidentalButton::notChosen;
+            const auto state = f.row - (chosen ? AccidentalButton::chosen : AccidentalButton::notChosen);
             // Low in the picture: the panel's top edge runs just above it.
             const auto plate = f.bounds().withTrimmedTop (3.0f).withSizeKeepingCentre (28.0f, 20.0f);
             juce::Colour ink;
 
             if (chosen)
             {
-                g.setColour (palette::lavender.withAlpha (state == 0 ? 0.18f : state == 1 ? 0.26f : 0.34f));
+                g.setColour (palette::lavender.withAlpha (state == Look::normal ? 0.18f : state == Look::over ? 0.26f : 0.34f));
                 g.fillRoundedRectangle (plate, 6.0f);
                 ink = palette::lavender;
             }
             else
             {
                 look::hoverPlate (g, plate, 6.0f, (State) state);
-                ink = state == 0 ? palette::textDim : state == 1 ? palette::textBright : palette::lavender;
+                ink = state == Look::normal ? palette::textDim : state == Look::over ? palette::textBright : palette::lavender;
             }
 
             const auto size = 13.0f;
@@ -202,7 +203,7 @@ namespace
     void paintGridLines (juce::Graphics& g, const Frame&)
     {
         const auto origin = layout::setScaleDividers.getPosition().toFloat();
-        g.setColour (juce::Colour (0xff222328));
+        g.setColour (palette::lineFaint);
 
         for (int column = 1; column < 3; ++column)
         {
@@ -217,7 +218,7 @@ namespace
         }
 
         // Above the grid and below it.
-        g.setColour (juce::Colour (0xff1c1d21));
+        g.setColour (palette::gridEdge);
         g.fillRect (gridLeft - gridStepX * 0.5f - origin.x, gridTop - gridStepY * 0.5f - 1.0f - origin.y, gridStepX * 3.0f, 1.0f);
         g.fillRect (gridLeft - gridStepX * 0.5f - origin.x, gridTop + gridStepY * 3.5f + 1.0f - origin.y, gridStepX * 3.0f, 1.0f);
     }
@@ -229,7 +230,7 @@ namespace
         // brighter text colour.
         constexpr float chevron = 5.0f, gap = 3.0f;
         const auto font = draw::fitFont (Weight::medium, 10.5f, "SET SCALE", f.width - chevron - gap - 2.0f, 1.0f);
-        const auto ink = f.row == 0 ? palette::textMid : palette::textOff;
+        const auto ink = f.row == Dimmable::active ? palette::textMid : palette::textOff;
         const auto textW = draw::textWidth (font, "SET SCALE", 1.0f);
         const auto left = (f.width - textW - gap - chevron) * 0.5f;
         const auto cap = draw::capHeight (font);
@@ -241,7 +242,7 @@ namespace
     void paintSliderTrack (juce::Graphics& g, const Frame& f)
     {
         // The thumb's centre runs from x 16 to 149 (the slider's fixed track).
-        const auto ink = f.row == 0 ? palette::line : juce::Colour (0xff222328);
+        const auto ink = f.row == Dimmable::active ? palette::line : palette::lineFaint;
         const auto y = f.height * 0.5f;
         g.setColour (ink);
         g.fillRoundedRectangle (16.0f, y - 1.0f, 133.0f, 2.0f, 1.0f);
@@ -251,42 +252,47 @@ namespace
             g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre ({ x, y }));
     }
 
-    /** Reset and lock: rows 0 (module off), 1 (nothing to lock yet), then normal, over, down. */
+    /** Reset and lock: the module off, nothing to act on yet, then a look. */
     Painter detectionButton (juce::String text, look::Pill kind, look::IconDrawer icon)
     {
         return [text, kind, icon] (juce::Graphics& g, const Frame& f)
         {
             const auto area = f.bounds().reduced (1.0f);
 
-            if (f.row == 0)
+            if (f.row == DetectionButton::moduleOff)
             {
-                draw::box (g, area, 6.0f, juce::Colour (0xff17181b), juce::Colour (0xff222328));
+                draw::box (g, area, 6.0f, palette::plateOff, palette::lineFaint);
                 const auto font = ArtFonts::get (Weight::medium, 9.5f);
                 draw::text (g, text, font, palette::textOff, area, juce::Justification::centred, look::tracking (9.5f));
                 return;
             }
 
-            look::pillButton (g, area, kind, f.row == 1 ? State::disabled : (State) (f.row - 2), text, icon, 9.5f);
+            look::pillButton (g, area, kind, f.row == DetectionButton::unavailable ? State::disabled
+                                                                                   : look::stateInLook (f.row, DetectionButton::normal),
+                              text, icon, 9.5f);
         };
     }
 
+    /** Disabled, then a look. */
     void paintCancel (juce::Graphics& g, const Frame& f)
     {
-        const juce::Colour inks[] { palette::textOff, palette::textDim, palette::textBright, palette::lavender };
+        const auto state = f.row == CancelDetection::disabled ? State::disabled : look::stateInLook (f.row, CancelDetection::normal);
+        const auto ink = state == State::disabled ? palette::textOff : state == State::normal ? palette::textDim
+                         : state == State::over ? palette::textBright : palette::lavender;
         const auto font = ArtFonts::get (Weight::medium, 9.0f);
-        draw::text (g, "CANCEL", font, inks[f.row], f.bounds(), juce::Justification::centred, look::tracking (9.0f));
+        draw::text (g, "CANCEL", font, ink, f.bounds(), juce::Justification::centred, look::tracking (9.0f));
 
-        if (f.row == 2 || f.row == 3)
+        if (state == State::over || state == State::down)
         {
             const auto w = draw::textWidth (font, "CANCEL", look::tracking (9.0f));
-            g.setColour (inks[f.row].withAlpha (0.6f));
+            g.setColour (ink.withAlpha (0.6f));
             g.fillRect ((f.width - w) * 0.5f, f.height * 0.5f + 7.0f, w, 1.0f);
         }
     }
 
     void paintLogo (juce::Graphics& g, const Frame& f)
     {
-        icon::listen (g, f.bounds().reduced (2.0f), f.row == 0 ? palette::lavender : palette::line, 1.8f);
+        icon::listen (g, f.bounds().reduced (2.0f), f.row == Dimmable::active ? palette::lavender : palette::line, 1.8f);
     }
 }
 
@@ -295,18 +301,18 @@ void addTuneArt (Catalogue& c)
     using namespace layout;
     const auto p = Table::product;
 
-    c.add (p, "set-scale", 1, 2, setScaleLabel.getWidth(), setScaleLabel.getHeight(), paintSetScaleLabel);
+    c.add (p, "set-scale", 1, Dimmable::rows, setScaleLabel.getWidth(), setScaleLabel.getHeight(), paintSetScaleLabel);
 
     for (const auto* name : noteNames)
     {
         const auto width = (int) std::ceil (draw::noteNameWidth (draw::parseNoteName (name), noteNameFont())) + 8;
-        c.add (p, name, 1, 2, width, noteNameHeight, noteName (name));
+        c.add (p, name, 1, Dimmable::rows, width, noteNameHeight, noteName (name));
     }
 
     for (const auto& button : noteButtons)
     {
         const auto cell = cellCentre (button.column, button.row) - button.position.toFloat();
-        c.add (p, button.image, 1, 4, noteButtonWidth, noteButtonHeight, noteButton (button.image, cell));
+        c.add (p, button.image, 1, GridButton::rows, noteButtonWidth, noteButtonHeight, noteButton (button.image, cell));
     }
 
     // Spellings the panels never show; embedded as single pictures.
@@ -321,30 +327,30 @@ void addTuneArt (Catalogue& c)
     for (const auto& scale : scaleNames)
     {
         const auto width = (int) std::ceil (draw::textWidth (scaleNameFont(), scale.display)) + 8;
-        c.add (p, scale.image, 1, 2, width, scaleNameHeight, scaleName (scale.display));
+        c.add (p, scale.image, 1, Dimmable::rows, width, scaleNameHeight, scaleName (scale.display));
 
         if (scale.button != nullptr)
-            c.add (p, juce::String (scale.image) + "-set", 1, 4, scale.width, scaleButtonHeight, scaleButton (scale.button));
+            c.add (p, juce::String (scale.image) + "-set", 1, GridButton::rows, scale.width, scaleButtonHeight, scaleButton (scale.button));
     }
 
-    c.add (p, "flat-set", 1, 6, 30, 24, accidentalButton (-1));
-    c.add (p, "sharp-set", 1, 6, 30, 24, accidentalButton (1));
+    c.add (p, "flat-set", 1, AccidentalButton::rows, 30, 24, accidentalButton (-1));
+    c.add (p, "sharp-set", 1, AccidentalButton::rows, 30, 24, accidentalButton (1));
     c.add (p, "set-scale-divider-lines", 1, 1, setScaleDividers.getWidth(), setScaleDividers.getHeight(), paintGridLines);
 
-    c.add (p, "vantrel-key-button", 1, 4, detectKeyButton.getWidth(), detectKeyButton.getHeight(),
+    c.add (p, "vantrel-key-button", 1, PlainButton::rows, detectKeyButton.getWidth(), detectKeyButton.getHeight(),
            [] (juce::Graphics& g, const Frame& f)
            { look::pillButton (g, f.bounds().reduced (1.0f), look::Pill::outline, (State) f.row, "DETECT KEY", icon::listen, 9.5f); });
-    c.add (p, "vantrel-logo-lg", 1, 2, 40, 40, paintLogo);
-    c.add (p, "vantrel-note-slider-bg", 1, 2, 168, 20, paintSliderTrack);
-    c.add (p, "vantrel-notes-label", 1, 2, 36, 12, [] (juce::Graphics& g, const Frame& f)
+    c.add (p, "vantrel-logo-lg", 1, Dimmable::rows, 40, 40, paintLogo);
+    c.add (p, "vantrel-note-slider-bg", 1, Dimmable::rows, 168, 20, paintSliderTrack);
+    c.add (p, "vantrel-notes-label", 1, Dimmable::rows, 36, 12, [] (juce::Graphics& g, const Frame& f)
     {
         const auto font = draw::fitFont (Weight::medium, 10.0f, "NOTES", f.width - 2.0f, 1.0f);
-        draw::text (g, "NOTES", font, f.row == 0 ? palette::textDim : palette::textOff, f.bounds(), juce::Justification::centred,
+        draw::text (g, "NOTES", font, f.row == Dimmable::active ? palette::textDim : palette::textOff, f.bounds(), juce::Justification::centred,
                     font.getHeight() * 0.1f);
     });
-    c.add (p, "vantrel-reset-button", 1, 5, 76, 26, detectionButton ("RESET", look::Pill::outline, icon::reset));
-    c.add (p, "vantrel-lock-button", 1, 5, 98, 28, detectionButton ("LOCK SCALE", look::Pill::primary, icon::lock));
-    c.add (p, "vantrel-cancel-button", 1, 4, 76, 22, paintCancel);
+    c.add (p, "vantrel-reset-button", 1, DetectionButton::rows, 76, 26, detectionButton ("RESET", look::Pill::outline, icon::reset));
+    c.add (p, "vantrel-lock-button", 1, DetectionButton::rows, 98, 28, detectionButton ("LOCK SCALE", look::Pill::primary, icon::lock));
+    c.add (p, "vantrel-cancel-button", 1, CancelDetection::rows, 76, 22, paintCancel);
 }
 
 } // namespace artgen
