@@ -186,6 +186,28 @@ INSTANTIATE_TEST_SUITE_P (Restores, Lv2HostHearsRestoredValues, ::testing::Value
     RestoreCase { "IntoARunningInstance", true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
+TEST_F (Lv2HostHearsValues, EveryParameterAfterThePresetMenuLoadsTheBundlesPreset)
+{
+    const auto presets = host->getPresetUris();
+    ASSERT_EQ (presets.size(), 1);
+
+    auto instance = instantiate();
+    ASSERT_NE (instance, nullptr);
+    instance->activate();
+    instance->run();
+    instance->set (uriOf ("paramMix"), 0.5f);
+    instance->run();
+    instance->forgetHeardValues();
+
+    // The bundle's one program: the processor keeps what it holds, and the host hears it all.
+    ASSERT_TRUE (instance->loadPreset (presets[0]));
+    instance->run();
+    auto expected = defaults;
+    expected[uriOf ("paramMix")] = 0.5f;
+    expectHeardAll (instance->getHeardValues(), expected);
+    instance->deactivate();
+}
+
 TEST_F (Lv2HostHearsValues, ScalePointsNameValuesInTheParametersOwnRange)
 {
     struct Point

@@ -12,6 +12,7 @@ extern "C"
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 }
@@ -127,6 +128,20 @@ std::optional<float> Lv2TestHost::getNumber (const juce::String& subjectUri, con
     lilv_node_free (predicate);
     lilv_node_free (subject);
     return result;
+}
+
+juce::StringArray Lv2TestHost::getPresetUris() const
+{
+    juce::StringArray uris;
+    auto* presetClass = lilv->uri (LV2_PRESETS__Preset);
+    auto* presets = lilv_plugin_get_related (lilv->plugin, presetClass);
+
+    LILV_FOREACH (nodes, i, presets)
+        uris.add (textOf (lilv_nodes_get (presets, i)));
+
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+    return uris;
 }
 
 std::vector<Lv2TestHost::ScalePoint> Lv2TestHost::getScalePoints (const juce::String& parameterUri) const
@@ -363,6 +378,22 @@ bool Lv2TestHost::Instance::restoreState (const std::string& saved)
 {
     auto& l = *host.lilv;
     auto* state = lilv_state_new_from_string (l.world, &l.mapFeatureData, saved.c_str());
+
+    if (state == nullptr)
+        return false;
+
+    lilv_state_restore (state, static_cast<LilvInstance*> (instance), nullptr, nullptr, 0, l.features);
+    lilv_state_free (state);
+    return true;
+}
+
+bool Lv2TestHost::Instance::loadPreset (const juce::String& presetUri)
+{
+    auto& l = *host.lilv;
+    auto* uri = l.uri (presetUri);
+    lilv_world_load_resource (l.world, uri);
+    auto* state = lilv_state_new_from_world (l.world, &l.mapFeatureData, uri);
+    lilv_node_free (uri);
 
     if (state == nullptr)
         return false;

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,9 @@ public:
         float value;
     };
 
+    /** The URIs of the bundle's presets for the plug-in. */
+    juce::StringArray getPresetUris() const;
+
     /** The parameter's lv2:scalePoint entries, in no particular order. */
     std::vector<ScalePoint> getScalePoints (const juce::String& parameterUri) const;
 
@@ -56,7 +60,7 @@ private:
 
     std::mutex mapLock;
     std::unordered_map<std::string, uint32_t> uridsByUri;
-    std::vector<std::string> urisByUrid { "" };
+    std::deque<std::string> urisByUrid { "" };   // a deque: unmapped strings stay where they are
 };
 
 /** One instance with its ports connected: silence in, the output events read after each
@@ -83,6 +87,8 @@ public:
     std::string saveState();
     /** Restores a state that saveState wrote. */
     bool restoreState (const std::string& saved);
+    /** Loads one of the bundle's presets, as a host's preset menu does. */
+    bool loadPreset (const juce::String& presetUri);
 
 private:
     friend class Lv2TestHost;
