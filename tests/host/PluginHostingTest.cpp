@@ -350,6 +350,80 @@ TEST (HostedLv2, DeclaresItsOneProgramAsAPresetWithALabel)
     EXPECT_EQ (plugin->getProgramName (0), "Default");
 }
 
+TEST (HostedVst3, HearsNoEditFromActivationOrAStateRestore)
+{
+    // The LV2 build tells its host every value after activation and restore; a VST3 host
+    // reads values itself and would take any such message for the user's edit.
+    juce::String error;
+    auto source = loadVst3 (error);
+    ASSERT_NE (source, nullptr) << error;
+    juce::MemoryBlock state;
+
+    {
+        Driver sourceDriver (*source);
+        sourceDriver.settle();
+        sourceDriver.set ("Key", 2.0f / 11.0f);      // D
+        sourceDriver.set ("Scale", 1.0f / 6.0f);     // Minor
+        sourceDriver.set ("Pitch Reference", 0.75f);
+        sourceDriver.set ("Pitch Shift Mode", 1.0f); // Realtime
+        source->getStateInformation (state);
+        source->releaseResources();
+    }
+
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    struct EditCounter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override
+        {
+            if (! hostRestoring)
+                ++edits;
+        }
+
+        void parameterGestureChanged (int, bool) override { ++gestures; }
+        std::atomic<int> edits { 0 }, gestures { 0 };
+        std::atomic<bool> hostRestoring { false };
+    } counter;
+
+    for (auto* p : plugin->getParameters())
+        p->addListener (&counter);
+
+    Driver driver (*plugin);
+    const auto runUntil = [&driver] (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            driver.run (lumeno::signals::silence (Driver::blockSize));
+
+        return condition();
+    };
+
+    // Prepared and running: the High Quality latency is reported once preparation is done.
+    EXPECT_TRUE (runUntil ([&] { return plugin->getLatencySamples() > 4800; }));
+
+    // Restored while running: done once the Realtime mode is in force, with no latency.
+    // JUCE's VST3 host re-reads every value itself inside the call and tells its listeners;
+    // what counts is what the plug-in sends afterwards, and any gesture.
+    counter.hostRestoring = true;
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    counter.hostRestoring = false;
+    EXPECT_TRUE (runUntil ([&] { return plugin->getLatencySamples() == 0; }));
+    EXPECT_EQ (findByName (*plugin, "Key")->getCurrentValueAsText(), "D");
+
+    EXPECT_EQ (counter.edits.load(), 0);
+    EXPECT_EQ (counter.gestures.load(), 0);
+
+    for (auto* p : plugin->getParameters())
+        p->removeListener (&counter);
+
+    plugin->releaseResources();
+    plugin.reset();
+    source.reset();
+    pumpMessagesFor (20);
+}
+
 TEST (HostedVst3, AddressesEachParameterByTheThirtyOneBitHashOfItsId)
 {
     juce::String error;
