@@ -3,6 +3,7 @@
 #include "editor/ModuleStates.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "ui/Fades.h"
 #include "ui/GeneratedLayout.h"
 
 using lumeno::isOn;
@@ -140,10 +141,8 @@ void TuneDisplay::refreshEnablement()
 
     vantrelKeyButton.setEnabled (on);
 
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-
     if (on)
-        animator.fadeIn (&glow, fadeMilliseconds);
+        Fades::fadeIn (glow);
     else
-        animator.fadeOut (&glow, fadeMilliseconds);
+        Fades::fadeOutAndHide (glow);
 }

@@ -2,6 +2,7 @@
 
 #include "graph/AsyncSafe.h"
 #include "presets/PresetManager.h"
+#include "ui/Fades.h"
 #include "ui/FontCache.h"
 #include "ui/TextFieldColours.h"
 
@@ -79,7 +80,7 @@ void SavePresetDialogV1::open()
     onNameTextChanged();
 
     setVisible (true);
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (&overwriteLibraryTooltip, false);
+    Fades::stop (overwriteLibraryTooltip);
     overwriteLibraryTooltip.setVisible (false);
 
     nameEditor.grabKeyboardFocus();
