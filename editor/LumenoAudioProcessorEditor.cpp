@@ -109,7 +109,7 @@ void LumenoAudioProcessorEditor::ProcessingChangeRelay::refreshFromParameter()
 LumenoAudioProcessorEditor::LumenoAudioProcessorEditor (LumenoAudioProcessor& processorToEdit)
     : OrvoAudioProcessorEditor (processorToEdit),
       productProcessor (processorToEdit),
-      tuneDisplay (*this, processorToEdit),
+      tuneDisplay (processorToEdit),
       setScalePanel (*this),
       vantrelKeyPanel (*this)
 {

@@ -89,7 +89,6 @@ public:
 
     //==============================================================================
     // ScaleEditorServices
-    OrvoAudioProcessorEditor& getEditorFrame() override { return *this; }
     LumenoAudioProcessor& getProductProcessor() override { return productProcessor; }
     TargetedUndoManagerReference& getUndoManagerReference() override { return undoManagerReference; }
     bool isKeyDetectionPanelShown() const override { return currentPanel == &vantrelKeyPanel; }

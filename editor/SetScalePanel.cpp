@@ -61,8 +61,7 @@ void setRadioCells (SpriteParamRadioButton& button)
 } // namespace
 
 SetScalePanel::SetScalePanel (ScaleEditorServices& owningEditor)
-    : UISubComponent (owningEditor.getEditorFrame()),
-      services (owningEditor)
+    : services (owningEditor)
 {
     for (int note = 0; note < PackedScales::numNotes; ++note)
     {

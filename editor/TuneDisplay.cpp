@@ -9,8 +9,8 @@
 using lumeno::isOn;
 
 
-TuneDisplay::TuneDisplay (OrvoAudioProcessorEditor& owningEditor, LumenoAudioProcessor& productProcessor)
-    : UISubComponent (owningEditor), lumenoProcessor (productProcessor)
+TuneDisplay::TuneDisplay (LumenoAudioProcessor& productProcessor)
+    : lumenoProcessor (productProcessor)
 {
     for (int note = 0; note < 12; ++note)
     {

@@ -27,7 +27,7 @@ class TuneDisplay : public UISubComponent,
 public:
     static constexpr int numNoteSprites = 24;   // 12 sharp names, then the flat names of the black keys
 
-    TuneDisplay (OrvoAudioProcessorEditor& owningEditor, LumenoAudioProcessor& productProcessor);
+    explicit TuneDisplay (LumenoAudioProcessor& productProcessor);
     ~TuneDisplay() override;
 
     void initUI_pregen() override {}

@@ -9,8 +9,7 @@
 
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
-    : UISubComponent (owningEditor.getEditorFrame()),
-      services (owningEditor)
+    : services (owningEditor)
 {
 }
 
