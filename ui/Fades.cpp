@@ -15,24 +15,24 @@ void animateAlpha (juce::Component& component, float alpha, int milliseconds, bo
 }
 } // namespace
 
-void fadeIn (juce::Component& component, int milliseconds)
+void fadeIn (juce::Component& component)
 {
     if (component.isVisible() && juce::approximatelyEqual (component.getAlpha(), 1.0f))
         return;
 
     component.setAlpha (0.0f);
     component.setVisible (true);
-    animateAlpha (component, 1.0f, milliseconds, false);
+    animateAlpha (component, 1.0f, fadeMilliseconds, false);
 }
 
-void fadeOutAndHide (juce::Component& component, RunningFade running, int milliseconds)
+void fadeOutAndHide (juce::Component& component, RunningFade running)
 {
     if (running == RunningFade::cancelled)
         stop (component);
 
     // A proxy needs a picture of the component on screen.
-    if (component.isShowing() && milliseconds > 0)
-        animateAlpha (component, 0.0f, milliseconds, true);
+    if (component.isShowing())
+        animateAlpha (component, 0.0f, fadeMilliseconds, true);
 
     component.setVisible (false);
 }

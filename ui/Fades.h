@@ -20,13 +20,13 @@ enum class RunningFade
 };
 
 /** Unless the component is already visible at alpha 1: alpha 0, visible, then to alpha 1
-    without a proxy. A component part way through a fade starts again from alpha 0. */
-void fadeIn (juce::Component& component, int milliseconds = fadeMilliseconds);
+    over fadeMilliseconds without a proxy. A component part way through a fade starts again
+    from alpha 0. */
+void fadeIn (juce::Component& component);
 
 /** Hides the component at once; when it was showing, a proxy picture of it fades to
-    alpha 0 in its place (the component itself keeps its alpha until the fade ends). */
-void fadeOutAndHide (juce::Component& component, RunningFade running = RunningFade::takenOver,
-                     int milliseconds = fadeMilliseconds);
+    alpha 0 in its place over fadeMilliseconds (the component itself keeps its alpha). */
+void fadeOutAndHide (juce::Component& component, RunningFade running = RunningFade::takenOver);
 
 /** From the current alpha to `alpha` without a proxy, over the share of
     `fullFadeMilliseconds` that the alpha travels; the visibility stays as it is. */
