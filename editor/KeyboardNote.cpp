@@ -9,8 +9,7 @@
 
 
 KeyboardNote::KeyboardNote (ScaleEditorServices& owningEditor, int pitchClass)
-    : UISubComponent (owningEditor.getEditorFrame()),
-      noteIndex (pitchClass),
+    : noteIndex (pitchClass),
       services (owningEditor)
 {
 }

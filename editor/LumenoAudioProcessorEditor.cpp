@@ -10,6 +10,7 @@
 #include "resources/Palette.h"
 #include "resources/SpriteRows.h"
 #include "ui/ButtonLooks.h"
+#include "ui/Fades.h"
 #include "ui/FontCache.h"
 #include "ui/ResizableEditor.h"
 #include "ui/ValueEditor.h"
@@ -34,34 +35,6 @@ constexpr auto shiftModeLooks = ButtonLooks::toggling (ButtonLook::from (SpriteR
 
 constexpr auto groupLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::GroupButton::out),
                                                    ButtonLook::from (SpriteRows::GroupButton::joined));
-
-bool isShownAtFullOpacity (const juce::Component& c)
-{
-    return c.isVisible() && juce::approximatelyEqual (c.getAlpha(), 1.0f);
-}
-
-/** Fades a component in without a proxy, unless it already shows. */
-void fadeIn (juce::Component& c, int milliseconds)
-{
-    if (isShownAtFullOpacity (c))
-        return;
-
-    c.setAlpha (0.0f);
-    c.setVisible (true);
-    juce::Desktop::getInstance().getAnimator().animateComponent (&c, c.getBounds(), 1.0f, milliseconds, false, 1.0, 1.0);
-}
-
-/** Fades a showing component out through a proxy image, and hides it. */
-void fadeOutAndHide (juce::Component& c, int milliseconds)
-{
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-    animator.cancelAnimation (&c, false);
-
-    if (c.isShowing())
-        animator.animateComponent (&c, c.getBounds(), 0.0f, milliseconds, true, 1.0, 1.0);
-
-    c.setVisible (false);
-}
 
 void setDragSettings (juce::Slider& knob, int fullRangePixels)
 {
@@ -126,7 +99,7 @@ void LumenoAudioProcessorEditor::ProcessingChangeRelay::refreshFromParameter()
 LumenoAudioProcessorEditor::LumenoAudioProcessorEditor (LumenoAudioProcessor& processorToEdit)
     : OrvoAudioProcessorEditor (processorToEdit),
       productProcessor (processorToEdit),
-      tuneDisplay (*this, processorToEdit),
+      tuneDisplay (processorToEdit),
       setScalePanel (*this),
       vantrelKeyPanel (*this)
 {
@@ -372,9 +345,9 @@ void LumenoAudioProcessorEditor::refreshShiftModule()
     shiftModuleBypassButton.setEnabled (module.bypassEnabled);
 
     if (module.active)
-        fadeIn (shiftGlow, fadeMilliseconds);
+        Fades::fadeIn (shiftGlow);
     else
-        fadeOutAndHide (shiftGlow, fadeMilliseconds);
+        Fades::fadeOutAndHide (shiftGlow, Fades::RunningFade::cancelled);
 
     refreshFormantDisplay();
 }
@@ -417,10 +390,10 @@ void LumenoAudioProcessorEditor::showPanel (juce::Component* panel)
         return;
 
     if (currentPanel != nullptr)
-        fadeOutAndHide (*currentPanel, fadeMilliseconds);
+        Fades::fadeOutAndHide (*currentPanel, Fades::RunningFade::cancelled);
 
     if (panel != nullptr)
-        fadeIn (*panel, fadeMilliseconds);
+        Fades::fadeIn (*panel);
 
     currentPanel = panel;
 

@@ -35,8 +35,7 @@
     Centre area: hovering the tune display while correction and power are on shows the
     set-scale panel; leaving that panel's area, or the editor, shows the tune display again.
     Key detection (started from the tune display, cancelled from its own panel) holds the
-    centre area until it ends. Every panel change fades over fadeMilliseconds and refreshes
-    the keys.
+    centre area until it ends. Every panel change fades (Fades) and refreshes the keys.
 
     Hidden controls: the link of pitch and formant acts in High Quality only (see
     AppliedShifts); elsewhere the formant knob edits the formant, and the link button, like
@@ -49,7 +48,6 @@ class LumenoAudioProcessorEditor : public OrvoAudioProcessorEditor,
                                    public ScaleEditorServices
 {
 public:
-    static constexpr int fadeMilliseconds = 100;
     static constexpr int numKeys = 12;
     static constexpr int numGroups = 4;
 
@@ -98,7 +96,6 @@ public:
 
     //==============================================================================
     // ScaleEditorServices
-    OrvoAudioProcessorEditor& getEditorFrame() override { return *this; }
     LumenoAudioProcessor& getProductProcessor() override { return productProcessor; }
     TargetedUndoManagerReference& getUndoManagerReference() override { return undoManagerReference; }
     bool isKeyDetectionPanelShown() const override { return currentPanel == &vantrelKeyPanel; }

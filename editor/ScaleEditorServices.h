@@ -5,7 +5,6 @@
 #include <functional>
 
 class LumenoAudioProcessor;
-class OrvoAudioProcessorEditor;
 class TargetedUndoManagerReference;
 
 /*  What the keyboard keys and the two scale panels use of the product editor: a base of
@@ -27,8 +26,6 @@ public:
     virtual ~ScaleEditorServices() = default;
 
     //==============================================================================
-    /** The editor frame that the keys and panels live in. */
-    virtual OrvoAudioProcessorEditor& getEditorFrame() = 0;
     virtual LumenoAudioProcessor& getProductProcessor() = 0;
     /** The editor's handle on its current undo history. */
     virtual TargetedUndoManagerReference& getUndoManagerReference() = 0;

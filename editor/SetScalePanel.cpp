@@ -58,8 +58,7 @@ constexpr auto gridLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::
 } // namespace
 
 SetScalePanel::SetScalePanel (ScaleEditorServices& owningEditor)
-    : UISubComponent (owningEditor.getEditorFrame()),
-      services (owningEditor)
+    : services (owningEditor)
 {
     for (int note = 0; note < PackedScales::numNotes; ++note)
     {

@@ -4,13 +4,14 @@
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
+#include "ui/Fades.h"
 #include "ui/GeneratedLayout.h"
 
 using lumeno::isOn;
 
 
-TuneDisplay::TuneDisplay (OrvoAudioProcessorEditor& owningEditor, LumenoAudioProcessor& productProcessor)
-    : UISubComponent (owningEditor), lumenoProcessor (productProcessor)
+TuneDisplay::TuneDisplay (LumenoAudioProcessor& productProcessor)
+    : lumenoProcessor (productProcessor)
 {
     for (int note = 0; note < 12; ++note)
     {
@@ -140,10 +141,8 @@ void TuneDisplay::refreshEnablement()
 
     vantrelKeyButton.setEnabled (on);
 
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-
     if (on)
-        animator.fadeIn (&glow, fadeMilliseconds);
+        Fades::fadeIn (glow);
     else
-        animator.fadeOut (&glow, fadeMilliseconds);
+        Fades::fadeOutAndHide (glow);
 }

@@ -26,9 +26,8 @@ class TuneDisplay : public UISubComponent,
 {
 public:
     static constexpr int numNoteSprites = 24;   // 12 sharp names, then the flat names of the black keys
-    static constexpr int fadeMilliseconds = 100;
 
-    TuneDisplay (OrvoAudioProcessorEditor& owningEditor, LumenoAudioProcessor& productProcessor);
+    explicit TuneDisplay (LumenoAudioProcessor& productProcessor);
     ~TuneDisplay() override;
 
     void initUI_pregen() override {}

@@ -6,11 +6,11 @@
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
+#include "ui/Fades.h"
 
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
-    : UISubComponent (owningEditor.getEditorFrame()),
-      services (owningEditor)
+    : services (owningEditor)
 {
 }
 
@@ -25,7 +25,7 @@ VantrelKeyPanel::~VantrelKeyPanel()
     if (auto* detector = services.getProductProcessor().getNodes().vantrelKey)
         detector->removeChangeListener (this);
 
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (&glow, false);
+    Fades::stop (glow);
 }
 
 //==============================================================================
@@ -141,20 +141,10 @@ void VantrelKeyPanel::refreshEnablement()
 
     refreshLockAndReset();
 
-    auto& animator = juce::Desktop::getInstance().getAnimator();
-
     if (on)
-    {
-        if (! (glow.isVisible() && juce::approximatelyEqual (glow.getAlpha(), 1.0f)))
-            animator.fadeIn (&glow, glowFadeMilliseconds);
-    }
+        Fades::fadeIn (glow);
     else
-    {
-        if (glow.isShowing())
-            animator.fadeOut (&glow, glowFadeMilliseconds);
-
-        glow.setVisible (false);
-    }
+        Fades::fadeOutAndHide (glow);
 }
 
 //==============================================================================

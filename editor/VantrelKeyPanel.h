@@ -57,9 +57,6 @@ public:
     SpriteButton cancelButton;
     VantrelSlider vantrelSlider;
 
-    /** Length of the glow's fade in and out. */
-    static constexpr int glowFadeMilliseconds = 100;
-
 private:
     ScaleEditorServices& services;
     bool listening = false;

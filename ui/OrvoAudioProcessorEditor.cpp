@@ -6,6 +6,7 @@
 #include "resources/Palette.h"
 #include "resources/SpriteRows.h"
 #include "ui/ButtonLooks.h"
+#include "ui/Fades.h"
 #include "ui/FontCache.h"
 #include "ui/ProductIdentity.h"
 #include "ui/UiScaleSetting.h"
@@ -223,25 +224,18 @@ void OrvoAudioProcessorEditor::updatePowerState (bool force)
         return;
 
     powerIsOff = isOff;
-    auto& animator = juce::Desktop::getInstance().getAnimator();
 
     if (! isOff)
     {
         // A fade-in still under way would bring the overlay back.
-        animator.cancelAnimation (&bypassImage, false);
+        Fades::stop (bypassImage);
         bypassImage.setAlpha (0.0f);
         pluginLogoButton.setFrameRow (SpriteRows::OnOffButton::on);
         bypassButton.setFrameRow (SpriteRows::PowerSwitch::running);
     }
     else
     {
-        if (! (bypassImage.isVisible() && juce::approximatelyEqual (bypassImage.getAlpha(), 1.0f)))
-        {
-            bypassImage.setAlpha (0.0f);
-            bypassImage.setVisible (true);
-            animator.animateComponent (&bypassImage, bypassImage.getBounds(), 1.0f, powerFadeMilliseconds, false, 1.0, 1.0);
-        }
-
+        Fades::fadeIn (bypassImage);
         pluginLogoButton.setFrameRow (SpriteRows::OnOffButton::off);
         bypassButton.setFrameRow (SpriteRows::PowerSwitch::bypassed);
     }

@@ -56,7 +56,6 @@ class OrvoAudioProcessorEditor : public juce::Component,
 public:
     static constexpr int baseWidth = 1094;
     static constexpr int baseHeight = 700;
-    static constexpr int powerFadeMilliseconds = 100;
 
     /** The corner of the pop-ups' panel: the art's card corner. */
     static constexpr float popUpCornerSize = 10.0f;
@@ -103,8 +102,7 @@ public:
     void initHeader();
 
     /** Shows the power state: at once when switched on; when switched off the overlay fades
-        in over powerFadeMilliseconds. Nothing happens when the state is the one shown,
-        unless forced. */
+        in (Fades::fadeIn). Nothing happens when the state is the one shown, unless forced. */
     void updatePowerState (bool force);
 
     /** Loads the preset one step away (-1 previous, +1 next) in the preset list, wrapping

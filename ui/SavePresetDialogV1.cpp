@@ -4,6 +4,7 @@
 #include "presets/PresetManager.h"
 #include "resources/Palette.h"
 #include "resources/SpriteRows.h"
+#include "ui/Fades.h"
 #include "ui/FontCache.h"
 #include "ui/TextFieldColours.h"
 
@@ -81,7 +82,7 @@ void SavePresetDialogV1::open()
     onNameTextChanged();
 
     setVisible (true);
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (&overwriteLibraryTooltip, false);
+    Fades::stop (overwriteLibraryTooltip);
     overwriteLibraryTooltip.setVisible (false);
 
     nameEditor.grabKeyboardFocus();

@@ -1,5 +1,7 @@
 #include "ui/Tooltip.h"
 
+#include "ui/Fades.h"
+
 Tooltip::Tooltip() = default;
 
 Tooltip::~Tooltip()
@@ -20,19 +22,12 @@ void Tooltip::attachTo (juce::Component* target)
 
 int Tooltip::getFadeDuration (float fromAlpha, float toAlpha) noexcept
 {
-    return juce::roundToInt (std::abs (toAlpha - fromAlpha) * (float) fadeMilliseconds);
-}
-
-void Tooltip::fadeTo (float alpha)
-{
-    juce::Desktop::getInstance().getAnimator().animateComponent (this, getBounds(), alpha,
-                                                                  getFadeDuration (getAlpha(), alpha),
-                                                                  false, 1.0, 1.0);
+    return Fades::getFadeDuration (fromAlpha, toAlpha, tooltipFadeMilliseconds);
 }
 
 void Tooltip::show()
 {
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+    Fades::stop (*this);
 
     if (! isVisible())
     {
@@ -43,15 +38,15 @@ void Tooltip::show()
     if (bringToFrontOnShow)
         toFront (false);
 
-    fadeTo (1.0f);
+    Fades::fadeTo (*this, 1.0f, tooltipFadeMilliseconds);
 }
 
 void Tooltip::hide()
 {
-    juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+    Fades::stop (*this);
 
     if (isVisible())
-        fadeTo (0.0f);
+        Fades::fadeTo (*this, 0.0f, tooltipFadeMilliseconds);
 }
 
 void Tooltip::enablementChanged()

@@ -15,7 +15,7 @@
 class Tooltip : public ImageComponent
 {
 public:
-    static constexpr int fadeMilliseconds = 200;
+    static constexpr int tooltipFadeMilliseconds = 200;
 
     Tooltip();
     ~Tooltip() override;
@@ -54,8 +54,6 @@ private:
     private:
         Tooltip& owner;
     };
-
-    void fadeTo (float alpha);
 
     MouseListener mouseListener { *this };
     juce::Array<juce::WeakReference<juce::Component>> targets;

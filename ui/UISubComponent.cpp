@@ -1,10 +1,6 @@
 #include "ui/UISubComponent.h"
 
-#include "ui/OrvoAudioProcessorEditor.h"
-
-UISubComponent::UISubComponent (OrvoAudioProcessorEditor& owningEditor)
-    : processor (owningEditor.processor),
-      editor (owningEditor)
+UISubComponent::UISubComponent()
 {
     setInterceptsMouseClicks (false, true);
 }

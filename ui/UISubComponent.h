@@ -2,9 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class OrvoAudioProcessor;
-class OrvoAudioProcessorEditor;
-
 /*  The base of every panel of the product editor. A panel is built in the same three steps
     as the editor, which calls them once each, in order, from its own construction sequence:
     initUI_pregen (set-up before the layout), initUI_gen (the generated layout, in the
@@ -15,8 +12,7 @@ class OrvoAudioProcessorEditor;
 class UISubComponent : public juce::Component
 {
 public:
-    /** The processor is the editor's. The editor must outlive the panel. */
-    explicit UISubComponent (OrvoAudioProcessorEditor& owningEditor);
+    UISubComponent();
 
     virtual void initUI_pregen() = 0;
     virtual void initUI_gen() = 0;
@@ -27,9 +23,6 @@ public:
         (its children placed in the parent's coordinates) keeps them where they were on
         screen. Without such children the panel gets (0, 0, 0, 0) and no child moves. */
     void fitBoundsToChildren();
-
-    OrvoAudioProcessor& processor;
-    OrvoAudioProcessorEditor& editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UISubComponent)
 };

@@ -1,5 +1,6 @@
 #include "ui/ValueEditor.h"
 
+#include "ui/Fades.h"
 #include "ui/GraphicsResource.h"
 
 ValueEditor::ValueEditor()
@@ -18,7 +19,7 @@ void ValueEditor::show()
     stopTimer();
 
     if (! isVisible())
-        juce::Desktop::getInstance().getAnimator().fadeIn (this, fadeMilliseconds);
+        Fades::fadeIn (*this);
 }
 
 void ValueEditor::timerCallback()
@@ -28,7 +29,7 @@ void ValueEditor::timerCallback()
     if (! isVisible() || hasKeyboardFocus (true))
         return;
 
-    juce::Desktop::getInstance().getAnimator().fadeOut (this, fadeMilliseconds);
+    Fades::fadeOutAndHide (*this);
 }
 
 void ValueEditor::focusOfChildComponentChanged (juce::Component::FocusChangeType)

@@ -7,7 +7,7 @@
     on it. The owning OrvoSlider makes it, places it beside itself as a child of its own
     parent (so it may lie outside the slider) and binds its box; the owner places the box.
 
-    Timing: show() stops the hide countdown and, when hidden, fades in over fadeMilliseconds;
+    Timing: show() stops the hide countdown and, when hidden, fades in (Fades::fadeIn);
     the owner starts the countdown (startTimer with hideDelayMilliseconds) when the knob is
     released; when it runs out the editor fades out, unless the keyboard focus is inside it.
     Focus entering the editor stops the countdown and focus leaving it starts it again, so
@@ -20,7 +20,6 @@ class ValueEditor : public juce::Component,
                     public ComponentWithControlParameter
 {
 public:
-    static constexpr int fadeMilliseconds = 100;
     static constexpr int hideDelayMilliseconds = 1500;
 
     ValueEditor();

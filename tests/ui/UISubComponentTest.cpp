@@ -1,32 +1,24 @@
-#include "support/TestEditor.h"
 #include "ui/UISubComponent.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using namespace lumeno::test;
-
 struct Panel : UISubComponent
 {
-    using UISubComponent::UISubComponent;
     void initUI_pregen() override {}
     void initUI_gen() override {}
     void initUI_postgen() override {}
 };
 
-TEST (UISubComponent, LetsClicksThroughToItsChildrenAndKnowsItsEditorAndProcessor)
+TEST (UISubComponent, LetsClicksThroughToItsChildren)
 {
-    FrameRig rig;
-    auto wrapper = rig.open();
-    Panel panel (wrapper->getContent());
+    Panel panel;
 
     bool clicks = true, childClicks = false;
     panel.getInterceptsMouseClicks (clicks, childClicks);
     EXPECT_FALSE (clicks);
     EXPECT_TRUE (childClicks);
-    EXPECT_EQ (&panel.editor, &wrapper->getContent());
-    EXPECT_EQ (&panel.processor, &wrapper->getContent().processor);
 }
 
 TEST (UISubComponent, FitsItsBoundsToItsChildrenOfPositiveSizeWithoutMovingThemOnScreen)
@@ -48,13 +40,10 @@ TEST (UISubComponent, FitsItsBoundsToItsChildrenOfPositiveSizeWithoutMovingThemO
         { "no children", {}, { 0, 0, 0, 0 }, {} },
     };
 
-    FrameRig rig;
-    auto wrapper = rig.open();
-
     for (const auto& c : cases)
     {
         // A panel laid out over the whole editor, its children in the editor's coordinates.
-        Panel panel (wrapper->getContent());
+        Panel panel;
         panel.setBounds (0, 0, 1094, 700);
         juce::OwnedArray<juce::Component> children;
 

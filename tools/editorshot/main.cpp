@@ -1,5 +1,6 @@
 #include "editor/LumenoAudioProcessorEditor.h"
 #include "ui/ResizableEditor.h"
+#include "ui/ValueEditor.h"
 
 #include <iostream>
 
@@ -91,6 +92,13 @@ const std::vector<State>& getStates()
         { "preset-browser", [] (E& e, P&) { e.presetBrowser->open(); } },
         { "save-dialog", [] (E& e, P&) { e.presetSaveButton.triggerClick(); } },
         { "group-2", [] (E& e, P&) { e.groupButton[1].triggerClick(); } },
+        { "tooltip-shown", [] (E& e, P&) { e.tooltips[0]->show(); } },
+        { "value-editor-shown", [] (E& e, P&) { e.speedKnob.getValueEditor()->show(); } },
+        { "power-on-during-its-fade", [] (E&, P& p)
+          {
+              set (p.getGlobalEnableParameter(), 0.0f);
+              set (p.getGlobalEnableParameter(), 1.0f);
+          } },
     };
     return states;
 }
