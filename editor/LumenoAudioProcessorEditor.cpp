@@ -246,14 +246,14 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     vantrelKeyPanel.cancelButton.onClick = [this] { cancelKeyDetection(); };
 
     setDragSettings (pitchShiftKnob, 690);
-    attachValueLabel (pitchShiftKnob, pitchShiftValue, 32);
+    attachValueLabel (LayoutTable::valueLabels[0]);
     pitchShiftValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
     setDragSettings (formantKnob, 600);
-    attachValueLabel (formantKnob, formantValue, 24);
+    attachValueLabel (LayoutTable::valueLabels[1]);
     formantValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
-    attachValueLabel (mixKnob, mixValue, 14);
+    attachValueLabel (LayoutTable::valueLabels[2]);
     mixValue.showLabel = true;
     mixValue.editor.showLabel = true;
     mixValue.editor.updateText();
@@ -512,11 +512,12 @@ void LumenoAudioProcessorEditor::fineShiftClicked()
 }
 
 //==============================================================================
-void LumenoAudioProcessorEditor::attachValueLabel (SpriteKnob& knob, DraggableParamValue& label, int textHeight)
+void LumenoAudioProcessorEditor::attachValueLabel (const LayoutTable::ValueLabelRow& row)
 {
-    const auto b = knob.getBounds();
-    const auto w = b.getWidth(), h = b.getHeight();
-    label.setBounds (b.getX() + (w - w / 2) / 2, b.getY() + (h - textHeight - 4) / 2, w / 2, textHeight + 4);
+    auto& knob = dynamic_cast<SpriteKnob&> (EditorLayout::componentOf (*this, { row.knob }));
+    auto& label = dynamic_cast<DraggableParamValue&> (EditorLayout::componentOf (*this, { row.label }));
+    const auto textHeight = row.textHeight;
+    label.setBounds (EditorLayout::toRectangle (LayoutTable::valueLabelPlace (LayoutTable::placeOf ({ row.knob }), textHeight)));
 
     label.setParameter (knob.getParameter(), &undoManagerReference);
     label.setFont (FontCache::getFont (4, (float) textHeight));
