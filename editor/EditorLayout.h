@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/LayoutTable.h"
+#include "ui/GeneratedLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,6 +26,16 @@ juce::Component& componentOf (LumenoAudioProcessorEditor& editor, LayoutTable::M
 
 /** A key's part. */
 juce::Component& keyPartOf (LumenoAudioProcessorEditor& editor, int key, LayoutTable::KeyPart part);
+
+/** Lays out a centre panel's rows (a panel's initUI_gen): each named, skinned, moved, shown
+    and added in the rows' order. componentOf (part, element) gives the row's component. */
+template <typename Part, size_t numRows, typename ComponentOf>
+void placePanelRows (juce::Component& panel, const LayoutTable::PanelRow<Part> (&rows)[numRows], ComponentOf&& componentOf)
+{
+    for (const auto& row : rows)
+        GeneratedLayout::placeRow (panel, componentOf (row.part, row.element), row.name, row.sprite, row.place.x,
+                                   row.place.y);
+}
 
 inline juce::Rectangle<int> toRectangle (LayoutTable::Place place)
 {
