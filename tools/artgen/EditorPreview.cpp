@@ -4,6 +4,7 @@
 #include "Drawing.h"
 #include "EditorLayout.h"
 
+#include <algorithm>
 #include <map>
 
 namespace artgen
@@ -30,40 +31,207 @@ namespace
         juce::Justification justification;
     };
 
-    constexpr std::array<const char*, 12> keyLabels { "c", "c-sharp", "d", "d-sharp", "e", "f",
-                                                      "f-sharp", "g", "g-sharp", "a", "a-sharp", "b" };
+    /** How the state shows the modules. */
+    struct Look
+    {
+        bool editing, off;
+        float dim;   // while the power is off the toolkit draws the switches faint (half opacity)
+    };
+
+    using LayoutTable::EditorMember;
+
+    /** A row of the editor's layout: its picture at its place, showing the given sheet row. */
+    Placement at (LayoutTable::Member member, int row = 0, float opacity = 1.0f)
+    {
+        const auto& r = LayoutTable::rowOf (member);
+        return { r.picture, { r.place.x, r.place.y }, row, 0, opacity };
+    }
 
     int knobFrame (float normalised) { return juce::roundToInt (normalised * 127.0f); }
 
+    /** The background, and the shift module's glow on it below everything else. */
+    void addBackground (std::vector<Placement>& parts)
+    {
+        parts.push_back (at ({ EditorMember::backgroundImage }));
+        parts.push_back (at ({ EditorMember::shiftGlow }));
+    }
+
+    void addHeader (std::vector<Placement>& parts, const Look& look)
+    {
+        parts.push_back (at ({ EditorMember::pluginLogoButton }, look.off ? 3 : 0));
+        parts.push_back (at ({ EditorMember::undoButton }, 0));
+        parts.push_back (at ({ EditorMember::redoButton }, 3));
+        parts.push_back (at ({ EditorMember::presetPrevButton }, 0));
+        parts.push_back (at ({ EditorMember::presetNextButton }, 0));
+        parts.push_back (at ({ EditorMember::presetSaveButton }, 1));
+        parts.push_back (at ({ EditorMember::tooltipToggleButton }, look.editing ? 1 : 3));
+        parts.push_back (at ({ EditorMember::bypassButton }, look.off ? 0 : 3));
+    }
+
+    void addTuneModuleRow (std::vector<Placement>& parts, const Look& look)
+    {
+        parts.push_back (at ({ EditorMember::tuneModuleBypassButton }, 0, look.dim));
+        parts.push_back (at ({ EditorMember::tuneModuleHeader }, look.off ? 1 : 0));
+    }
+
+    /** The keys of the scale lit, the hovered one with its buttons, the current note marked. */
     void addKeyboard (std::vector<Placement>& parts, int scaleMask, int hoveredKey, int currentKey)
     {
-        using namespace layout;
+        using LayoutTable::KeyPart;
 
         for (int key = 0; key < 12; ++key)
         {
-            const auto black = isBlackKey (key);
-            const juce::String colour = black ? "black" : "white";
-            const auto anchor = keyAnchor (key);
             const auto state = (scaleMask >> key) & 1 ? 0 : 1;
             const auto hovered = key == hoveredKey;
 
-            parts.push_back ({ colour + "-key-bg", anchor, (hovered ? 1 : 0) + 2 * state });
-
-            if (! hovered)
-                parts.push_back ({ juce::String ("key-label-") + keyLabels[(size_t) key],
-                                   anchor + (black ? juce::Point<int> (18, 42) : juce::Point<int> (19, 59)), state });
-
-            if (hovered)
+            for (const auto& row : LayoutTable::keyParts)
             {
-                const auto buttonY = black ? 52 : 71;
-                parts.push_back ({ colour + "-key-add", anchor + juce::Point<int> (52, buttonY), state == 0 ? 0 : 1 });
-                parts.push_back ({ colour + "-key-remove", anchor + juce::Point<int> (17, buttonY), state == 0 ? 0 : 3 });
-                parts.push_back ({ colour + "-key-speaker", anchor + juce::Point<int> (18, 17), 3 * state });
+                const auto place = LayoutTable::keyPartPlace (key, row.part);
+                const auto sprite = LayoutTable::keyPartSprite (key, row.part);
+                const auto add = [&] (int frameRow) { parts.push_back ({ sprite, { place.x, place.y }, frameRow }); };
+
+                switch (row.part)
+                {
+                    case KeyPart::background:     add ((hovered ? 1 : 0) + 2 * state); break;
+                    case KeyPart::label:          if (! hovered) add (state); break;
+                    case KeyPart::addButton:      if (hovered) add (state == 0 ? 0 : 1); break;
+                    case KeyPart::removeButton:   if (hovered) add (state == 0 ? 0 : 3); break;
+                    case KeyPart::playButton:     if (hovered) add (3 * state); break;
+                    case KeyPart::currentOverlay: if (key == currentKey) add (0); break;
+                }
+            }
+        }
+    }
+
+    /** The footer's mode row, in the editor's order. */
+    void addModeRow (std::vector<Placement>& parts, const Look& look)
+    {
+        const auto off = look.off, editing = look.editing;
+        parts.push_back (at ({ EditorMember::shiftDivider, 0 }, off ? 1 : 0));
+        parts.push_back (at ({ EditorMember::shiftModeButton, 0 }, off ? 4 : editing ? 3 : 0));
+        parts.push_back (at ({ EditorMember::shiftModeButton, 1 }, off ? 4 : editing ? 1 : 3));
+        parts.push_back (at ({ EditorMember::shiftModeButton, 2 }, off ? 4 : 0));
+        parts.push_back (at ({ EditorMember::shiftDivider, 1 }, off ? 1 : 0));
+    }
+
+    void addShiftModuleRow (std::vector<Placement>& parts, const Look& look)
+    {
+        parts.push_back (at ({ EditorMember::shiftModuleHeader }, look.off ? 1 : 0));
+        parts.push_back (at ({ EditorMember::shiftModuleBypassButton }, look.off ? 3 : 0, look.dim));
+        parts.push_back ({ "formant-display", layout::formantDisplay.getPosition(), 64 - 19, look.off ? 1 : 0 });
+    }
+
+    /** The knobs at their values (hidden while off; the pitch knob hidden while editing), and
+        the shifter's two small switches. */
+    void addKnobs (std::vector<Placement>& parts, const Look& look)
+    {
+        using layout::knobs;
+        const std::array<float, 6> values { 0.669f, 0.5f, 1.0f, 0.5f + 2.5f / 48.0f, 1.0f, 0.5f + 7.0f / 48.0f };
+
+        for (size_t i = 0; i < knobs.size(); ++i)
+            if (! look.off && ! (look.editing && i == 5))
+                parts.push_back ({ knobs[i].sprite, knobs[i].bounds.getPosition(), knobFrame (values[i]) });
+
+        parts.push_back (at ({ EditorMember::formantLinkButton }, 2, look.dim));
+        parts.push_back (at ({ EditorMember::fineShiftButton }, look.editing ? 0 : 2, look.dim));
+    }
+
+    void addGroupButtons (std::vector<Placement>& parts, const Look& look)
+    {
+        for (int i = 0; i < 4; ++i)
+            parts.push_back (at ({ EditorMember::groupButton, i }, i == 1 ? 3 : 0, look.dim));
+    }
+
+    /** The set-scale panel with D minor chosen and the pointer over E; one name per black key
+        (sharps). */
+    void addSetScalePanel (std::vector<Placement>& parts)
+    {
+        using LayoutTable::SetScalePart;
+
+        for (const auto& row : LayoutTable::setScaleRows)
+        {
+            auto frameRow = 0;
+
+            switch (row.part)
+            {
+                case SetScalePart::dividers:     break;
+                case SetScalePart::flatButton:   frameRow = 3; break;
+                case SetScalePart::sharpButton:  break;
+                case SetScalePart::noteButtons:  if (row.element >= 12) continue;
+                                                 frameRow = row.element == 2 ? 3 : row.element == 4 ? 1 : 0; break;
+                case SetScalePart::scaleButtons: frameRow = row.element == 1 ? 3 : 0; break;
             }
 
-            if (key == currentKey)
-                parts.push_back ({ colour + "-key-current", anchor });
+            parts.push_back ({ row.sprite, { row.place.x, row.place.y }, frameRow });
         }
+    }
+
+    /** The tune display's glow, key-detection button and label; the key's name is drawn apart. */
+    void addTuneDisplay (std::vector<Placement>& parts, const Look& look)
+    {
+        if (! look.off)
+            parts.push_back ({ "display-glow", layout::displayGlow.getPosition() });
+
+        parts.push_back ({ "vantrel-key-button", layout::detectKeyButton.getPosition(), look.off ? 3 : 0 });
+        parts.push_back ({ "set-scale", layout::setScaleLabel.getPosition(), look.off ? 1 : 0 });
+    }
+
+    /** The texts the editor sets itself. */
+    std::vector<Label> editorTexts (const Look& look)
+    {
+        using namespace layout;
+        std::vector<Label> labels;
+        const auto grey = juce::Colour (0xffa3a6b5);
+        labels.push_back ({ "Default", presetName.withTrimmedLeft (12).withTrimmedRight (8), Weight::light, 16.0f, grey, juce::Justification::centredLeft });
+        labels.push_back ({ "440 Hz", pitchReference, Weight::regular, 12.0f, look.off ? palette::textOff : palette::textDim, juce::Justification::centred });
+
+        struct ValueText
+        {
+            EditorMember label;
+            const char* text;
+        };
+
+        const ValueText values[] { { EditorMember::formantValue, "+2.5" }, { EditorMember::mixValue, "100%" },
+                                   { EditorMember::pitchShiftValue, "+7" } };
+
+        for (const auto& value : values)
+        {
+            if (look.off || (look.editing && value.label == EditorMember::pitchShiftValue))
+                continue;
+
+            for (const auto& row : LayoutTable::valueLabels)
+            {
+                if (row.label != value.label)
+                    continue;
+
+                const auto textHeight = row.textHeight;
+                labels.push_back ({ value.text, toRectangle (LayoutTable::valueLabelPlace (LayoutTable::placeOf ({ row.knob }), textHeight)),
+                                    Weight::medium, (float) textHeight, juce::Colour (0xffa3e9ff), juce::Justification::centred });
+            }
+        }
+
+        return labels;
+    }
+
+    /** A tooltip's picture at its place. */
+    Placement tooltipAt (const char* image)
+    {
+        for (const auto& row : LayoutTable::tooltips)
+            if (juce::String (row.image) == image)
+                return { row.image, { row.place.x, row.place.y } };
+
+        jassertfalse;
+        return {};
+    }
+
+    /** The credit screen with the default size chosen and the pointer over the update button. */
+    std::vector<Placement> creditScreen()
+    {
+        return { at ({ EditorMember::creditScreenBackground }), at ({ EditorMember::creditPdfButton }, 0),
+                 at ({ EditorMember::creditUpdateButton }, 1), at ({ EditorMember::creditSupportButton }, 0),
+                 at ({ EditorMember::uiScaleButtons, 0 }, 0), at ({ EditorMember::uiScaleButtons, 1 }, 0),
+                 at ({ EditorMember::uiScaleButtons, 2 }, 1), at ({ EditorMember::uiScaleButtons, 3 }, 0),
+                 at ({ EditorMember::uiScaleButtons, 4 }, 0), at ({ EditorMember::creditCloseButton }, 0) };
     }
 
     juce::Image loadSheet (const Catalogue& catalogue, const juce::File& artFolder, const juce::String& name,
@@ -88,179 +256,123 @@ namespace
         cache[name] = image;
         return image;
     }
+
+    /** The preview's picture, and the sheets it draws from. */
+    class Canvas
+    {
+    public:
+        Canvas (const Catalogue& c, const juce::File& folder, int s, juce::String& e)
+            : catalogue (c), artFolder (folder), scale (s), error (e)
+        {
+        }
+
+        bool draw (const Placement& part)
+        {
+            const auto* art = catalogue.find (Table::product, part.sprite);
+            const auto sheet = loadSheet (catalogue, artFolder, part.sprite, scale, cache, error);
+
+            if (art == nullptr || ! sheet.isValid())
+                return false;
+
+            const auto w = art->frameWidth * scale, h = art->frameHeight * scale;
+            g.setOpacity (part.opacity);
+            g.drawImageAt (sheet.getClippedImage ({ part.column * w, part.row * h, w, h }), part.position.x * scale, part.position.y * scale);
+            return true;
+        }
+
+        bool draw (const std::vector<Placement>& parts)
+        {
+            return std::all_of (parts.begin(), parts.end(), [this] (const auto& part) { return draw (part); });
+        }
+
+        /** The key name of the tune display, centred on its line as the display centres it. */
+        bool drawKeyName (bool off)
+        {
+            const auto* note = catalogue.find (Table::product, "d");
+            const auto* scaleName = catalogue.find (Table::product, "min");
+            const auto x = layout::displayCentreX - (note->frameWidth + scaleName->frameWidth) / 2;
+            return draw ({ "d", { x, layout::noteNameY }, off ? 1 : 0 })
+                && draw ({ "min", { x + note->frameWidth, layout::scaleNameY }, off ? 1 : 0 });
+        }
+
+        void drawTexts (const std::vector<Label>& labels)
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+
+            for (const auto& label : labels)
+                draw::text (g, label.text, ArtFonts::get (label.weight, label.height), label.colour,
+                            label.area.toFloat(), label.justification);
+        }
+
+        void drawVersion()
+        {
+            const juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (juce::AffineTransform::scale ((float) scale));
+            // As the frame sets its version label: style 2 at 16, kerned, 0xffa3a6b5, centred at the top.
+            draw::text (g, "Version 1.5.2", ArtFonts::get (Weight::regular, 16.0f).withExtraKerningFactor (0.05f),
+                        juce::Colour (0xffa3a6b5), layout::creditVersion.toFloat(), juce::Justification::centredTop);
+        }
+
+        const Catalogue& catalogue;
+        const juce::File artFolder;
+        const int scale;
+        juce::String& error;
+        juce::Image preview { juce::Image::RGB, layout::editorWidth * scale, layout::editorHeight * scale, true,
+                              juce::SoftwareImageType() };
+        juce::Graphics g { preview };
+        std::map<juce::String, juce::Image> cache;
+    };
 }
 
 juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& artFolder, int scale,
                                   PreviewState state, juce::String& error)
 {
-    using namespace layout;
     const auto editing = state == PreviewState::editing;
     const auto off = state == PreviewState::bypassed;
+    const Look look { editing, off, off ? 0.5f : 1.0f };
+
     std::vector<Placement> parts;
-    std::vector<Label> labels;
-
-    parts.push_back ({ "background", { 0, 0 } });
-    parts.push_back ({ "shift-glow", shiftGlow.getPosition() });
-    parts.push_back ({ "plugin-logo", logo.getPosition(), off ? 3 : 0 });
-    parts.push_back ({ "undo-button", undo.getPosition(), 0 });
-    parts.push_back ({ "redo-button", redo.getPosition(), 3 });
-    parts.push_back ({ "prev-preset-button", presetPrev.getPosition(), 0 });
-    parts.push_back ({ "next-preset-button", presetNext.getPosition(), 0 });
-    parts.push_back ({ "save-button", presetSave.getPosition(), 1 });
-    parts.push_back ({ "tooltip-button", tooltipToggle.getPosition(), editing ? 1 : 3 });
-    parts.push_back ({ "bypass-button", bypass.getPosition(), off ? 0 : 3 });
-    // While the power is off the toolkit draws these faint (half opacity).
-    const auto dim = off ? 0.5f : 1.0f;
-    parts.push_back ({ "power-button", tunePower.getPosition(), 0, 0, dim });
-    parts.push_back ({ "tune-header", tuneHeader.getPosition(), off ? 1 : 0 });
-
-    // D minor: D E F G A B-flat C.
-    addKeyboard (parts, 0x6b5, editing ? -1 : 7, editing ? -1 : 9);
-
-    parts.push_back ({ "divider-shift", modeDivider0.getPosition(), off ? 1 : 0 });
-    parts.push_back ({ "low-latency", modeLowLatency.getPosition(), off ? 4 : editing ? 3 : 0 });
-    parts.push_back ({ "hq", modeHighQuality.getPosition(), off ? 4 : editing ? 1 : 3 });
-    parts.push_back ({ "realtime", modeRealtime.getPosition(), off ? 4 : 0 });
-    parts.push_back ({ "divider-shift", modeDivider1.getPosition(), off ? 1 : 0 });
-    parts.push_back ({ "shift-header", shiftHeader.getPosition(), off ? 1 : 0 });
-    parts.push_back ({ "power-button", shiftPower.getPosition(), off ? 3 : 0, 0, dim });
-    parts.push_back ({ "formant-display", formantDisplay.getPosition(), 64 - 19, off ? 1 : 0 });
-
-    const std::array<float, 6> values { 0.669f, 0.5f, 1.0f, 0.5f + 2.5f / 48.0f, 1.0f, 0.5f + 7.0f / 48.0f };
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (! off && ! (editing && i == 5))
-            parts.push_back ({ knobs[i].sprite, knobs[i].bounds.getPosition(), knobFrame (values[i]) });
-
-    parts.push_back ({ "link-button", formantLink.getPosition(), 2, 0, dim });
-    parts.push_back ({ "fine-button", fineShift.getPosition(), editing ? 0 : 2, 0, dim });
-
-    for (int i = 0; i < 4; ++i)
-        parts.push_back ({ "group-button-" + juce::String (i + 1), groupButton (i).getPosition(), i == 1 ? 3 : 0, 0, dim });
+    addBackground (parts);
+    addHeader (parts, look);
+    addTuneModuleRow (parts, look);
+    addKeyboard (parts, 0x6b5, editing ? -1 : 7, editing ? -1 : 9);   // D minor: D E F G A B-flat C
+    addModeRow (parts, look);
+    addShiftModuleRow (parts, look);
+    addKnobs (parts, look);
+    addGroupButtons (parts, look);
 
     if (editing)
-    {
-        parts.push_back ({ "set-scale-divider-lines", setScaleDividers.getPosition() });
-        parts.push_back ({ "flat-set", { 155, 122 }, 3 });
-        parts.push_back ({ "sharp-set", { 85, 123 }, 0 });
-        const std::vector<std::pair<const char*, juce::Point<int>>> notes {
-            { "a-set", { 57, 154 } }, { "a-sharp-set", { 112, 155 } }, { "b-set", { 166, 154 } },
-            { "c-set", { 56, 188 } }, { "c-sharp-set", { 112, 189 } }, { "d-set", { 166, 188 } },
-            { "d-sharp-set", { 58, 222 } }, { "e-set", { 111, 221 } }, { "f-set", { 165, 222 } },
-            { "f-sharp-set", { 58, 256 } }, { "g-set", { 111, 256 } }, { "g-sharp-set", { 166, 256 } } };
-
-        for (const auto& [name, at] : notes)
-            parts.push_back ({ name, at, juce::String (name) == "d-set" ? 3 : juce::String (name) == "e-set" ? 1 : 0 });
-
-        const std::vector<std::pair<const char*, juce::Point<int>>> scales {
-            { "chromatic-set", { 132, 291 } }, { "maj-pent-set", { 87, 311 } }, { "maj-set", { 58, 291 } },
-            { "min-pent-set", { 155, 311 } }, { "min-set", { 96, 291 } }, { "harm-set", { 44, 311 } } };
-
-        for (const auto& [name, at] : scales)
-            parts.push_back ({ name, at, juce::String (name) == "min-set" ? 3 : 0 });
-    }
+        addSetScalePanel (parts);
     else
-    {
-        if (! off)
-            parts.push_back ({ "display-glow", displayGlow.getPosition() });
+        addTuneDisplay (parts, look);
 
-        parts.push_back ({ "vantrel-key-button", detectKeyButton.getPosition(), off ? 3 : 0 });
-        parts.push_back ({ "set-scale", setScaleLabel.getPosition(), off ? 1 : 0 });
-    }
+    Canvas canvas (catalogue, artFolder, scale, error);
 
-    // The texts the editor sets itself.
-    const auto grey = juce::Colour (0xffa3a6b5);
-    labels.push_back ({ "Default", presetName.withTrimmedLeft (12).withTrimmedRight (8), Weight::light, 16.0f, grey, juce::Justification::centredLeft });
-    labels.push_back ({ "440 Hz", pitchReference, Weight::regular, 12.0f, off ? palette::textOff : palette::textDim, juce::Justification::centred });
-    const std::array<const char*, 3> shiftValues { "+2.5", "100%", "+7" };
-
-    for (size_t i = 0; i < 3; ++i)
-    {
-        if (off || (editing && i == 2))
-            continue;
-
-        const auto& knob = knobs[3 + i];
-        const auto b = knob.bounds;
-        const auto textHeight = i == 2 ? 32 : i == 0 ? 24 : 14;
-        labels.push_back ({ shiftValues[i], { b.getX() + (b.getWidth() - b.getWidth() / 2) / 2, b.getY() + (b.getHeight() - textHeight - 4) / 2,
-                                              b.getWidth() / 2, textHeight + 4 },
-                            Weight::medium, (float) textHeight, juce::Colour (0xffa3e9ff), juce::Justification::centred });
-    }
-
-    juce::Image preview (juce::Image::RGB, editorWidth * scale, editorHeight * scale, true, juce::SoftwareImageType());
-    juce::Graphics g (preview);
-    std::map<juce::String, juce::Image> cache;
-
-    const auto drawPart = [&] (const Placement& part)
-    {
-        const auto* art = catalogue.find (Table::product, part.sprite);
-        const auto sheet = loadSheet (catalogue, artFolder, part.sprite, scale, cache, error);
-
-        if (art == nullptr || ! sheet.isValid())
-            return false;
-
-        const auto w = art->frameWidth * scale, h = art->frameHeight * scale;
-        g.setOpacity (part.opacity);
-        g.drawImageAt (sheet.getClippedImage ({ part.column * w, part.row * h, w, h }), part.position.x * scale, part.position.y * scale);
-        return true;
-    };
-
-    // The key name of the tune display, centred on its line as the display centres it.
-    const auto drawKeyName = [&]
-    {
-        const auto* note = catalogue.find (Table::product, "d");
-        const auto* scaleName = catalogue.find (Table::product, "min");
-        const auto x = displayCentreX - (note->frameWidth + scaleName->frameWidth) / 2;
-        return drawPart ({ "d", { x, noteNameY }, off ? 1 : 0 }) && drawPart ({ "min", { x + note->frameWidth, scaleNameY }, off ? 1 : 0 });
-    };
-
-    for (const auto& part : parts)
-        if (! drawPart (part))
-            return {};
-
-    if (! editing && ! drawKeyName())
+    if (! canvas.draw (parts) || (! editing && ! canvas.drawKeyName (off)))
         return {};
 
-    {
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
+    canvas.drawTexts (editorTexts (look));
 
-        for (const auto& label : labels)
-            draw::text (g, label.text, ArtFonts::get (label.weight, label.height), label.colour,
-                        label.area.toFloat(), label.justification);
-    }
-
-    if (off && ! drawPart ({ "bypass-overlay", bypassOverlay.getPosition() }))
+    if (off && ! canvas.draw (at ({ EditorMember::bypassImage })))
         return {};
 
     // The glare covers the editor's controls; tooltips and the credit screen lie above it.
-    if (! drawPart ({ "glare", { 0, 0 } }))
+    if (! canvas.draw (at ({ EditorMember::glareImage })))
         return {};
 
-    if (editing && ! drawPart ({ "tooltip-low latency", { 726, 516 } }))
+    if (editing && ! canvas.draw (tooltipAt ("tooltip-low latency")))
         return {};
 
     if (state == PreviewState::credits)
     {
-        const std::vector<Placement> credits {
-            { "credit-screen", { 0, 0 } }, { "pdf-button", creditPdf.getPosition(), 0 },
-            { "update-button", creditUpdate.getPosition(), 1 }, { "support-button", creditSupport.getPosition(), 0 },
-            { "gui-size-xs", creditSizes[0].getPosition(), 0 }, { "gui-size-s", creditSizes[1].getPosition(), 0 },
-            { "gui-size-default", creditSizes[2].getPosition(), 1 }, { "gui-size-l", creditSizes[3].getPosition(), 0 },
-            { "gui-size-xl", creditSizes[4].getPosition(), 0 }, { "close-button", creditClose.getPosition(), 0 } };
+        if (! canvas.draw (creditScreen()))
+            return {};
 
-        for (const auto& part : credits)
-            if (! drawPart (part))
-                return {};
-
-        const juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
-        // As the frame sets its version label: style 2 at 16, kerned, 0xffa3a6b5, centred at the top.
-        draw::text (g, "Version 1.5.2", ArtFonts::get (Weight::regular, 16.0f).withExtraKerningFactor (0.05f),
-                    juce::Colour (0xffa3a6b5), creditVersion.toFloat(), juce::Justification::centredTop);
+        canvas.drawVersion();
     }
 
-    return preview;
+    return canvas.preview;
 }
 
 } // namespace artgen
