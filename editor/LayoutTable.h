@@ -27,6 +27,13 @@ struct Place
     constexpr int getRight() const noexcept { return x + width; }
     constexpr int getBottom() const noexcept { return y + height; }
     constexpr Place movedBy (int dx, int dy) const noexcept { return { x + dx, y + dy, width, height }; }
+
+    constexpr bool operator== (const Place& o) const noexcept
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+
+    constexpr bool operator!= (const Place& o) const noexcept { return ! operator== (o); }
 };
 
 //==============================================================================
