@@ -63,6 +63,21 @@ namespace artgen::layout
     inline constexpr int keyNameBaseline = 211;   // shared by the note and the scale name
     inline const R setScaleDividers = panelPlace (LayoutTable::setScaleRows, LayoutTable::SetScalePart::dividers);
 
+    /** The place of a picture of the set-scale panel or of the key-detection panel. */
+    inline R panelPicture (const juce::String& sprite)
+    {
+        for (const auto& row : LayoutTable::setScaleRows)
+            if (sprite == row.sprite)
+                return toRectangle (row.place);
+
+        for (const auto& row : LayoutTable::vantrelKeyRows)
+            if (sprite == row.sprite)
+                return toRectangle (row.place);
+
+        jassertfalse;
+        return {};
+    }
+
     // Shift display.
     inline const R shiftGlow       = placeOf (EditorMember::shiftGlow);
     inline const R formantDisplay  = placeOf (EditorMember::formantDisplay);
@@ -131,6 +146,17 @@ namespace artgen::layout
     inline const std::array<R, 5> creditSizes {{ placeOf (EditorMember::uiScaleButtons, 0), placeOf (EditorMember::uiScaleButtons, 1),
                                                  placeOf (EditorMember::uiScaleButtons, 2), placeOf (EditorMember::uiScaleButtons, 3),
                                                  placeOf (EditorMember::uiScaleButtons, 4) }};
+
+    // Tooltips.
+    inline R tooltipPlace (const juce::String& image)
+    {
+        for (const auto& row : LayoutTable::tooltips)
+            if (image == row.image)
+                return toRectangle (row.place);
+
+        jassertfalse;
+        return {};
+    }
 
     // Pop-up panels.
     inline R popUpPanel (EditorMember member)
