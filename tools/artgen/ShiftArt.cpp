@@ -169,7 +169,7 @@ void addFooterArt (Catalogue& c)
     const auto p = Table::product;
 
     for (int i = 0; i < 4; ++i)
-        c.add (p, "group-button-" + juce::String (i + 1), 1, 6, 35, 35, groupButtonLook (i + 1));
+        c.add (p, "group-button-" + juce::String (i + 1), 1, 6, groupButton (i).getWidth(), groupButton (i).getHeight(), groupButtonLook (i + 1));
 
     c.add (p, "low-latency", 1, 5, modeLowLatency.getWidth(), modeLowLatency.getHeight(), modeButton ("LOW LATENCY"));
     c.add (p, "hq", 1, 5, modeHighQuality.getWidth(), modeHighQuality.getHeight(), modeButton ("HQ"));
