@@ -7,7 +7,7 @@
     its name, its parent, its place and size, its picture, whether it shows once laid out,
     and its stacking order. The editor's generated layout, the centre panels' own layouts,
     the keys, the art tool (which draws each picture at the size given here) and the tests
-    all read it; no other file holds a place.
+    all read it; no other file holds a place of the editor.
 
     Coordinates are integers in the 1094 x 700 space of the "background" picture; the
     interface sizes scale the editor as a whole and never touch them. A size is one frame of
@@ -174,7 +174,7 @@ inline constexpr int editorWidth = placeOf ({ EditorMember::backgroundImage }).w
 inline constexpr int editorHeight = placeOf ({ EditorMember::backgroundImage }).height;
 
 /** Where the pointer opens the set-scale panel over the tune display, and where it keeps it
-    open; editor coordinates. Stored between order 14 and 15. */
+    open; editor coordinates. The layout sets them after the tune module's rows. */
 inline constexpr Place tuneDisplayHoverArea { 80, 160, 96, 96 };
 inline constexpr Place setScalePanelHoverArea { 43, 120, 172, 210 };
 
