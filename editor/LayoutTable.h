@@ -308,6 +308,16 @@ inline constexpr ValueLabelRow valueLabels[] {
     { EditorMember::mixKnob,        EditorMember::mixValue,        14 },
 };
 
+/** The row of a value label. */
+constexpr const ValueLabelRow& valueLabelOf (EditorMember label)
+{
+    for (const auto& row : valueLabels)
+        if (row.label == label)
+            return row;
+
+    throw "the member is no value label";
+}
+
 /** A value label's place over a knob at `knob`: half the knob's width, the text's height and
     4 more, centred (integer division, as the editor divides). */
 constexpr Place valueLabelPlace (Place knob, int textHeight)

@@ -246,14 +246,14 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     vantrelKeyPanel.cancelButton.onClick = [this] { cancelKeyDetection(); };
 
     setDragSettings (pitchShiftKnob, 690);
-    attachValueLabel (LayoutTable::valueLabels[0]);
+    attachValueLabel (LayoutTable::valueLabelOf (LayoutTable::EditorMember::pitchShiftValue));
     pitchShiftValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
     setDragSettings (formantKnob, 600);
-    attachValueLabel (LayoutTable::valueLabels[1]);
+    attachValueLabel (LayoutTable::valueLabelOf (LayoutTable::EditorMember::formantValue));
     formantValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
-    attachValueLabel (LayoutTable::valueLabels[2]);
+    attachValueLabel (LayoutTable::valueLabelOf (LayoutTable::EditorMember::mixValue));
     mixValue.showLabel = true;
     mixValue.editor.showLabel = true;
     mixValue.editor.updateText();

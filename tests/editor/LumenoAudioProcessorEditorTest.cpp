@@ -228,7 +228,7 @@ TEST_F (ProductEditor, ValueLabelsShowSemitonesWithoutUnitAndMixWithIt)
     EXPECT_EQ (e.getIndexOfChildComponent (&e.pitchShiftValue), e.getIndexOfChildComponent (&e.pitchShiftKnob) + 1);
     EXPECT_EQ (e.pitchShiftValue.getBounds(),
                EditorLayout::toRectangle (LayoutTable::valueLabelPlace (LayoutTable::placeOf ({ LayoutTable::EditorMember::pitchShiftKnob }),
-                                                                     LayoutTable::valueLabels[0].textHeight)));
+                                                                     LayoutTable::valueLabelOf (LayoutTable::EditorMember::pitchShiftValue).textHeight)));
 }
 
 TEST_F (ProductEditor, TheTransitionBoxTakesSecondsAsWellAsMilliseconds)
