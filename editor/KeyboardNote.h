@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/LayoutTable.h"
 #include "ui/SpriteButton.h"
 #include "ui/SpriteComponent.h"
 #include "ui/UISubComponent.h"
@@ -32,7 +33,7 @@ class KeyboardNote : public UISubComponent,
 {
 public:
     /** Inset of the area that takes the mouse, on every side of the background. */
-    static constexpr int hitInset = 17;
+    static constexpr int hitInset = LayoutTable::keyPadMargin;
 
     KeyboardNote (ScaleEditorServices& owningEditor, int pitchClass);
     ~KeyboardNote() override;

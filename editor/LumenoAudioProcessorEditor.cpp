@@ -208,14 +208,14 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     vantrelKeyPanel.cancelButton.onClick = [this] { cancelKeyDetection(); };
 
     setDragSettings (pitchShiftKnob, KnobDragSpans::pitchShift);
-    attachValueLabel (pitchShiftKnob, pitchShiftValue, 32);
+    attachValueLabel (LayoutTable::valueLabelOf (LayoutTable::EditorMember::pitchShiftValue));
     pitchShiftValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
     setDragSettings (formantKnob, KnobDragSpans::formant);
-    attachValueLabel (formantKnob, formantValue, 24);
+    attachValueLabel (LayoutTable::valueLabelOf (LayoutTable::EditorMember::formantValue));
     formantValue.setTextFromValueFunction (ValueTexts::semitoneValueToText);
 
-    attachValueLabel (mixKnob, mixValue, 14);
+    attachValueLabel (LayoutTable::valueLabelOf (LayoutTable::EditorMember::mixValue));
     mixValue.showLabel = true;
     mixValue.editor.showLabel = true;
     mixValue.editor.updateText();
@@ -474,11 +474,12 @@ void LumenoAudioProcessorEditor::fineShiftClicked()
 }
 
 //==============================================================================
-void LumenoAudioProcessorEditor::attachValueLabel (SpriteKnob& knob, DraggableParamValue& label, int textHeight)
+void LumenoAudioProcessorEditor::attachValueLabel (const LayoutTable::ValueLabelRow& row)
 {
-    const auto b = knob.getBounds();
-    const auto w = b.getWidth(), h = b.getHeight();
-    label.setBounds (b.getX() + (w - w / 2) / 2, b.getY() + (h - textHeight - 4) / 2, w / 2, textHeight + 4);
+    auto& knob = dynamic_cast<SpriteKnob&> (EditorLayout::componentOf (*this, { row.knob }));
+    auto& label = dynamic_cast<DraggableParamValue&> (EditorLayout::componentOf (*this, { row.label }));
+    const auto textHeight = row.textHeight;
+    label.setBounds (EditorLayout::toRectangle (LayoutTable::valueLabelPlace (LayoutTable::placeOf ({ row.knob }), textHeight)));
 
     label.setParameter (knob.getParameter(), &undoManagerReference);
     label.setFont (FontCache::getFont (4, (float) textHeight));

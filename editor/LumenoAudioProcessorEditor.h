@@ -88,8 +88,9 @@ public:
         takes the group's undo history. */
     void groupButtonClicked (int index);
 
-    /** Puts a value label over a knob, bound to the knob's parameter and dragged like it. */
-    void attachValueLabel (SpriteKnob& knob, DraggableParamValue& label, int textHeight);
+    /** Puts a value label over a knob at the layout's place, bound to the knob's parameter
+        and dragged like it. */
+    void attachValueLabel (const LayoutTable::ValueLabelRow& row);
 
     /** Ends key detection from its panel's cancel button. */
     void cancelKeyDetection();

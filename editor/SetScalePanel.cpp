@@ -1,5 +1,6 @@
 #include "editor/SetScalePanel.h"
 
+#include "editor/EditorLayout.h"
 #include "editor/ScaleEditorServices.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
@@ -8,46 +9,6 @@
 
 namespace
 {
-/** The generated layout: name, sprite and top-left of each part, in z-order. Entries of
-    the note and type buttons name them by index (-1: not such a button). */
-struct PanelPart
-{
-    const char* name;
-    const char* sprite;
-    int x, y;
-    int noteEntry;
-    int scaleType;
-};
-
-constexpr PanelPart setScaleLayout[] = {
-    { "dividers",                          "set-scale-divider-lines", 59,  124, -1, -1 },
-    { "flatButton",                        "flat-set",                155, 122, -1, -1 },
-    { "sharpButton",                       "sharp-set",               85,  123, -1, -1 },
-    { "*noteButtons[8+12]",                "a-flat-set",              166, 256, 20, -1 },
-    { "*noteButtons[9]",                   "a-set",                   57,  154, 9,  -1 },
-    { "*noteButtons[10]",                  "a-sharp-set",             112, 155, 10, -1 },
-    { "*noteButtons[10+12]",               "b-flat-set",              112, 155, 22, -1 },
-    { "*noteButtons[11]",                  "b-set",                   166, 154, 11, -1 },
-    { "*noteButtons[0]",                   "c-set",                   56,  188, 0,  -1 },
-    { "*noteButtons[1]",                   "c-sharp-set",             112, 189, 1,  -1 },
-    { "*noteButtons[1+12]",                "d-flat-set",              112, 189, 13, -1 },
-    { "*noteButtons[2]",                   "d-set",                   166, 188, 2,  -1 },
-    { "*noteButtons[3]",                   "d-sharp-set",             58,  222, 3,  -1 },
-    { "*noteButtons[3+12]",                "e-flat-set",              57,  222, 15, -1 },
-    { "*noteButtons[4]",                   "e-set",                   111, 221, 4,  -1 },
-    { "*noteButtons[5]",                   "f-set",                   165, 222, 5,  -1 },
-    { "*noteButtons[6]",                   "f-sharp-set",             58,  256, 6,  -1 },
-    { "*noteButtons[6+12]",                "g-flat-set",              57,  256, 18, -1 },
-    { "*noteButtons[7]",                   "g-set",                   111, 256, 7,  -1 },
-    { "*noteButtons[8]",                   "g-sharp-set",             166, 256, 8,  -1 },
-    { "*scaleButtons[Scale::Chromatic]",       "chromatic-set",       132, 291, -1, PackedScales::chromatic },
-    { "*scaleButtons[Scale::MajorPentatonic]", "maj-pent-set",        87,  311, -1, PackedScales::majorPentatonic },
-    { "*scaleButtons[Scale::Major]",           "maj-set",             58,  291, -1, PackedScales::major },
-    { "*scaleButtons[Scale::MinorPentatonic]", "min-pent-set",        155, 311, -1, PackedScales::minorPentatonic },
-    { "*scaleButtons[Scale::Minor]",           "min-set",             96,  291, -1, PackedScales::minor },
-    { "*scaleButtons[Scale::HarmonicMinor]",   "harm-set",            44,  311, -1, PackedScales::harmonicMinor },
-};
-
 /** The accidentals: the chosen one lit, also while disabled. */
 constexpr auto accidentalLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::AccidentalButton::notChosen),
                                                         ButtonLook::from (SpriteRows::AccidentalButton::chosen));
@@ -107,30 +68,22 @@ void SetScalePanel::initUI_pregen()
 
 void SetScalePanel::initUI_gen()
 {
-    for (const auto& part : setScaleLayout)
+    using LayoutTable::SetScalePart;
+
+    EditorLayout::placePanelRows (*this, LayoutTable::setScaleRows, [this] (SetScalePart part, int element) -> juce::Component&
     {
-        juce::Component* component = nullptr;
+        switch (part)
+        {
+            case SetScalePart::dividers:     return dividers;
+            case SetScalePart::flatButton:   return flatButton;
+            case SetScalePart::sharpButton:  return sharpButton;
+            case SetScalePart::noteButtons:  return *noteButtons[(size_t) element];
+            case SetScalePart::scaleButtons: return *scaleButtons[(size_t) element];
+        }
 
-        if (part.noteEntry >= 0)
-            component = noteButtons[(size_t) part.noteEntry];
-        else if (part.scaleType >= 0)
-            component = scaleButtons[(size_t) part.scaleType];
-        else if (juce::String (part.name) == "dividers")
-            component = &dividers;
-        else
-            component = juce::String (part.name) == "flatButton" ? &flatButton : &sharpButton;
-
-        component->setName (part.name);
-
-        if (auto* button = dynamic_cast<SpriteButton*> (component))
-            button->setSpriteName (part.sprite);
-        else
-            dividers.setSprite (part.sprite);
-
-        component->setTopLeftPosition (part.x, part.y);
-        component->setVisible (true);
-        addAndMakeVisible (component);
-    }
+        jassertfalse;
+        return *this;
+    });
 }
 
 void SetScalePanel::initUI_postgen()

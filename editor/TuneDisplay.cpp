@@ -1,11 +1,11 @@
 #include "editor/TuneDisplay.h"
 
+#include "editor/EditorLayout.h"
 #include "editor/ModuleStates.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
 #include "ui/Fades.h"
-#include "ui/GeneratedLayout.h"
 
 using lumeno::isOn;
 
@@ -32,38 +32,23 @@ TuneDisplay::~TuneDisplay()
 
 void TuneDisplay::initUI_gen()
 {
-    using GeneratedLayout::placeRow;
-    auto& panel = *this;
-    auto& notes = noteSprites;
-    auto& scales = scaleSprites;
+    using LayoutTable::TuneDisplayPart;
 
-    placeRow (panel, glow, "glow", "display-glow", 14, 90);
-    placeRow (panel, vantrelKeyButton, "vantrelKeyButton", "vantrel-key-button", 70, 305);
-    placeRow (panel, setScaleLabel, "setScaleLabel", "set-scale", 99, 226);
-    placeRow (panel, *notes[8 + 12], "*noteSprites[8+12]", "a-flat", 0, 175);
-    placeRow (panel, *notes[9], "*noteSprites[9]", "a", 0, 175);
-    placeRow (panel, *notes[10], "*noteSprites[10]", "a-sharp", 0, 175);
-    placeRow (panel, *notes[10 + 12], "*noteSprites[10+12]", "b-flat", 0, 175);
-    placeRow (panel, *notes[11], "*noteSprites[11]", "b", 0, 175);
-    placeRow (panel, *notes[0], "*noteSprites[0]", "c", 0, 175);
-    placeRow (panel, *notes[1], "*noteSprites[1]", "c-sharp", 0, 175);
-    placeRow (panel, *notes[1 + 12], "*noteSprites[1+12]", "d-flat", 0, 175);
-    placeRow (panel, *notes[2], "*noteSprites[2]", "d", 0, 175);
-    placeRow (panel, *notes[3], "*noteSprites[3]", "d-sharp", 0, 175);
-    placeRow (panel, *notes[3 + 12], "*noteSprites[3+12]", "e-flat", 0, 175);
-    placeRow (panel, *notes[4], "*noteSprites[4]", "e", 0, 175);
-    placeRow (panel, *notes[5], "*noteSprites[5]", "f", 0, 175);
-    placeRow (panel, *notes[6], "*noteSprites[6]", "f-sharp", 0, 175);
-    placeRow (panel, *notes[6 + 12], "*noteSprites[6+12]", "g-flat", 0, 175);
-    placeRow (panel, *notes[7], "*noteSprites[7]", "g", 0, 175);
-    placeRow (panel, *notes[8], "*noteSprites[8]", "g-sharp", 0, 175);
-    placeRow (panel, *scales[PackedScales::chromatic], "*scaleSprites[Scale::Chromatic]", "chromatic", 0, 179);
-    placeRow (panel, *scales[PackedScales::custom], "*scaleSprites[Scale::Custom]", "custom", 0, 179);
-    placeRow (panel, *scales[PackedScales::majorPentatonic], "*scaleSprites[Scale::MajorPentatonic]", "maj-pent", 0, 179);
-    placeRow (panel, *scales[PackedScales::major], "*scaleSprites[Scale::Major]", "maj", 0, 179);
-    placeRow (panel, *scales[PackedScales::minorPentatonic], "*scaleSprites[Scale::MinorPentatonic]", "min-pent", 0, 179);
-    placeRow (panel, *scales[PackedScales::minor], "*scaleSprites[Scale::Minor]", "min", 0, 179);
-    placeRow (panel, *scales[PackedScales::harmonicMinor], "*scaleSprites[Scale::HarmonicMinor]", "harm", 0, 179);
+    EditorLayout::placePanelRows (*this, LayoutTable::tuneDisplayRows,
+                                  [this] (TuneDisplayPart part, int element) -> juce::Component&
+                                  {
+                                      switch (part)
+                                      {
+                                          case TuneDisplayPart::glow:             return glow;
+                                          case TuneDisplayPart::vantrelKeyButton: return vantrelKeyButton;
+                                          case TuneDisplayPart::setScaleLabel:    return setScaleLabel;
+                                          case TuneDisplayPart::noteSprites:      return *noteSprites[(size_t) element];
+                                          case TuneDisplayPart::scaleSprites:     return *scaleSprites[(size_t) element];
+                                      }
+
+                                      jassertfalse;
+                                      return *this;
+                                  });
 }
 
 void TuneDisplay::initUI_postgen()

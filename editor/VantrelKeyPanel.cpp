@@ -1,5 +1,6 @@
 #include "editor/VantrelKeyPanel.h"
 
+#include "editor/EditorLayout.h"
 #include "editor/ModuleStates.h"
 #include "editor/ScaleEditorServices.h"
 #include "pitch/VantrelKey.h"
@@ -38,36 +39,24 @@ void VantrelKeyPanel::initUI_pregen()
 
 void VantrelKeyPanel::initUI_gen()
 {
-    struct Part
+    using LayoutTable::VantrelKeyPart;
+
+    EditorLayout::placePanelRows (*this, LayoutTable::vantrelKeyRows, [this] (VantrelKeyPart part, int) -> juce::Component&
     {
-        juce::Component& component;
-        const char* name;
-        const char* sprite;
-        int x, y;
-    };
+        switch (part)
+        {
+            case VantrelKeyPart::glow:          return glow;
+            case VantrelKeyPart::cancelButton:  return cancelButton;
+            case VantrelKeyPart::lockButton:    return lockButton;
+            case VantrelKeyPart::resetButton:   return resetButton;
+            case VantrelKeyPart::logo:          return logo;
+            case VantrelKeyPart::vantrelSlider: return vantrelSlider;
+            case VantrelKeyPart::notesLabel:    return notesLabel;
+        }
 
-    const Part parts[] = {
-        { glow,          "glow",          "vantrel-display-glow",   5,   80 },
-        { cancelButton,  "cancelButton",  "vantrel-cancel-button",  91,  300 },
-        { lockButton,    "lockButton",    "vantrel-lock-button",    121, 267 },
-        { resetButton,   "resetButton",   "vantrel-reset-button",   39,  268 },
-        { logo,          "logo",          "vantrel-logo-lg",        109, 138 },
-        { vantrelSlider, "vantrelSlider", "vantrel-note-slider-bg", 45,  216 },
-        { notesLabel,    "notesLabel",    "vantrel-notes-label",    111, 244 },
-    };
-
-    for (const auto& part : parts)
-    {
-        part.component.setName (part.name);
-
-        if (auto* button = dynamic_cast<SpriteButton*> (&part.component))
-            button->setSpriteName (part.sprite);
-        else if (auto* sprite = dynamic_cast<SpriteComponentBase*> (&part.component))
-            sprite->setSprite (part.sprite);
-
-        part.component.setTopLeftPosition (part.x, part.y);
-        addAndMakeVisible (part.component);
-    }
+        jassertfalse;
+        return *this;
+    });
 }
 
 void VantrelKeyPanel::initUI_postgen()

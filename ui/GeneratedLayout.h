@@ -12,22 +12,37 @@
 */
 namespace GeneratedLayout
 {
-inline void applyPicture (ImageComponent& component, const juce::String& picture) { component.setImageName (picture); }
-inline void applyPicture (SpriteButton& component, const juce::String& picture)   { component.setSpriteName (picture); }
-inline void applyPicture (SpriteComponentBase& component, const juce::String& picture) { component.setSprite (picture); }
+/** Gives the component its picture with its class's own setter: a sprite button's or a
+    sprite's sheet (one frame's size), or an image (the image's size). */
+inline void applyPicture (juce::Component& component, const juce::String& picture)
+{
+    if (auto* button = dynamic_cast<SpriteButton*> (&component))
+        button->setSpriteName (picture);
+    else if (auto* sprite = dynamic_cast<SpriteComponentBase*> (&component))
+        sprite->setSprite (picture);
+    else if (auto* image = dynamic_cast<ImageComponent*> (&component))
+        image->setImageName (picture);
+    else
+        jassertfalse;   // a row with a picture on a component that cannot show one
+}
+
+/** Moves and shows a component that already has its name and size; the caller adds it. */
+inline void placeUnstacked (juce::Component& component, int x, int y)
+{
+    component.setBounds (x, y, component.getWidth(), component.getHeight());
+    component.setVisible (true);
+}
 
 /** Moves, shows and adds a component that already has its name and size. */
 inline void finishRow (juce::Component& parent, juce::Component& component, int x, int y)
 {
-    component.setBounds (x, y, component.getWidth(), component.getHeight());
-    component.setVisible (true);
+    placeUnstacked (component, x, y);
     parent.addChildComponent (component, -1);
 }
 
 /** A row whose size comes from its picture. */
-template <typename ComponentType>
-void placeRow (juce::Component& parent, ComponentType& component, const juce::String& name, const juce::String& picture,
-               int x, int y)
+inline void placeRow (juce::Component& parent, juce::Component& component, const juce::String& name,
+                      const juce::String& picture, int x, int y)
 {
     component.setName (name);
     applyPicture (component, picture);

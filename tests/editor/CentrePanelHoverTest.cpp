@@ -1,3 +1,4 @@
+#include "editor/EditorLayout.h"
 #include "support/EditorRig.h"
 #include "support/MessageLoop.h"
 #include "support/TestDisplay.h"
@@ -38,7 +39,9 @@ protected:
     juce::Component* panel() const { return e.currentPanel; }
 
     /** Inside the tune display's hover area, inside only the set-scale panel's, outside both. */
-    const juce::Point<int> onDisplay { 128, 208 }, onPanelOnly { 60, 310 }, elsewhere { 600, 500 };
+    const juce::Point<int> onDisplay = EditorLayout::toRectangle (LayoutTable::tuneDisplayHoverArea).getCentre();
+    const juce::Point<int> onPanelOnly = EditorLayout::toRectangle (LayoutTable::setScalePanelHoverArea).getBottomLeft() + juce::Point<int> (17, -20);
+    const juce::Point<int> elsewhere { 600, 500 };
 
     EditorRig rig;
     LumenoAudioProcessorEditor& e = rig.editor();

@@ -1,3 +1,4 @@
+#include "editor/EditorLayout.h"
 #include "editor/ScaleEditorFixture.h"
 #include "pitch/NotePlayer.h"
 #include "pitch/VantrelKey.h"
@@ -165,10 +166,12 @@ TEST (KeyboardNote, PartsSitWhereTheLayoutPutsThemAndTheKeyFitsAroundThem)
     auto& white = *f.editor->keyboardNotes[0];
 
     EXPECT_EQ (black.playButton.getName(), "keyboardNotes[1]->playButton");
-    EXPECT_EQ (black.getBounds(), juce::Rectangle<int> (297, 118, 105, 106));
-    EXPECT_EQ (black.playButton.getBounds() + black.getPosition(), juce::Rectangle<int> (315, 135, 69, 36));
-    EXPECT_EQ (white.getBounds(), juce::Rectangle<int> (257, 200, 105, 143));
-    EXPECT_EQ (white.hitBounds, juce::Rectangle<int> (17, 17, 71, 109));
+    using LayoutTable::KeyPart;
+    const auto place = [] (int key, KeyPart part) { return EditorLayout::toRectangle (LayoutTable::keyPartPlace (key, part)); };
+    EXPECT_EQ (black.getBounds(), place (1, KeyPart::background)) << "fitted around its parts";
+    EXPECT_EQ (black.playButton.getBounds() + black.getPosition(), place (1, KeyPart::playButton));
+    EXPECT_EQ (white.getBounds(), place (0, KeyPart::background));
+    EXPECT_EQ (white.hitBounds, white.getLocalBounds().reduced (LayoutTable::keyPadMargin));
     EXPECT_EQ (white.getNumChildComponents(), 6);
     EXPECT_FALSE (white.currentOverlay.isVisible());
     EXPECT_FALSE (white.playButton.isVisible()) << "buttons only while hovered";

@@ -1,3 +1,4 @@
+#include "editor/EditorLayout.h"
 #include "editor/ModuleStates.h"
 #include "pitch/PitchCorrector.h"
 #include "presets/InstanceGroupManager.h"
@@ -225,7 +226,9 @@ TEST_F (ProductEditor, ValueLabelsShowSemitonesWithoutUnitAndMixWithIt)
     EXPECT_FALSE (e.pitchShiftValue.showLabel);
     EXPECT_TRUE (e.mixValue.showLabel);
     EXPECT_EQ (e.getIndexOfChildComponent (&e.pitchShiftValue), e.getIndexOfChildComponent (&e.pitchShiftKnob) + 1);
-    EXPECT_EQ (e.pitchShiftValue.getBounds(), juce::Rectangle<int> (881 + 44, 413 + 70, 88, 36));
+    EXPECT_EQ (e.pitchShiftValue.getBounds(),
+               EditorLayout::toRectangle (LayoutTable::valueLabelPlace (LayoutTable::placeOf ({ LayoutTable::EditorMember::pitchShiftKnob }),
+                                                                     LayoutTable::valueLabelOf (LayoutTable::EditorMember::pitchShiftValue).textHeight)));
 }
 
 TEST_F (ProductEditor, EachKnobTakesItsDragSpanAndTheCommandKeyForVelocityDragging)

@@ -1,3 +1,4 @@
+#include "editor/EditorLayout.h"
 #include "editor/LumenoAudioProcessorEditor.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFolders.h"
@@ -41,9 +42,9 @@ TEST (ProductEditorFrame, ThePluginsEditorIsTheFrameAtItsBaseSizeInItsWrapper)
     ProductEditorRig rig;
     ASSERT_NE (dynamic_cast<ResizableEditor<LumenoAudioProcessorEditor>*> (rig.editor.get()), nullptr);
     EXPECT_TRUE (rig.processor.hasEditor());
-    EXPECT_EQ (rig.editor->getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+    EXPECT_EQ (rig.editor->getBounds(), juce::Rectangle<int> (0, 0, LayoutTable::editorWidth, LayoutTable::editorHeight));
     EXPECT_FALSE (rig.editor->isResizable());
-    EXPECT_EQ (rig.content().getBounds(), juce::Rectangle<int> (0, 0, 1094, 700));
+    EXPECT_EQ (rig.content().getBounds(), juce::Rectangle<int> (0, 0, LayoutTable::editorWidth, LayoutTable::editorHeight));
 }
 
 TEST (ProductEditorFrame, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
@@ -51,22 +52,23 @@ TEST (ProductEditorFrame, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
     ProductEditorRig rig;
     auto& editor = rig.content();
 
-    struct Row { juce::Component* component; const char* name; int x, y; };
-    const Row rows[] = {
-        { &editor.backgroundImage, "backgroundImage", 0, 0 },
-        { &editor.pluginLogoButton, "pluginLogoButton", 5, 13 },
-        { &editor.undoButton, "undoButton", 228, 19 },
-        { &editor.redoButton, "redoButton", 268, 19 },
-        { &editor.presetPrevButton, "presetPrevButton", 607, 18 },
-        { &editor.presetNextButton, "presetNextButton", 649, 18 },
-        { &editor.presetSaveButton, "presetSaveButton", 701, 19 },
-        { &editor.tooltipToggleButton, "tooltipToggleButton", 942, 19 },
-        { &editor.bypassButton, "bypassButton", 994, 19 },
-        { &editor.bypassImage, "bypassImage", 2, 78 },
-        { &editor.glareImage, "glareImage", 0, 0 },
-        { &editor.creditPdfButton, "creditPdfButton", 207, 545 },
-        { &editor.creditCloseButton, "creditCloseButton", 19, 30 },
+    using LayoutTable::EditorMember;
+    const EditorMember frameMembers[] = {
+        EditorMember::backgroundImage, EditorMember::pluginLogoButton, EditorMember::undoButton,
+        EditorMember::redoButton, EditorMember::presetPrevButton, EditorMember::presetNextButton,
+        EditorMember::presetSaveButton, EditorMember::tooltipToggleButton, EditorMember::bypassButton,
+        EditorMember::bypassImage, EditorMember::glareImage, EditorMember::creditPdfButton,
+        EditorMember::creditCloseButton,
     };
+
+    struct Row { juce::Component* component; const char* name; int x, y; };
+    std::vector<Row> rows;
+
+    for (auto member : frameMembers)
+    {
+        const auto& row = LayoutTable::rowOf ({ member });
+        rows.push_back ({ &EditorLayout::componentOf (editor, { member }), row.name, row.place.x, row.place.y });
+    }
 
     for (const auto& row : rows)
     {
@@ -76,11 +78,11 @@ TEST (ProductEditorFrame, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
     }
 
     struct PopUpRow { PopUpModal* popUp; const char* name; juce::Rectangle<int> panel; };
-    const PopUpRow popUps[] = {
-        { editor.presetBrowser.get(), "*presetBrowser", { 402, 70, 289, 417 } },
-        { editor.deletePresetDialog.get(), "*deletePresetDialog", { 402, 70, 289, 144 } },
-        { editor.savePresetDialog.get(), "*savePresetDialog", { 338, 70, 418, 200 } },
-    };
+    std::vector<PopUpRow> popUps;
+
+    for (const auto& row : LayoutTable::popUps)
+        popUps.push_back ({ dynamic_cast<PopUpModal*> (&EditorLayout::componentOf (editor, { row.member })), row.name,
+                            EditorLayout::toRectangle (row.panel) });
 
     for (const auto& row : popUps)
     {
@@ -97,7 +99,7 @@ TEST (ProductEditorFrame, TheLayoutNamesSkinsAndPlacesEveryMemberOfTheFrame)
     EXPECT_GT (indexOf (editor.deletePresetDialog.get()), indexOf (editor.presetBrowser.get()));
     EXPECT_GT (indexOf (editor.savePresetDialog.get()), indexOf (editor.deletePresetDialog.get()));
     EXPECT_EQ (indexOf (&editor.creditScreen), editor.getNumChildComponents() - 1) << "added after the layout, above all";
-    EXPECT_EQ (editor.presetName.getBounds(), juce::Rectangle<int> (402, 17, 205, 42));
+    EXPECT_EQ (editor.presetName.getBounds(), EditorLayout::toRectangle (LayoutTable::placeOf ({ EditorMember::presetName })));
 
     EXPECT_EQ (editor.backgroundImage.getBounds(), editor.getLocalBounds());
     EXPECT_EQ (editor.getIndexOfChildComponent (&editor.backgroundImage), 0) << "the background lies below everything";

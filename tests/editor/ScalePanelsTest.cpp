@@ -1,3 +1,4 @@
+#include "editor/EditorLayout.h"
 #include "editor/ScaleEditorFixture.h"
 #include "pitch/VantrelKey.h"
 #include "presets/InstanceGroupManager.h"
@@ -40,30 +41,26 @@ void sing (LumenoAudioProcessor& processor, std::initializer_list<int> pitchClas
     ASSERT_TRUE (drainMessages());
 }
 
-/** One row of a panel's generated layout: the part, its name, its sprite and its place in
-    the panel's coordinates before the panel fits itself around its parts. */
-struct PanelRow
+/** A panel's generated layout is its table's: each row's part (found by componentOf) has
+    the row's name, sprite and place in the panel's coordinates before the panel fits itself
+    around its parts, one frame of the sprite, which is the row's size, and is stacked in the
+    rows' order. */
+template <typename Part, size_t numRows, typename ComponentOf>
+void expectLayout (juce::Component& panel, const LayoutTable::PanelRow<Part> (&rows)[numRows], ComponentOf&& componentOf)
 {
-    juce::Component* part;
-    const char* name;
-    const char* sprite;
-    int x, y;
-};
+    ASSERT_EQ (panel.getNumChildComponents(), (int) numRows);
 
-void expectLayout (juce::Component& panel, const std::vector<PanelRow>& rows)
-{
-    ASSERT_EQ (panel.getNumChildComponents(), (int) rows.size());
-
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < numRows; ++i)
     {
         const auto& row = rows[i];
+        auto* part = &componentOf (row.part, row.element);
         SCOPED_TRACE (row.name);
-        EXPECT_EQ (panel.getChildComponent ((int) i), row.part)
+        EXPECT_EQ (panel.getChildComponent ((int) i), part)
             << "stacked in the layout's order, not " << panel.getChildComponent ((int) i)->getName();
-        EXPECT_EQ (row.part->getName(), row.name);
-        EXPECT_EQ (skinOf (*row.part), juce::String (row.sprite));
-        EXPECT_EQ (row.part->getPosition() + panel.getPosition(), juce::Point<int> (row.x, row.y));
-        EXPECT_EQ (juce::Point<int> (row.part->getWidth(), row.part->getHeight()),
+        EXPECT_EQ (part->getName(), row.name);
+        EXPECT_EQ (skinOf (*part), juce::String (row.sprite));
+        EXPECT_EQ (part->getBounds() + panel.getPosition(), EditorLayout::toRectangle (row.place));
+        EXPECT_EQ (juce::Point<int> (part->getWidth(), part->getHeight()),
                    GraphicsResource::getInstance()->getSpriteFrameSize (row.sprite)) << "one frame of the sprite";
     }
 }
@@ -95,36 +92,21 @@ TEST (SetScalePanel, ItsLayoutNamesSkinsPlacesAndStacksEveryPart)
 {
     EditorRig rig;
     auto& panel = rig.editor().setScalePanel;
-    const auto note = [&] (size_t entry) { return (juce::Component*) panel.noteButtons[entry]; };
-    const auto type = [&] (size_t t) { return (juce::Component*) panel.scaleButtons[t]; };
 
-    expectLayout (panel, {
-        { &panel.dividers, "dividers", "set-scale-divider-lines", 59, 124 },
-        { &panel.flatButton, "flatButton", "flat-set", 155, 122 },
-        { &panel.sharpButton, "sharpButton", "sharp-set", 85, 123 },
-        { note (20), "*noteButtons[8+12]", "a-flat-set", 166, 256 },
-        { note (9), "*noteButtons[9]", "a-set", 57, 154 },
-        { note (10), "*noteButtons[10]", "a-sharp-set", 112, 155 },
-        { note (22), "*noteButtons[10+12]", "b-flat-set", 112, 155 },
-        { note (11), "*noteButtons[11]", "b-set", 166, 154 },
-        { note (0), "*noteButtons[0]", "c-set", 56, 188 },
-        { note (1), "*noteButtons[1]", "c-sharp-set", 112, 189 },
-        { note (13), "*noteButtons[1+12]", "d-flat-set", 112, 189 },
-        { note (2), "*noteButtons[2]", "d-set", 166, 188 },
-        { note (3), "*noteButtons[3]", "d-sharp-set", 58, 222 },
-        { note (15), "*noteButtons[3+12]", "e-flat-set", 57, 222 },
-        { note (4), "*noteButtons[4]", "e-set", 111, 221 },
-        { note (5), "*noteButtons[5]", "f-set", 165, 222 },
-        { note (6), "*noteButtons[6]", "f-sharp-set", 58, 256 },
-        { note (18), "*noteButtons[6+12]", "g-flat-set", 57, 256 },
-        { note (7), "*noteButtons[7]", "g-set", 111, 256 },
-        { note (8), "*noteButtons[8]", "g-sharp-set", 166, 256 },
-        { type (S::chromatic), "*scaleButtons[Scale::Chromatic]", "chromatic-set", 132, 291 },
-        { type (S::majorPentatonic), "*scaleButtons[Scale::MajorPentatonic]", "maj-pent-set", 87, 311 },
-        { type (S::major), "*scaleButtons[Scale::Major]", "maj-set", 58, 291 },
-        { type (S::minorPentatonic), "*scaleButtons[Scale::MinorPentatonic]", "min-pent-set", 155, 311 },
-        { type (S::minor), "*scaleButtons[Scale::Minor]", "min-set", 96, 291 },
-        { type (S::harmonicMinor), "*scaleButtons[Scale::HarmonicMinor]", "harm-set", 44, 311 },
+    using LayoutTable::SetScalePart;
+
+    expectLayout (panel, LayoutTable::setScaleRows, [&] (SetScalePart part, int element) -> juce::Component&
+    {
+        switch (part)
+        {
+            case SetScalePart::dividers:     return panel.dividers;
+            case SetScalePart::flatButton:   return panel.flatButton;
+            case SetScalePart::sharpButton:  return panel.sharpButton;
+            case SetScalePart::noteButtons:  return *panel.noteButtons[(size_t) element];
+            case SetScalePart::scaleButtons: return *panel.scaleButtons[(size_t) element];
+        }
+
+        return panel;
     });
 
     // A white key's flat-named entry is its one button.
@@ -260,14 +242,22 @@ TEST (KeyDetection, ThePanelsLayoutNamesSkinsPlacesAndStacksEveryPart)
     EditorRig rig;
     auto& panel = rig.editor().vantrelKeyPanel;
 
-    expectLayout (panel, {
-        { &panel.glow, "glow", "vantrel-display-glow", 5, 80 },
-        { &panel.cancelButton, "cancelButton", "vantrel-cancel-button", 91, 300 },
-        { &panel.lockButton, "lockButton", "vantrel-lock-button", 121, 267 },
-        { &panel.resetButton, "resetButton", "vantrel-reset-button", 39, 268 },
-        { &panel.logo, "logo", "vantrel-logo-lg", 109, 138 },
-        { &panel.vantrelSlider, "vantrelSlider", "vantrel-note-slider-bg", 45, 216 },
-        { &panel.notesLabel, "notesLabel", "vantrel-notes-label", 111, 244 },
+    using LayoutTable::VantrelKeyPart;
+
+    expectLayout (panel, LayoutTable::vantrelKeyRows, [&] (VantrelKeyPart part, int) -> juce::Component&
+    {
+        switch (part)
+        {
+            case VantrelKeyPart::glow:          return panel.glow;
+            case VantrelKeyPart::cancelButton:  return panel.cancelButton;
+            case VantrelKeyPart::lockButton:    return panel.lockButton;
+            case VantrelKeyPart::resetButton:   return panel.resetButton;
+            case VantrelKeyPart::logo:          return panel.logo;
+            case VantrelKeyPart::vantrelSlider: return panel.vantrelSlider;
+            case VantrelKeyPart::notesLabel:    return panel.notesLabel;
+        }
+
+        return panel;
     });
 }
 

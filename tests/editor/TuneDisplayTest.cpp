@@ -1,4 +1,6 @@
+#include "editor/EditorLayout.h"
 #include "support/EditorRig.h"
+#include "support/SkinOf.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,46 @@ INSTANTIATE_TEST_SUITE_P (Table, TuneDisplayKeys, ::testing::Values (
     KeyCase { 7, PackedScales::majorPentatonic, false, "g", "maj-pent" },
     KeyCase { 9, PackedScales::chromatic, false, nullptr, "chromatic" },
     KeyCase { 3, PackedScales::custom, true, nullptr, "custom" }));
+
+TEST (TuneDisplay, ItsLayoutNamesSkinsPlacesAndStacksEveryPart)
+{
+    using LayoutTable::TuneDisplayPart;
+    EditorRig rig;
+    auto& display = rig.editor().tuneDisplay;
+    const auto& rows = LayoutTable::tuneDisplayRows;
+    ASSERT_EQ (display.getNumChildComponents(), (int) std::size (rows));
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        const auto& row = rows[i];
+        SCOPED_TRACE (row.name);
+        juce::Component* part = nullptr;
+
+        switch (row.part)
+        {
+            case TuneDisplayPart::glow:             part = &display.glow; break;
+            case TuneDisplayPart::vantrelKeyButton: part = &display.vantrelKeyButton; break;
+            case TuneDisplayPart::setScaleLabel:    part = &display.setScaleLabel; break;
+            case TuneDisplayPart::noteSprites:      part = display.noteSprites[(size_t) row.element]; break;
+            case TuneDisplayPart::scaleSprites:     part = display.scaleSprites[(size_t) row.element]; break;
+        }
+
+        EXPECT_EQ (display.getChildComponent ((int) i), part) << "stacked in the layout's order";
+        EXPECT_EQ (part->getName(), row.name);
+        EXPECT_EQ (skinOf (*part), juce::String (row.sprite));
+        EXPECT_EQ (part->getWidth(), row.place.width) << "one frame of the sprite";
+        EXPECT_EQ (part->getHeight(), row.place.height);
+        EXPECT_EQ (part->getY() + display.getY(), row.place.y);
+
+        // The key's names move along their line to the centre; everything else stays put.
+        if (row.part != TuneDisplayPart::noteSprites && row.part != TuneDisplayPart::scaleSprites)
+        {
+            EXPECT_EQ (part->getX() + display.getX(), row.place.x);
+        }
+    }
+
+    EXPECT_EQ (display.centreX + display.getX(), LayoutTable::tuneDisplayCentreX());
+}
 
 TEST (TuneDisplay, DimsAndDisablesWhileCorrectionIsOffAndFadesItsGlow)
 {

@@ -1,4 +1,5 @@
 #include "LumenoBinaryData.h"
+#include "editor/LayoutTable.h"
 #include "orvocoreCommonBinaryData.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,8 @@ const std::vector<const char*> frameworkPlainImages {
     "move-preset-cursor-win",
 };
 
-// One frame at single resolution, as the editor's layout places them.
+// One frame at single resolution, as the editor's layout places them: every picture of
+// LayoutTable at its row's size.
 struct FrameSize
 {
     const char* name;
@@ -111,31 +113,40 @@ struct FrameSize
     int height;
 };
 
-const std::vector<FrameSize> editorFrameSizes {
-    { "background", 1094, 700 }, { "credit-screen", 1094, 700 }, { "glare", 1094, 700 }, { "bypass-overlay", 1090, 504 },
-    { "shift-glow", 229, 229 }, { "plugin-logo", 114, 53 }, { "undo-button", 41, 40 }, { "redo-button", 41, 40 },
-    { "prev-preset-button", 43, 42 }, { "next-preset-button", 42, 42 }, { "save-button", 40, 40 },
-    { "tooltip-button", 40, 40 }, { "bypass-button", 82, 40 }, { "power-button", 42, 43 }, { "tune-header", 104, 36 },
-    { "shift-header", 104, 36 }, { "divider-shift", 5, 11 }, { "low-latency", 84, 14 }, { "hq", 22, 14 },
-    { "realtime", 56, 14 }, { "formant-display", 75, 150 }, { "strength-knob", 135, 135 }, { "sustain-knob", 95, 95 },
-    { "transition-knob", 177, 177 }, { "knob-lg", 177, 177 }, { "knob-md", 135, 135 }, { "knob-sm", 95, 95 },
-    { "link-button", 23, 23 }, { "fine-button", 23, 23 }, { "group-button-1", 35, 35 }, { "group-button-2", 35, 35 },
-    { "group-button-3", 35, 35 }, { "group-button-4", 35, 35 }, { "pdf-button", 141, 35 }, { "update-button", 198, 35 },
-    { "support-button", 158, 35 }, { "gui-size-xs", 13, 16 }, { "gui-size-s", 7, 16 }, { "gui-size-default", 44, 16 },
-    { "gui-size-l", 6, 16 }, { "gui-size-xl", 12, 16 }, { "close-button", 17, 17 },
-    { "white-key-bg", 105, 143 }, { "black-key-bg", 105, 106 }, { "white-key-current", 105, 143 },
-    { "black-key-current", 105, 106 }, { "white-key-add", 36, 55 }, { "black-key-add", 36, 37 },
-    { "white-key-remove", 36, 55 }, { "black-key-remove", 36, 37 }, { "white-key-speaker", 69, 55 },
-    { "black-key-speaker", 69, 36 }, { "key-label-c", 69, 24 }, { "key-label-f-sharp", 69, 24 }, { "key-label-b", 69, 24 },
-    { "value-editor-ms", 63, 33 }, { "value-editor", 51, 32 },
-    { "tooltip-tune-bypass", 353, 107 }, { "tooltip-shift-bypass", 327, 107 }, { "tooltip-undo-redo", 278, 86 },
-    { "tooltip-preset", 284, 197 }, { "tooltip-save-new", 257, 85 }, { "tooltip-toggle", 280, 105 },
-    { "tooltip-bypass", 222, 86 }, { "tooltip-pitch-ref", 327, 107 }, { "tooltip-vantrel-key", 353, 118 },
-    { "tooltip-low latency", 357, 143 }, { "tooltip-sustain", 346, 118 }, { "tooltip-transition", 335, 118 },
-    { "tooltip-group", 335, 110 }, { "tooltip-strength", 361, 107 }, { "tooltip-shift", 335, 107 },
-    { "tooltip-formant", 354, 107 }, { "tooltip-formant-link", 354, 107 }, { "tooltip-shift-fine", 354, 107 },
-    { "tooltip-mix", 339, 107 },
-};
+template <typename Part, size_t numRows>
+void addPanelFrames (std::vector<FrameSize>& sizes, const LayoutTable::PanelRow<Part> (&rows)[numRows])
+{
+    for (const auto& row : rows)
+        sizes.push_back ({ row.sprite, row.place.width, row.place.height });
+}
+
+std::vector<FrameSize> editorFrameSizes()
+{
+    using namespace LayoutTable;
+    std::vector<FrameSize> sizes;
+
+    for (const auto& row : editorRows)
+        if (row.picture != nullptr)
+            sizes.push_back ({ row.picture, row.place.width, row.place.height });
+
+    for (int key = 0; key < 12; ++key)
+        for (const auto& part : keyParts)
+        {
+            const auto place = keyPartPlace (key, part.part);
+            sizes.push_back ({ keyPartSprite (key, part.part), place.width, place.height });
+        }
+
+    for (const auto& row : valueEditors)
+        sizes.push_back ({ row.image, row.place.width, row.place.height });
+
+    for (const auto& row : tooltips)
+        sizes.push_back ({ row.image, row.place.width, row.place.height });
+
+    addPanelFrames (sizes, tuneDisplayRows);
+    addPanelFrames (sizes, setScaleRows);
+    addPanelFrames (sizes, vantrelKeyRows);
+    return sizes;
+}
 
 //==============================================================================
 /** The naming rule, written out again: hyphens and "@" go, a space becomes "_", the extension
@@ -395,7 +406,7 @@ TEST (ArtResources, FramesHaveTheSizesTheEditorLayoutIsBuiltAround)
         if (s.table == &productTable)
             grid[s.name] = { s.columns, s.rows };
 
-    for (const auto& expected : editorFrameSizes)
+    for (const auto& expected : editorFrameSizes())
     {
         SCOPED_TRACE (expected.name);
         const auto picture = pictureFile (productTable, std::string (expected.name) + ".png");

@@ -1,58 +1,86 @@
 #pragma once
 
+#include "editor/LayoutTable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 
-/*  Where the editor places its pictures, in the 1094 x 700 space of the background. The art
-    needs it to fit the background's panels around the controls, to point each tooltip at its
-    controls and to compose the preview of the whole editor. The editor's own layout step holds
-    the same numbers; these are a copy for drawing, not a second source for the editor.
+/*  Where the editor places its pictures, read from the editor's own table (editor/LayoutTable.h)
+    under the names the art uses. The art needs them to fit the background's panels around the
+    controls, to point each tooltip at its controls and to compose the preview of the whole
+    editor. The three screens behind the top panels are the background's own drawing, not
+    places of the editor, and stand here alone.
 */
 namespace artgen::layout
 {
     using R = juce::Rectangle<int>;
+    using LayoutTable::EditorMember;
 
-    inline constexpr int editorWidth = 1094;
-    inline constexpr int editorHeight = 700;
+    inline R toRectangle (LayoutTable::Place place) { return { place.x, place.y, place.width, place.height }; }
+    inline R placeOf (EditorMember member, int element = 0) { return toRectangle (LayoutTable::placeOf ({ member, element })); }
+
+    inline constexpr int editorWidth = LayoutTable::editorWidth;
+    inline constexpr int editorHeight = LayoutTable::editorHeight;
 
     // Header.
-    inline const R logo            { 5, 13, 114, 53 };
-    inline const R undo            { 228, 19, 41, 40 };
-    inline const R redo            { 268, 19, 41, 40 };
-    inline const R presetName      { 402, 17, 205, 42 };
-    inline const R presetPrev      { 607, 18, 43, 42 };
-    inline const R presetNext      { 649, 18, 42, 42 };
-    inline const R presetSave      { 701, 19, 40, 40 };
-    inline const R tooltipToggle   { 942, 19, 40, 40 };
-    inline const R bypass          { 994, 19, 82, 40 };
+    inline const R logo            = placeOf (EditorMember::pluginLogoButton);
+    inline const R undo            = placeOf (EditorMember::undoButton);
+    inline const R redo            = placeOf (EditorMember::redoButton);
+    inline const R presetName      = placeOf (EditorMember::presetName);
+    inline const R presetPrev      = placeOf (EditorMember::presetPrevButton);
+    inline const R presetNext      = placeOf (EditorMember::presetNextButton);
+    inline const R presetSave      = placeOf (EditorMember::presetSaveButton);
+    inline const R tooltipToggle   = placeOf (EditorMember::tooltipToggleButton);
+    inline const R bypass          = placeOf (EditorMember::bypassButton);
 
     // The module rows and the three top panels: the tune display on the left, the keyboard in
     // the middle, the formant display on the right (mirror images of each other).
-    inline const R tunePower       { 3, 79, 42, 43 };
-    inline const R tuneHeader      { 78, 83, 104, 36 };
-    inline const R shiftHeader     { 914, 83, 104, 36 };
-    inline const R shiftPower      { 1049, 79, 42, 43 };
-    inline const R pitchReference  { 785, 93, 45, 15 };
+    inline const R tunePower       = placeOf (EditorMember::tuneModuleBypassButton);
+    inline const R tuneHeader      = placeOf (EditorMember::tuneModuleHeader);
+    inline const R shiftHeader     = placeOf (EditorMember::shiftModuleHeader);
+    inline const R shiftPower      = placeOf (EditorMember::shiftModuleBypassButton);
+    inline const R pitchReference  = placeOf (EditorMember::pitchReferenceValue);
     inline const R tuneScreen      { 10, 120, 238, 222 };
     inline const R keyboardCard    { 258, 120, 578, 222 };
     inline const R shiftScreen     { 846, 120, 238, 222 };
-    inline const R bypassOverlay   { 2, 78, 1090, 504 };
+    inline const R bypassOverlay   = placeOf (EditorMember::bypassImage);
 
     // Tune display, set-scale and key-detection panels (their coordinates are the editor's).
-    inline constexpr int displayCentreX = 129;
-    inline const R displayGlow     { 14, 90, 230, 250 };
-    inline const R detectGlow      { 5, 80, 248, 260 };
-    inline const R detectKeyButton { 70, 305, 118, 26 };
-    inline const R setScaleLabel   { 99, 226, 60, 14 };
-    inline constexpr int noteNameY = 175;
-    inline constexpr int scaleNameY = 179;
+    template <typename Part, size_t numRows>
+    R panelPlace (const LayoutTable::PanelRow<Part> (&rows)[numRows], Part part, int element = 0)
+    {
+        return toRectangle (LayoutTable::panelRowOf (rows, part, element).place);
+    }
+
+    inline constexpr int displayCentreX = LayoutTable::tuneDisplayCentreX();
+    inline const R displayGlow     = panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::glow);
+    inline const R detectGlow      = panelPlace (LayoutTable::vantrelKeyRows, LayoutTable::VantrelKeyPart::glow);
+    inline const R detectKeyButton = panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::vantrelKeyButton);
+    inline const R setScaleLabel   = panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::setScaleLabel);
+    inline const int noteNameY     = panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::noteSprites).getY();
+    inline const int scaleNameY    = panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::scaleSprites).getY();
     inline constexpr int keyNameBaseline = 211;   // shared by the note and the scale name
-    inline const R setScaleDividers { 59, 124, 154, 196 };
+    inline const R setScaleDividers = panelPlace (LayoutTable::setScaleRows, LayoutTable::SetScalePart::dividers);
+
+    /** The place of a picture of the set-scale panel or of the key-detection panel. */
+    inline R panelPicture (const juce::String& sprite)
+    {
+        for (const auto& row : LayoutTable::setScaleRows)
+            if (sprite == row.sprite)
+                return toRectangle (row.place);
+
+        for (const auto& row : LayoutTable::vantrelKeyRows)
+            if (sprite == row.sprite)
+                return toRectangle (row.place);
+
+        jassertfalse;
+        return {};
+    }
 
     // Shift display.
-    inline const R shiftGlow       { 850, 90, 229, 229 };
-    inline const R formantDisplay  { 927, 135, 75, 150 };
+    inline const R shiftGlow       = placeOf (EditorMember::shiftGlow);
+    inline const R formantDisplay  = placeOf (EditorMember::formantDisplay);
 
     // Knobs: the tune module's three on the left, the shifter's three mirrored on the right.
     struct Knob
@@ -64,48 +92,84 @@ namespace artgen::layout
         bool tune;        // lavender (correction) or cyan (shifter)
     };
 
+    inline Knob knob (EditorMember member, const char* label, bool bipolar, bool tune)
+    {
+        const auto& row = LayoutTable::rowOf ({ member });
+        return { row.picture, toRectangle (row.place), label, bipolar, tune };
+    }
+
     inline const std::array<Knob, 6> knobs {{
-        { "transition-knob", { 37, 412, 177, 177 }, "TRANSITION", false, true },
-        { "sustain-knob",    { 261, 385, 95, 95 },  "SUSTAIN",    true,  true },
-        { "strength-knob",   { 378, 470, 135, 135 }, "STRENGTH",  false, true },
-        { "knob-md",         { 581, 470, 135, 135 }, "FORMANT",   true,  false },
-        { "knob-sm",         { 739, 385, 95, 95 },  "MIX",        false, false },
-        { "knob-lg",         { 881, 413, 177, 177 }, "PITCH",     true,  false },
+        knob (EditorMember::speedKnob,      "TRANSITION", false, true),
+        knob (EditorMember::humanizeKnob,   "SUSTAIN",    true,  true),
+        knob (EditorMember::strengthKnob,   "STRENGTH",   false, true),
+        knob (EditorMember::formantKnob,    "FORMANT",    true,  false),
+        knob (EditorMember::mixKnob,        "MIX",        false, false),
+        knob (EditorMember::pitchShiftKnob, "PITCH",      true,  false),
     }};
 
-    inline const R speedValueEditor    { 94, 382, 63, 33 };
-    inline const R humanizeValueEditor { 285, 353, 51, 32 };
-    inline const R strengthValueEditor { 421, 438, 51, 32 };
+    inline R valueEditorPlace (EditorMember knob)
+    {
+        for (const auto& row : LayoutTable::valueEditors)
+            if (row.knob == knob)
+                return toRectangle (row.place);
 
-    inline const R formantLink     { 689, 609, 23, 23 };
-    inline const R fineShift       { 999, 596, 23, 23 };
+        jassertfalse;
+        return {};
+    }
 
-    // Footer.
-    inline const R groupButton (int index) { return { 76 + 35 * index, 658, 35, 35 }; }
-    inline const R modeRealtime    { 880, 669, 56, 14 };
-    inline const R modeDivider1    { 942, 670, 5, 11 };
-    inline const R modeLowLatency  { 952, 669, 84, 14 };
-    inline const R modeDivider0    { 1041, 670, 5, 11 };
-    inline const R modeHighQuality { 1051, 669, 22, 14 };
+    inline const R speedValueEditor    = valueEditorPlace (EditorMember::speedKnob);
+    inline const R humanizeValueEditor = valueEditorPlace (EditorMember::humanizeKnob);
+    inline const R strengthValueEditor = valueEditorPlace (EditorMember::strengthKnob);
 
-    // Keyboard: white keys hang 200 px down, black keys 118; every key image keeps a 17 px margin
-    // around its pad for the glow of the current note.
-    inline constexpr std::array<int, 12> keyAnchorX { 257, 297, 336, 375, 415, 494, 534, 573, 612, 652, 692, 731 };
-    inline constexpr bool isBlackKey (int key) { return key == 1 || key == 3 || key == 6 || key == 8 || key == 10; }
-    inline juce::Point<int> keyAnchor (int key) { return { keyAnchorX[(size_t) key], isBlackKey (key) ? 118 : 200 }; }
-    inline constexpr int keyMargin = 17;
+    inline const R formantLink     = placeOf (EditorMember::formantLinkButton);
+    inline const R fineShift       = placeOf (EditorMember::fineShiftButton);
+
+    // Footer: the mode row reads realtime, low latency, high quality from the left.
+    inline R groupButton (int index) { return placeOf (EditorMember::groupButton, index); }
+    inline const R modeRealtime    = placeOf (EditorMember::shiftModeButton, 2);
+    inline const R modeDivider1    = placeOf (EditorMember::shiftDivider, 1);
+    inline const R modeLowLatency  = placeOf (EditorMember::shiftModeButton, 0);
+    inline const R modeDivider0    = placeOf (EditorMember::shiftDivider, 0);
+    inline const R modeHighQuality = placeOf (EditorMember::shiftModeButton, 1);
+
+    // Keyboard: every key image keeps a margin around its pad for the glow of the current note.
+    using LayoutTable::isBlackKey;
+    inline juce::Point<int> keyAnchor (int key) { return { LayoutTable::keys[(size_t) key].anchorX, LayoutTable::keyAnchorY (key) }; }
+    inline constexpr int keyMargin = LayoutTable::keyPadMargin;
 
     // Credit screen.
-    inline const R creditClose     { 19, 30, 17, 17 };
-    inline const R creditVersion   { 0, 241, 1094, 32 };
-    inline const R creditPdf       { 207, 545, 141, 35 };
-    inline const R creditUpdate    { 449, 545, 198, 35 };
-    inline const R creditSupport   { 726, 545, 158, 35 };
-    inline const std::array<R, 5> creditSizes {{ { 425, 30, 13, 16 }, { 478, 30, 7, 16 }, { 525, 30, 44, 16 },
-                                                 { 609, 30, 6, 16 }, { 655, 30, 12, 16 } }};
+    inline const R creditClose     = placeOf (EditorMember::creditCloseButton);
+    inline const R creditVersion   = placeOf (EditorMember::creditVersionLabel);
+    inline const R creditPdf       = placeOf (EditorMember::creditPdfButton);
+    inline const R creditUpdate    = placeOf (EditorMember::creditUpdateButton);
+    inline const R creditSupport   = placeOf (EditorMember::creditSupportButton);
+    inline const std::array<R, 5> creditSizes {{ placeOf (EditorMember::uiScaleButtons, 0), placeOf (EditorMember::uiScaleButtons, 1),
+                                                 placeOf (EditorMember::uiScaleButtons, 2), placeOf (EditorMember::uiScaleButtons, 3),
+                                                 placeOf (EditorMember::uiScaleButtons, 4) }};
+
+    // Tooltips.
+    inline R tooltipPlace (const juce::String& image)
+    {
+        for (const auto& row : LayoutTable::tooltips)
+            if (image == row.image)
+                return toRectangle (row.place);
+
+        jassertfalse;
+        return {};
+    }
 
     // Pop-up panels.
-    inline const R savePanel       { 338, 70, 418, 200 };
-    inline const R deletePanel     { 402, 70, 289, 144 };
-    inline const R browserPanel    { 402, 70, 289, 417 };
+    inline R popUpPanel (EditorMember member)
+    {
+        for (const auto& row : LayoutTable::popUps)
+            if (row.member == member)
+                return toRectangle (row.panel);
+
+        jassertfalse;
+        return {};
+    }
+
+    inline const R savePanel       = popUpPanel (EditorMember::savePresetDialog);
+    inline const R deletePanel     = popUpPanel (EditorMember::deletePresetDialog);
+    inline const R browserPanel    = popUpPanel (EditorMember::presetBrowser);
 }

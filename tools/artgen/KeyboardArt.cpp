@@ -205,20 +205,30 @@ void addKeyboardArt (Catalogue& c)
     const auto p = Table::product;
     const char* const labels[] { "c", "c-sharp", "d", "d-sharp", "e", "f", "f-sharp", "g", "g-sharp", "a", "a-sharp", "b" };
 
+    using LayoutTable::KeyPart;
+
     for (const auto black : { false, true })
     {
         const juce::String prefix = black ? "black-key-" : "white-key-";
-        const auto keyHeight = black ? 106 : 143;
+        // Each part at its size in the layout, on a key of the colour.
+        const auto add = [&] (KeyPart part, const char* suffix, int rows, Painter paint)
+        {
+            const auto place = LayoutTable::keyPartPlace (black ? 1 : 0, part);
+            c.add (p, prefix + suffix, 1, rows, place.width, place.height, std::move (paint));
+        };
 
-        c.add (p, prefix + "bg", 1, Key::padRows, 105, keyHeight, keyPad (black));
-        c.add (p, prefix + "add", 1, Key::Add::rows, 36, black ? 37 : 55, editButton (true));
-        c.add (p, prefix + "remove", 1, Key::Remove::rows, 36, black ? 37 : 55, editButton (false));
-        c.add (p, prefix + "speaker", 1, Key::speakerRows, 69, black ? 36 : 55, paintSpeaker);
-        c.add (p, prefix + "current", 1, 1, 105, keyHeight, paintCurrent);
+        add (KeyPart::background, "bg", Key::padRows, keyPad (black));
+        add (KeyPart::addButton, "add", Key::Add::rows, editButton (true));
+        add (KeyPart::removeButton, "remove", Key::Remove::rows, editButton (false));
+        add (KeyPart::playButton, "speaker", Key::speakerRows, paintSpeaker);
+        add (KeyPart::currentOverlay, "current", 1, paintCurrent);
     }
 
-    for (const auto* label : labels)
-        c.add (p, juce::String ("key-label-") + label, 1, Key::labelRows, 69, 24, keyLabel (label));
+    for (int key = 0; key < 12; ++key)
+    {
+        const auto place = LayoutTable::keyPartPlace (key, KeyPart::label);
+        c.add (p, LayoutTable::keyPartSprite (key, KeyPart::label), 1, Key::labelRows, place.width, place.height, keyLabel (labels[key]));
+    }
 }
 
 } // namespace artgen

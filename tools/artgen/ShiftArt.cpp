@@ -184,7 +184,7 @@ void addFooterArt (Catalogue& c)
     const auto p = Table::product;
 
     for (int i = 0; i < 4; ++i)
-        c.add (p, "group-button-" + juce::String (i + 1), 1, GroupButton::rows, 35, 35, groupButtonLook (i + 1));
+        c.add (p, "group-button-" + juce::String (i + 1), 1, GroupButton::rows, groupButton (i).getWidth(), groupButton (i).getHeight(), groupButtonLook (i + 1));
 
     c.add (p, "low-latency", 1, ModeButton::rows, modeLowLatency.getWidth(), modeLowLatency.getHeight(), modeButton ("LOW LATENCY"));
     c.add (p, "hq", 1, ModeButton::rows, modeHighQuality.getWidth(), modeHighQuality.getHeight(), modeButton ("HQ"));

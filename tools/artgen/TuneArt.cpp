@@ -22,42 +22,36 @@ namespace
         const char* image;
         const char* display;        // in the tune display
         const char* button;         // on the set-scale panel; none for a custom scale
-        juce::Point<int> position;  // of the button
-        int width;                  // of the button's picture
     };
 
-    // The panel puts the type buttons' left edges at fixed places, three to a row. Each
-    // picture reaches to the next one's edge, and the last of a row as far again past the
-    // grid's centre line as the row's first starts before it: both rows are centred on the
-    // grid, and every pill sits in the middle of its picture.
-    constexpr int gridCentreX = 136;
+    // The panel's layout gives each type button's picture its width: both rows are centred on
+    // the grid, and every pill sits in the middle of its picture.
     const ScaleName scaleNames[] {
-        { "chromatic", "Chromatic", "CHROMATIC", { 132, 291 }, 2 * gridCentreX - 58 - 132 }, { "custom", "Custom", nullptr, {}, 0 },
-        { "maj-pent", "Maj. Pent.", "MAJ PENT", { 87, 311 }, 155 - 87 },   { "maj", "Major", "MAJ", { 58, 291 }, 96 - 58 },
-        { "min-pent", "Min. Pent.", "MIN PENT", { 155, 311 }, 2 * gridCentreX - 44 - 155 },  { "min", "Minor", "MIN", { 96, 291 }, 132 - 96 },
-        { "harm", "Harm. Minor", "HARM", { 44, 311 }, 87 - 44 },
+        { "chromatic", "Chromatic", "CHROMATIC" }, { "custom", "Custom", nullptr },
+        { "maj-pent", "Maj. Pent.", "MAJ PENT" },  { "maj", "Major", "MAJ" },
+        { "min-pent", "Min. Pent.", "MIN PENT" },  { "min", "Minor", "MIN" },
+        { "harm", "Harm. Minor", "HARM" },
     };
+
+    int buttonWidth (const ScaleName& scale) { return layout::panelPicture (juce::String (scale.image) + "-set").getWidth(); }
 
     // Where the set-scale panel puts each note button, and the centre of its grid cell: three
     // columns (A, A#, B / C, C#, D / ...) on four rows.
-    struct NoteButton { const char* image; juce::Point<int> position; int column, row; };
+    struct NoteButton { const char* image; int column, row; };
     const NoteButton noteButtons[] {
-        { "a-flat-set", { 166, 256 }, 2, 3 }, { "a-set", { 57, 154 }, 0, 0 },       { "a-sharp-set", { 112, 155 }, 1, 0 },
-        { "b-flat-set", { 112, 155 }, 1, 0 }, { "b-set", { 166, 154 }, 2, 0 },      { "c-set", { 56, 188 }, 0, 1 },
-        { "c-sharp-set", { 112, 189 }, 1, 1 }, { "d-flat-set", { 112, 189 }, 1, 1 }, { "d-set", { 166, 188 }, 2, 1 },
-        { "d-sharp-set", { 58, 222 }, 0, 2 }, { "e-flat-set", { 57, 222 }, 0, 2 },  { "e-set", { 111, 221 }, 1, 2 },
-        { "f-set", { 165, 222 }, 2, 2 },      { "f-sharp-set", { 58, 256 }, 0, 3 }, { "g-flat-set", { 57, 256 }, 0, 3 },
-        { "g-set", { 111, 256 }, 1, 3 },      { "g-sharp-set", { 166, 256 }, 2, 3 },
+        { "a-flat-set", 2, 3 },  { "a-set", 0, 0 },       { "a-sharp-set", 1, 0 }, { "b-flat-set", 1, 0 }, { "b-set", 2, 0 },
+        { "c-set", 0, 1 },       { "c-sharp-set", 1, 1 }, { "d-flat-set", 1, 1 },  { "d-set", 2, 1 },      { "d-sharp-set", 0, 2 },
+        { "e-flat-set", 0, 2 },  { "e-set", 1, 2 },       { "f-set", 2, 2 },       { "f-sharp-set", 0, 3 }, { "g-flat-set", 0, 3 },
+        { "g-set", 1, 3 },       { "g-sharp-set", 2, 3 },
     };
 
     constexpr float gridLeft = 81.0f, gridTop = 169.0f, gridStepX = 55.0f, gridStepY = 34.0f;
     juce::Point<float> cellCentre (int column, int row) { return { gridLeft + gridStepX * (float) column, gridTop + gridStepY * (float) row }; }
 
-    constexpr int noteNameHeight = 44;
-    constexpr int scaleNameHeight = 40;
-    constexpr int noteButtonWidth = 52;
-    constexpr int noteButtonHeight = 32;
-    constexpr int scaleButtonHeight = 18;
+    const int noteNameHeight = layout::panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::noteSprites).getHeight();
+    const int scaleNameHeight = layout::panelPlace (LayoutTable::tuneDisplayRows, LayoutTable::TuneDisplayPart::scaleSprites).getHeight();
+    const int noteButtonWidth = layout::panelPlace (LayoutTable::setScaleRows, LayoutTable::SetScalePart::noteButtons).getWidth();
+    const int noteButtonHeight = layout::panelPlace (LayoutTable::setScaleRows, LayoutTable::SetScalePart::noteButtons).getHeight();
     constexpr float scaleButtonPadding = 6.0f;   // between the text's ink and the pill's side
 
     /** One size for every type button: the largest, up to 10 px, at which each text and its
@@ -69,7 +63,7 @@ namespace
         for (const auto& scale : scaleNames)
             if (scale.button != nullptr)
                 height = juce::jmin (height, draw::fitFont (Weight::medium, 10.0f, scale.button,
-                                                            (float) scale.width - 2.0f * scaleButtonPadding - 2.0f,
+                                                            (float) buttonWidth (scale) - 2.0f * scaleButtonPadding - 2.0f,
                                                             look::tracking (10.0f)).getHeight());
 
         return height;
@@ -311,7 +305,7 @@ void addTuneArt (Catalogue& c)
 
     for (const auto& button : noteButtons)
     {
-        const auto cell = cellCentre (button.column, button.row) - button.position.toFloat();
+        const auto cell = cellCentre (button.column, button.row) - layout::panelPicture (button.image).getPosition().toFloat();
         c.add (p, button.image, 1, GridButton::rows, noteButtonWidth, noteButtonHeight, noteButton (button.image, cell));
     }
 
@@ -330,27 +324,30 @@ void addTuneArt (Catalogue& c)
         c.add (p, scale.image, 1, Dimmable::rows, width, scaleNameHeight, scaleName (scale.display));
 
         if (scale.button != nullptr)
-            c.add (p, juce::String (scale.image) + "-set", 1, GridButton::rows, scale.width, scaleButtonHeight, scaleButton (scale.button));
+        {
+            const auto button = layout::panelPicture (juce::String (scale.image) + "-set");
+            c.add (p, juce::String (scale.image) + "-set", 1, GridButton::rows, button.getWidth(), button.getHeight(), scaleButton (scale.button));
+        }
     }
 
-    c.add (p, "flat-set", 1, AccidentalButton::rows, 30, 24, accidentalButton (-1));
-    c.add (p, "sharp-set", 1, AccidentalButton::rows, 30, 24, accidentalButton (1));
+    c.add (p, "flat-set", 1, AccidentalButton::rows, panelPicture ("flat-set").getWidth(), panelPicture ("flat-set").getHeight(), accidentalButton (-1));
+    c.add (p, "sharp-set", 1, AccidentalButton::rows, panelPicture ("sharp-set").getWidth(), panelPicture ("sharp-set").getHeight(), accidentalButton (1));
     c.add (p, "set-scale-divider-lines", 1, 1, setScaleDividers.getWidth(), setScaleDividers.getHeight(), paintGridLines);
 
     c.add (p, "vantrel-key-button", 1, PlainButton::rows, detectKeyButton.getWidth(), detectKeyButton.getHeight(),
            [] (juce::Graphics& g, const Frame& f)
            { look::pillButton (g, f.bounds().reduced (1.0f), look::Pill::outline, (State) f.row, "DETECT KEY", icon::listen, 9.5f); });
-    c.add (p, "vantrel-logo-lg", 1, Dimmable::rows, 40, 40, paintLogo);
-    c.add (p, "vantrel-note-slider-bg", 1, Dimmable::rows, 168, 20, paintSliderTrack);
-    c.add (p, "vantrel-notes-label", 1, Dimmable::rows, 36, 12, [] (juce::Graphics& g, const Frame& f)
+    c.add (p, "vantrel-logo-lg", 1, Dimmable::rows, panelPicture ("vantrel-logo-lg").getWidth(), panelPicture ("vantrel-logo-lg").getHeight(), paintLogo);
+    c.add (p, "vantrel-note-slider-bg", 1, Dimmable::rows, panelPicture ("vantrel-note-slider-bg").getWidth(), panelPicture ("vantrel-note-slider-bg").getHeight(), paintSliderTrack);
+    c.add (p, "vantrel-notes-label", 1, Dimmable::rows, panelPicture ("vantrel-notes-label").getWidth(), panelPicture ("vantrel-notes-label").getHeight(), [] (juce::Graphics& g, const Frame& f)
     {
         const auto font = draw::fitFont (Weight::medium, 10.0f, "NOTES", f.width - 2.0f, 1.0f);
         draw::text (g, "NOTES", font, f.row == Dimmable::active ? palette::textDim : palette::textOff, f.bounds(), juce::Justification::centred,
                     font.getHeight() * 0.1f);
     });
-    c.add (p, "vantrel-reset-button", 1, DetectionButton::rows, 76, 26, detectionButton ("RESET", look::Pill::outline, icon::reset));
-    c.add (p, "vantrel-lock-button", 1, DetectionButton::rows, 98, 28, detectionButton ("LOCK SCALE", look::Pill::primary, icon::lock));
-    c.add (p, "vantrel-cancel-button", 1, CancelDetection::rows, 76, 22, paintCancel);
+    c.add (p, "vantrel-reset-button", 1, DetectionButton::rows, panelPicture ("vantrel-reset-button").getWidth(), panelPicture ("vantrel-reset-button").getHeight(), detectionButton ("RESET", look::Pill::outline, icon::reset));
+    c.add (p, "vantrel-lock-button", 1, DetectionButton::rows, panelPicture ("vantrel-lock-button").getWidth(), panelPicture ("vantrel-lock-button").getHeight(), detectionButton ("LOCK SCALE", look::Pill::primary, icon::lock));
+    c.add (p, "vantrel-cancel-button", 1, CancelDetection::rows, panelPicture ("vantrel-cancel-button").getWidth(), panelPicture ("vantrel-cancel-button").getHeight(), paintCancel);
 }
 
 } // namespace artgen
