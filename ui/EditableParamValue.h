@@ -1,6 +1,5 @@
 #pragma once
 
-#include "graph/KelpProcessor.h"
 #include "ui/ParameterControl.h"
 #include "ui/ParameterDisplayTarget.h"
 
@@ -36,13 +35,10 @@
     Interaction state, 0 normal, 1 mouse over, 2 focused, 3 disabled (itself or a parent),
     sets the box's alpha from stateAlphas.
 
-    It is also a node listener whose callbacks do nothing; it is registered with no node.
-
     Message thread.
 */
 class EditableParamValue : public juce::TextEditor,
-                           public ParameterControl,
-                           public kelp::Processor::Listener
+                           public ParameterControl
 {
 public:
     static constexpr int fontStyle = 2;
