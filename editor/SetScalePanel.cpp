@@ -3,6 +3,7 @@
 #include "editor/ScaleEditorServices.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "ui/OrvoAudioProcessorEditor.h"
 
 namespace
 {
@@ -156,7 +157,7 @@ void SetScalePanel::initUI_postgen()
     {
         listening = true;
 
-        flatsSwitch.follow ({ getFlatsParameter() });
+        flatsSwitch.watch (services.getEditorFrame().getParameterWatcher(), { getFlatsParameter() });
         services.getProductProcessor().getScaleChangeBroadcaster().addChangeListener (this);
     }
 }

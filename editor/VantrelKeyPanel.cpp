@@ -5,6 +5,7 @@
 #include "pitch/VantrelKey.h"
 #include "processor/LumenoAudioProcessor.h"
 #include "processor/ParameterEdits.h"
+#include "ui/OrvoAudioProcessorEditor.h"
 
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
@@ -93,7 +94,8 @@ void VantrelKeyPanel::initUI_postgen()
         if (auto* detector = processor.getNodes().vantrelKey)
             detector->addChangeListener (this);
 
-        moduleSwitches.follow ({ processor.getGlobalEnableParameter(), processor.getHostParameters().paramPitchCorrectionOn });
+        moduleSwitches.watch (services.getEditorFrame().getParameterWatcher(),
+                              { processor.getGlobalEnableParameter(), processor.getHostParameters().paramPitchCorrectionOn });
     }
 }
 
