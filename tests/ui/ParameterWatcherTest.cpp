@@ -83,8 +83,9 @@ TEST (ParameterWatcher, NothingRunsAfterStopNotEvenAChangeMarkedBeforeIt)
 {
     ControlRig rig;
     ParameterWatcher watcher (rig.reference->processor);
-    Told told;
+    Told told, everyTick;
     told.reaction.watch (watcher, { rig.parameter (P::alpha) });
+    everyTick.reaction.watchEveryTick (watcher);
     ASSERT_EQ (ParameterWatcher::find (rig.reference->processor), &watcher);
 
     rig.hostSetsOnAnotherThread (P::alpha, 0.3f);
@@ -94,7 +95,7 @@ TEST (ParameterWatcher, NothingRunsAfterStopNotEvenAChangeMarkedBeforeIt)
     rig.hostSetsOnAnotherThread (P::alpha, 0.5f);
     watcher.flush();
     tickSharedPoller();
-    EXPECT_TRUE (told.indices.empty());
+    EXPECT_TRUE (told.indices.empty() && everyTick.indices.empty());
 
     // A stopped watcher is found by nobody and takes nothing.
     EXPECT_EQ (ParameterWatcher::find (rig.reference->processor), nullptr);
@@ -150,40 +151,43 @@ TEST (ParameterWatcher, AReactionMayRebindOthersAndItselfDuringATick)
     auto* alpha = rig.parameter (P::alpha);
     auto* beta = rig.parameter (P::beta);
     std::vector<juce::String> runs;
+    const auto log = [&runs] (const char* name, int index) { runs.push_back (name + juce::String (" ") + juce::String (index)); };
 
-    // Registered in this order on alpha: first, mover, last. On alpha the mover sends both
-    // others to beta, and itself too.
-    ParameterWatcher::Reaction first ([&] (int i) { runs.push_back ("first " + juce::String (i)); });
-    std::unique_ptr<ParameterWatcher::Reaction> last;
+    // Registered in this order on alpha: first, mover, last. On alpha the mover sends the
+    // one before it, and itself, to beta: `last` moves up into the place already walked.
+    ParameterWatcher::Reaction first ([&] (int i) { log ("first", i); });
     ParameterWatcher::Reaction mover ([&] (int i)
     {
-        runs.push_back ("mover " + juce::String (i));
+        log ("mover", i);
 
-        if (i != P::alpha)
-            return;
-
-        first.watch (watcher, { beta });
-        last->watch (watcher, { beta });
-        mover.watch (watcher, { beta });
+        if (i == P::alpha)
+        {
+            first.watch (watcher, { beta });
+            mover.watch (watcher, { beta });
+        }
     });
-    last = std::make_unique<ParameterWatcher::Reaction> ([&] (int i) { runs.push_back ("last " + juce::String (i)); });
+    auto last = std::make_unique<ParameterWatcher::Reaction> ([&] (int i) { log ("last", i); });
+    ParameterWatcher::Reaction onBeta ([&] (int i) { log ("onBeta", i); });
 
     first.watch (watcher, { alpha });
     mover.watch (watcher, { alpha });
     last->watch (watcher, { alpha });
+    onBeta.watch (watcher, { beta });
 
     rig.hostSets (P::alpha, 0.5f);
     rig.hostSets (P::beta, 0.5f);
     watcher.flush();
 
-    // Moved before it ran, `last` no longer shows alpha; the moved ones count as shown on beta.
-    EXPECT_EQ (runs, (std::vector<juce::String> { "first 1", "mover 1" }));
+    // The moved ones count as shown on beta in this tick (binding shows the value); none is
+    // missed or run twice.
+    EXPECT_EQ (runs, (std::vector<juce::String> { "first 1", "mover 1", "last 1", "onBeta 2" }));
 
     runs.clear();
-    last.reset();
+    rig.hostSets (P::alpha, 0.7f);
     rig.hostSets (P::beta, 0.7f);
+    last.reset();
     watcher.flush();
-    EXPECT_EQ (runs.size(), 2u) << "each reaction runs once, and a deleted one never";
+    EXPECT_EQ (runs, (std::vector<juce::String> { "onBeta 2", "first 2", "mover 2" })) << "a deleted reaction ran";
 }
 
 TEST (ParameterWatcher, ADeletedInstancesParametersAreNotTouchedAgain)
