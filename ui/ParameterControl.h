@@ -11,7 +11,7 @@ class TargetedUndoManagerReference;
 /*  What every control bound to one host parameter shares: the binding, the mirror of the
     parameter's value, and the edit road through the editor's undo history.
 
-    Binding. The control listens to the parameter while bound. It holds the parameter only
+    Binding. The control watches the parameter while bound. It holds the parameter only
     while the processor that owns it (the processor of the undo reference given with it)
     lives: deleting that processor before the control is safe, the control then counts as
     unbound. Without an undo reference the caller keeps the parameter alive. The undo
@@ -19,7 +19,8 @@ class TargetedUndoManagerReference;
 
     Mirror. A change made on any thread refreshes the control on the message thread at the
     next tick of the parameter watcher (the editor's, found through the undo reference's
-    processor, else the control's own), once however many changes came. The refresh reads
+    processor or, without one, the processor that lists the parameter; else the control's
+    own), once however many changes came. The refresh reads
     the parameter's current value and sends nothing back. The thread that changes the
     parameter only marks the watcher's row, never reaching the control, whose derived parts
     may be going while a host automates and the window closes.
