@@ -75,26 +75,6 @@ void LumenoAudioProcessorEditor::MouseMoveListener::mouseExit (const juce::Mouse
 }
 
 //==============================================================================
-LumenoAudioProcessorEditor::ProcessingChangeRelay::ProcessingChangeRelay (const LumenoNodes& nodesToWatch)
-    : ParameterRefreshPoller::Client (true), nodes (nodesToWatch)
-{
-    poller->add (*this);
-}
-
-LumenoAudioProcessorEditor::ProcessingChangeRelay::~ProcessingChangeRelay()
-{
-    poller->remove (*this);
-}
-
-void LumenoAudioProcessorEditor::ProcessingChangeRelay::refreshFromParameter()
-{
-    if (nodes.pitchCorrector != nullptr)
-        nodes.pitchCorrector->sendPendingChangeMessage();
-
-    if (nodes.vantrelKey != nullptr)
-        nodes.vantrelKey->sendPendingChangeMessage();
-}
-
 //==============================================================================
 LumenoAudioProcessorEditor::LumenoAudioProcessorEditor (LumenoAudioProcessor& processorToEdit)
     : OrvoAudioProcessorEditor (processorToEdit),
@@ -108,13 +88,15 @@ LumenoAudioProcessorEditor::LumenoAudioProcessorEditor (LumenoAudioProcessor& pr
         keyboardNotes[(size_t) i] = std::make_unique<KeyboardNote> (*this, i);
         detectionNoteStates[(size_t) i] = SetScaleAction::followsDetector;
     }
+
+    processingChanges.watchEveryTick (getParameterWatcher());
 }
 
 LumenoAudioProcessorEditor::~LumenoAudioProcessorEditor()
 {
     // Nothing may reach the members from here on: the wrapper has stopped the frame's
-    // listening (parameters, settings, history), the controls' and panels' parameter
-    // followers touch only themselves off this thread, and the mouse callbacks go first.
+    // listening (parameters, settings, history), and with it every control's and panel's
+    // reaction to a parameter, and the mouse callbacks go first.
     removeMouseListener (&mouseMoveListener);
     mouseMoveListener.onMouseMove = nullptr;
     mouseMoveListener.onMouseExit = nullptr;
@@ -399,6 +381,17 @@ void LumenoAudioProcessorEditor::showPanel (juce::Component* panel)
 
     for (int i = 0; i < numKeys; ++i)
         refreshKeyboardNote (i);
+}
+
+void LumenoAudioProcessorEditor::relayProcessingChanges()
+{
+    const auto& nodes = productProcessor.getNodes();
+
+    if (nodes.pitchCorrector != nullptr)
+        nodes.pitchCorrector->sendPendingChangeMessage();
+
+    if (nodes.vantrelKey != nullptr)
+        nodes.vantrelKey->sendPendingChangeMessage();
 }
 
 void LumenoAudioProcessorEditor::refreshKeyboardNote (int note)

@@ -24,13 +24,14 @@
     display, the link and fine switches, the glow), the twelve keys, the reference pitch and
     the four instance-group buttons.
 
-    Every control follows its own parameter. The editor itself follows the power switch,
-    pitch correction, pitch shifting, the mode, the two shifts and the link: the frame hands
-    it every parameter change on the message thread, once per poller tick however dense the
-    host's automation (the changing thread only stores a flag), and the reactions read the
-    parameters' current values. In the same way the keys and the key-detection panel hear
-    of the corrector's note and the detected notes: the audio thread only stores them and
-    marks the change, and the editor sends the nodes' change messages on the poller's tick.
+    Every control, panel and the editor itself hear of parameter changes through the
+    frame's ParameterWatcher, all in the same tick, once per tick however dense the host's
+    automation (the changing thread only stores a flag), and the reactions read the
+    parameters' current values. The editor follows the power switch, pitch correction,
+    pitch shifting, the mode, the two shifts and the link. In the same way the keys and the
+    key-detection panel hear of the corrector's note and the detected notes: the audio
+    thread only stores them and marks the change, and the editor sends the nodes' change
+    messages at the end of each of the watcher's ticks.
 
     Centre area: hovering the tune display while correction and power are on shows the
     set-scale panel; leaving that panel's area, or the editor, shows the tune display again.
@@ -140,26 +141,16 @@ public:
     std::array<SpriteButton, numGroups> groupButton;
 
 private:
-    /** Tells the keys and the key-detection panel, once per poller tick, what processing
-        only marked on the nodes: a new note of the corrector, a new set of detected notes. */
-    class ProcessingChangeRelay : public ParameterRefreshPoller::Client
-    {
-    public:
-        explicit ProcessingChangeRelay (const LumenoNodes& nodesToWatch);
-        ~ProcessingChangeRelay() override;
-
-    private:
-        void refreshFromParameter() override;
-
-        const LumenoNodes& nodes;
-        juce::SharedResourcePointer<ParameterRefreshPoller> poller;
-    };
-
     void handleMouseMove (const juce::MouseEvent& e);
     void handleMouseExit (const juce::MouseEvent& e);
     void fineShiftClicked();
 
-    ProcessingChangeRelay processingChangeRelay { productProcessor.getNodes() };
+    /** Tells the keys and the key-detection panel, at every tick of the parameter watcher,
+        what processing only marked on the nodes: a new note of the corrector, a new set of
+        detected notes. */
+    void relayProcessingChanges();
+
+    ParameterWatcher::Reaction processingChanges { [this] (int) { relayProcessingChanges(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumenoAudioProcessorEditor)
 };

@@ -6,6 +6,7 @@
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
 #include "ui/ButtonLooks.h"
+#include "ui/OrvoAudioProcessorEditor.h"
 
 namespace
 {
@@ -100,7 +101,7 @@ void SetScalePanel::initUI_postgen()
     {
         listening = true;
 
-        flatsSwitch.follow ({ getFlatsParameter() });
+        flatsSwitch.watch (services.getEditorFrame().getParameterWatcher(), { getFlatsParameter() });
         services.getProductProcessor().getScaleChangeBroadcaster().addChangeListener (this);
     }
 }

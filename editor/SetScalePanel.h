@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ParameterFollower.h"
+#include "ui/ParameterWatcher.h"
 #include "ui/SpriteButton.h"
 #include "ui/SpriteComponent.h"
 #include "ui/SpriteParamRadioButton.h"
@@ -20,8 +20,9 @@ class ScaleEditorServices;
     scale keeps its notes where they are when the root moves. The buttons follow the
     processor's scale and the flats switch whoever changes them.
 
-    Message thread. The flats switch is followed by a member (ParameterFollower), so a
-    change on another thread never reaches the panel itself.
+    Message thread. The flats switch reaches the panel through the editor's
+    ParameterWatcher, at its tick, so a change on another thread never reaches the panel
+    itself.
 */
 class SetScalePanel : public UISubComponent,
                       public juce::ChangeListener
@@ -57,8 +58,7 @@ private:
 
     ScaleEditorServices& services;
     bool listening = false;
-    ParameterFollower flatsSwitch { [this] (int) { refreshAccidentals(); },
-                                    ParameterFollower::MessageThreadChanges::toldAtOnce };
+    ParameterWatcher::Reaction flatsSwitch { [this] (int) { refreshAccidentals(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetScalePanel)
 };

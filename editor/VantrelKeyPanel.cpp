@@ -8,6 +8,7 @@
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
 #include "ui/Fades.h"
+#include "ui/OrvoAudioProcessorEditor.h"
 
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
@@ -83,7 +84,8 @@ void VantrelKeyPanel::initUI_postgen()
         if (auto* detector = processor.getNodes().vantrelKey)
             detector->addChangeListener (this);
 
-        moduleSwitches.follow ({ processor.getGlobalEnableParameter(), processor.getHostParameters().paramPitchCorrectionOn });
+        moduleSwitches.watch (services.getEditorFrame().getParameterWatcher(),
+                              { processor.getGlobalEnableParameter(), processor.getHostParameters().paramPitchCorrectionOn });
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/VantrelSlider.h"
-#include "ui/ParameterFollower.h"
+#include "ui/ParameterWatcher.h"
 #include "ui/SpriteButton.h"
 #include "ui/SpriteComponent.h"
 #include "ui/UISubComponent.h"
@@ -20,8 +20,9 @@ class ScaleEditorServices;
     when its result would have no note at all. Cancel stays enabled while detection runs,
     whatever the module does, so detection can always be left.
 
-    Message thread. The power switch and pitch correction are followed by a member
-    (ParameterFollower), so a change on another thread never reaches the panel itself.
+    Message thread. The power switch and pitch correction reach the panel through the
+    editor's ParameterWatcher, at its tick, so a change on another thread never reaches
+    the panel itself.
 */
 class VantrelKeyPanel : public UISubComponent,
                         public juce::ChangeListener
@@ -60,8 +61,7 @@ public:
 private:
     ScaleEditorServices& services;
     bool listening = false;
-    ParameterFollower moduleSwitches { [this] (int) { refreshEnablement(); },
-                                       ParameterFollower::MessageThreadChanges::toldAtOnce };
+    ParameterWatcher::Reaction moduleSwitches { [this] (int) { refreshEnablement(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelKeyPanel)
 };

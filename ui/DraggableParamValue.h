@@ -26,13 +26,10 @@
     (itself or a parent). A linked sprite takes row 0, 1 or 2 of column 0 by the same rule
     (without the disabled state). Nothing is drawn while unbound or while the box is open.
 
-    It is also a node listener whose callbacks do nothing; it is registered with no node.
-
     Message thread.
 */
 class DraggableParamValue : public OrvoSlider,
-                            public ComponentWithPadding,
-                            public kelp::Processor::Listener
+                            public ComponentWithPadding
 {
 public:
     DraggableParamValue();

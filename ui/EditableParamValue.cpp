@@ -7,7 +7,6 @@
 #include <cmath>
 
 EditableParamValue::EditableParamValue()
-    : ParameterControl (ParameterFollower::MessageThreadChanges::toldAtNextTick)
 {
     setBorder ({ 0, 0, 0, 0 });
     setJustification (juce::Justification::centredTop);

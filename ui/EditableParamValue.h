@@ -1,6 +1,5 @@
 #pragma once
 
-#include "graph/KelpProcessor.h"
 #include "ui/ParameterControl.h"
 #include "ui/ParameterDisplayTarget.h"
 
@@ -29,20 +28,16 @@
     ceiling are not inverted). A node parameter among none of the mapper's entries makes a
     commit set the host parameter to its plain value 0.
 
-    The text follows every change of the shown parameter, whichever thread made it, through
-    the shared refresh poller: also a change on the message thread shows within one tick,
-    never while the box is inside its own commit.
+    The text follows every change of the shown parameter, whichever thread made it, at the
+    next tick of the parameter watcher, never while the box is inside its own commit.
 
     Interaction state, 0 normal, 1 mouse over, 2 focused, 3 disabled (itself or a parent),
     sets the box's alpha from stateAlphas.
 
-    It is also a node listener whose callbacks do nothing; it is registered with no node.
-
     Message thread.
 */
 class EditableParamValue : public juce::TextEditor,
-                           public ParameterControl,
-                           public kelp::Processor::Listener
+                           public ParameterControl
 {
 public:
     static constexpr int fontStyle = 2;

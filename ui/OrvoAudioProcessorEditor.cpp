@@ -30,7 +30,7 @@ OrvoAudioProcessorEditor::~OrvoAudioProcessorEditor()
 
 void OrvoAudioProcessorEditor::stopListening()
 {
-    parameterFollower.stop();
+    parameterWatcher.stop();
 
     // Removing a listener that was never added does nothing.
     if (auto* settings = SettingsFile::getInstanceWithoutCreating())
@@ -52,7 +52,7 @@ void OrvoAudioProcessorEditor::runCreationSequence()
     initCreditScreen();
     initUI_postgen();
 
-    parameterFollower.follow (processor.getParameters());
+    hostParameters.watch (parameterWatcher, processor.getParameters());
 
     if (auto* settings = SettingsFile::getInstance())
         settings->addChangeListener (this);

@@ -8,7 +8,7 @@
 #include "ui/LegacyPresetBrowser.h"
 #include "ui/MessageBoxPresenter.h"
 #include "ui/OrvoLookAndFeel.h"
-#include "ui/ParameterFollower.h"
+#include "ui/ParameterWatcher.h"
 #include "ui/PresetNameForPresetManager.h"
 #include "ui/SavePresetDialogV1ForPresetManager.h"
 #include "ui/SpriteButton.h"
@@ -36,10 +36,12 @@
     group buttons move the instance). Every kind of action weighs at least one unit, so a
     history keeps its 200 newest steps and trims what lies beyond a million units.
 
-    Parameters: the editor follows every host parameter (parameterChanged), at once for a
-    change made on the message thread and, for a change made on any other thread (a host's
-    automation), within one tick (ParameterFollower): the changing thread touches only the
-    follower's flags, never the editor. The frame itself reacts to the power switch.
+    Parameters: the editor owns its processor's ParameterWatcher, the one road by which
+    every control, panel and display target bound to that processor hears of a parameter
+    change. The editor itself follows every host parameter (parameterChanged) through it:
+    a change made on any thread (a host's automation, a click) reaches it at the watcher's
+    next tick, in the same tick as the controls; the changing thread touches only the
+    watcher's flags, never the editor. The frame itself reacts to the power switch.
 
     Teardown: whoever deletes the editor first calls stopListening (its ResizableEditor
     does), so that no change of a parameter, the settings file or the undo history reaches
@@ -74,10 +76,13 @@ public:
     void stopListening();
 
     //==============================================================================
-    /** A host parameter changed; read its current value. Message thread: at once for a
-        change made there, else once per tick however many changes came. The frame reacts to
-        the power switch; a product that overrides this calls it too. */
+    /** A host parameter changed; read its current value. Message thread, at the parameter
+        watcher's tick, once per tick however many changes came. The frame reacts to the
+        power switch; a product that overrides this calls it too. */
     virtual void parameterChanged (int parameterIndex);
+
+    /** The watcher of this editor's processor: see the class comment. */
+    ParameterWatcher& getParameterWatcher() noexcept { return parameterWatcher; }
 
     /** The undo history changed or was replaced, or the settings file changed. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -186,8 +191,8 @@ private:
     void openExternally (const juce::String& pathOrAddress, const juce::String& failureTitle, const juce::String& failureText);
 
     bool creationSequenceRun = false;
-    ParameterFollower parameterFollower { [this] (int parameterIndex) { parameterChanged (parameterIndex); },
-                                          ParameterFollower::MessageThreadChanges::toldAtOnce };
+    ParameterWatcher parameterWatcher { processor };
+    ParameterWatcher::Reaction hostParameters { [this] (int parameterIndex) { parameterChanged (parameterIndex); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvoAudioProcessorEditor)
 };

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <limits>
 
-ParameterControl::ParameterControl (ParameterFollower::MessageThreadChanges messageThreadChanges)
-    : follower ([this] (int) { refreshFromParameter(); }, messageThreadChanges)
-{
-}
+ParameterControl::ParameterControl() = default;
 
 ParameterControl::~ParameterControl()
 {
@@ -37,11 +34,8 @@ void ParameterControl::bind (juce::RangedAudioParameter* newParameter, TargetedU
 {
     endEdit();
 
-    // A parameter whose processor has gone is not touched.
-    if (getParameter() != nullptr)
-        follower.stop();
-    else
-        follower.forget();
+    // The watcher leaves a parameter whose processor has gone untouched.
+    reaction.stop();
 
     parameter = newParameter;
     undoManagerReference = reference;
@@ -51,7 +45,7 @@ void ParameterControl::bind (juce::RangedAudioParameter* newParameter, TargetedU
     ownerIsKnown = newParameter != nullptr && reference != nullptr;
 
     if (parameter != nullptr)
-        follower.follow ({ parameter });
+        reaction.watch (*parameter, reference != nullptr ? &reference->processor : nullptr);
 }
 
 void ParameterControl::beginEdit (const juce::String& transactionPrefix)

@@ -2,7 +2,7 @@
 
 #include "presets/ActionTarget.h"
 #include "ui/ComponentWithControlParameter.h"
-#include "ui/ParameterFollower.h"
+#include "ui/ParameterWatcher.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,19 +11,19 @@ class TargetedUndoManagerReference;
 /*  What every control bound to one host parameter shares: the binding, the mirror of the
     parameter's value, and the edit road through the editor's undo history.
 
-    Binding. The control listens to the parameter while bound. It holds the parameter only
+    Binding. The control watches the parameter while bound. It holds the parameter only
     while the processor that owns it (the processor of the undo reference given with it)
     lives: deleting that processor before the control is safe, the control then counts as
     unbound. Without an undo reference the caller keeps the parameter alive. The undo
     reference is not owned: it must outlive the control (the editor holds both).
 
-    Mirror. A change made on the message thread refreshes the control at once (or at the
-    next tick, when the control asks so at construction); a change made on any other thread
-    refreshes it on the message thread within one tick. The refresh reads the parameter's
-    current value, never the one handed to the listener, and sends nothing back. The
-    parameter's listener is a member (ParameterFollower), not the control: the thread that
-    changes the parameter never reaches the control, whose derived parts may be going while
-    a host automates and the window closes.
+    Mirror. A change made on any thread refreshes the control on the message thread at the
+    next tick of the parameter watcher (the editor's, found through the undo reference's
+    processor or, without one, the processor that lists the parameter; else the control's
+    own), once however many changes came. The refresh reads
+    the parameter's current value and sends nothing back. The thread that changes the
+    parameter only marks the watcher's row, never reaching the control, whose derived parts
+    may be going while a host automates and the window closes.
 
     Edits. beginEdit starts the parameter's change gesture and names a new transaction in the
     current history (prefix + the parameter's name); performEdit sends one value, undoably
@@ -36,8 +36,7 @@ class TargetedUndoManagerReference;
 class ParameterControl : public ComponentWithControlParameter
 {
 public:
-    explicit ParameterControl (ParameterFollower::MessageThreadChanges messageThreadChanges
-                               = ParameterFollower::MessageThreadChanges::toldAtOnce);
+    ParameterControl();
     ~ParameterControl() override;
 
     /** The bound parameter. */
@@ -52,7 +51,7 @@ public:
     static bool approximatelyEqual (float a, float b) noexcept;
 
 protected:
-    /** Moves the listener to the parameter (null unbinds) and keeps the reference. Does not
+    /** Moves the reaction to the parameter (null unbinds) and keeps the reference. Does not
         refresh: the control reads the value itself. */
     void bind (juce::RangedAudioParameter* newParameter, TargetedUndoManagerReference* reference);
     void unbind() { bind (nullptr, nullptr); }
@@ -70,7 +69,7 @@ private:
     bool ownerIsKnown = false;
     TargetedUndoManagerReference* undoManagerReference = nullptr;
     juce::RangedAudioParameter* gestureParameter = nullptr;
-    ParameterFollower follower;
+    ParameterWatcher::Reaction reaction { [this] (int) { refreshFromParameter(); } };
 
     JUCE_DECLARE_NON_COPYABLE (ParameterControl)
 };

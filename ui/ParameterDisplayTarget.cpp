@@ -17,11 +17,8 @@ bool ParameterDisplayTarget::isHeld() const
 
 void ParameterDisplayTarget::detach()
 {
-    // A parameter whose processor has gone is not touched.
-    if (isHeld())
-        follower.stop();
-    else
-        follower.forget();
+    // The watcher leaves a parameter whose processor has gone untouched.
+    reaction.stop();
 
     mapper = nullptr;
     parameter = nullptr;
@@ -41,7 +38,7 @@ void ParameterDisplayTarget::set (kelp::ParamMapper* newMapper, juce::RangedAudi
     owner = dynamic_cast<OrvoAudioProcessor*> (mapper->getParent());
     ownerIsKnown = owner.get() != nullptr;
 
-    follower.follow ({ parameter });
+    reaction.watch (*parameter, owner.get());
 }
 
 kelp::ParamMapper* ParameterDisplayTarget::getMapper() const

@@ -2,7 +2,7 @@
 
 #include "graph/ParamMapper.h"
 #include "processor/OrvoAudioProcessor.h"
-#include "ui/ParameterFollower.h"
+#include "ui/ParameterWatcher.h"
 
 #include <functional>
 
@@ -15,8 +15,9 @@
     processor first is safe, the target then counts as unset. The caller keeps a mapper
     without a parent alive.
 
-    While set it follows the node parameter (ParameterFollower): onChange runs on the message
-    thread within one tick of a change made on any thread.
+    While set it watches the node parameter (through the editor's ParameterWatcher when an
+    editor shows the mapper's parent): onChange runs on the message thread at the next tick
+    after a change made on any thread.
 
     Also the text helpers that value boxes and labels share.
 
@@ -31,7 +32,7 @@ public:
     explicit ParameterDisplayTarget (std::function<void()> onChange);
     ~ParameterDisplayTarget();
 
-    /** Sets the target (nulls clear it) and moves the listener to the new parameter. */
+    /** Sets the target (nulls clear it) and moves the reaction to the new parameter. */
     void set (kelp::ParamMapper* mapper, juce::RangedAudioParameter* parameter);
 
     /** Null unless both are set and their owner lives. */
@@ -61,8 +62,7 @@ private:
     juce::RangedAudioParameter* parameter = nullptr;
     juce::WeakReference<OrvoAudioProcessor> owner;   // the mapper's parent, when it has one
     bool ownerIsKnown = false;
-    ParameterFollower follower { [this] (int) { parameterChanged(); },
-                                 ParameterFollower::MessageThreadChanges::toldAtNextTick };
+    ParameterWatcher::Reaction reaction { [this] (int) { parameterChanged(); } };
 
     JUCE_DECLARE_NON_COPYABLE (ParameterDisplayTarget)
 };

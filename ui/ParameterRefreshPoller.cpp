@@ -23,15 +23,8 @@ void ParameterRefreshPoller::remove (Client& client)
 
 void ParameterRefreshPoller::poll()
 {
-    // A refresh may unbind controls; a client removed meanwhile is not visited, and one
-    // skipped because the list shifted keeps its mark for the next tick.
+    // A client's tick may add or remove clients: one removed meanwhile is not visited, and
+    // one skipped because the list shifted is visited at the next tick.
     for (int i = 0; i < clients.size(); ++i)
-    {
-        auto* client = clients.getUnchecked (i);
-
-        const auto marked = client->refreshPending.exchange (false, std::memory_order_acquire);
-
-        if (marked || client->everyTick)
-            client->refreshFromParameter();
-    }
+        clients.getUnchecked (i)->refreshTick();
 }

@@ -2,21 +2,18 @@
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
-
-/*  Brings parameter-bound controls up to date on the message thread without costing the
-    thread that changed the parameter anything but one atomic store; and, once per tick,
-    the clients that follow what the audio thread stores.
+/*  The interface's one tick: a timer shared by every client of the process, running only
+    while there is one, that calls each client on the message thread every 16 ms. The
+    clients are the parameter watchers (ParameterWatcher), which run there what other
+    threads, and the message thread too, only marked.
 
     A host automates parameters on its audio thread, often once per block for many
     parameters. Posting a message per change (juce::MessageManager::callAsync, even
     juce::AsyncUpdater) allocates or takes a lock and writes a pipe each time. Instead a
-    bound control only marks itself (Client::markForRefresh), and this poller, one timer
-    shared by every bound control of the process and running only while there is one,
-    refreshes the marked controls on the message thread: dense automation coalesces into at
-    most one refresh per control and tick.
+    change only marks, and this tick picks the marks up: dense automation coalesces into
+    at most one reaction per tick.
 
-    add, remove, poll and the timer: message thread. markForRefresh: any thread.
+    Message thread.
 */
 class ParameterRefreshPoller : private juce::Timer
 {
@@ -26,26 +23,14 @@ public:
     class Client
     {
     public:
-        Client() = default;
-
-        /** With refreshOnEveryTick, refreshed on every tick whether marked or not: for a
-            client that follows values another thread only stores, without telling anyone
-            (a node's atomics that the audio thread writes). */
-        explicit Client (bool refreshOnEveryTick) noexcept : everyTick (refreshOnEveryTick) {}
-
         virtual ~Client() = default;
 
-        /** Any thread: no allocation, no lock. */
-        void markForRefresh() noexcept { refreshPending.store (true, std::memory_order_release); }
-
     protected:
-        /** Called on the message thread after markForRefresh, or on every tick. */
-        virtual void refreshFromParameter() = 0;
+        /** Called on the message thread at every tick. */
+        virtual void refreshTick() = 0;
 
     private:
         friend class ParameterRefreshPoller;
-        std::atomic<bool> refreshPending { false };
-        const bool everyTick = false;
     };
 
     ParameterRefreshPoller() = default;
@@ -54,7 +39,7 @@ public:
     void add (Client& client);
     void remove (Client& client);
 
-    /** Refreshes every marked client now (the timer does this every tick). */
+    /** One tick now, as the timer gives every intervalMilliseconds. */
     void poll();
 
 private:

@@ -129,6 +129,7 @@ TEST (ProductEditorFrame, OpensAndClosesRepeatedlyWithPowerChangesPending)
         auto& content = contentOf (*editor);
         EXPECT_FALSE (content.powerIsOff);
         power.setValueNotifyingHost (0.0f);
+        content.getParameterWatcher().flush();
         ASSERT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (&content.bypassImage));
         std::thread ([&] { power.setValueNotifyingHost (1.0f); }).join();
         EXPECT_TRUE (content.powerIsOff) << "the change from the other thread waits for the message loop";

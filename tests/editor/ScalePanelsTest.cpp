@@ -198,7 +198,7 @@ TEST (SetScalePanel, FlatsShowTheFlatTwinsOfTheBlackKeys)
     EXPECT_TRUE (panel.noteButtons[1]->isVisible());
     EXPECT_FALSE (panel.noteButtons[13]->isVisible());
 
-    setPlain (f.rig.processor->getHostParameters().paramScaleDisplayFlats, 1.0f);
+    f.editors.set (f.rig.processor->getHostParameters().paramScaleDisplayFlats, 1.0f);
     const std::vector<juce::String> flats { "d-flat-set", "e-flat-set", "g-flat-set", "a-flat-set", "b-flat-set" };
 
     for (auto& name : flats)
@@ -345,7 +345,7 @@ TEST (KeyDetection, CorrectionOffDimsThePanelButCancelStaysReachable)
     sing (processor, { 9 });
     ASSERT_TRUE (panel.lockButton.isEnabled());
 
-    setPlain (processor.getHostParameters().paramPitchCorrectionOn, 0.0f);
+    f.editors.set (processor.getHostParameters().paramPitchCorrectionOn, 0.0f);
     EXPECT_FALSE (panel.lockButton.isEnabled());
     EXPECT_FALSE (panel.resetButton.isEnabled());
     EXPECT_FALSE (panel.vantrelSlider.isEnabled());
@@ -353,7 +353,7 @@ TEST (KeyDetection, CorrectionOffDimsThePanelButCancelStaysReachable)
     EXPECT_EQ (panel.lockButton.frameCells[(size_t) SpriteButton::getCellIndex (false, true, false, false)].row, 0) << "module off";
     EXPECT_TRUE (panel.cancelButton.isEnabled());
 
-    setPlain (processor.getHostParameters().paramPitchCorrectionOn, 1.0f);
+    f.editors.set (processor.getHostParameters().paramPitchCorrectionOn, 1.0f);
     EXPECT_TRUE (panel.lockButton.isEnabled());
     EXPECT_EQ (panel.lockButton.frameCells[(size_t) SpriteButton::getCellIndex (false, true, false, false)].row, 1);
     EXPECT_EQ (panel.logo.frameRow, 0);
@@ -427,6 +427,7 @@ TEST (VantrelSlider, ThumbGrowsWhileHoveredAndDragsAreNotUndoable)
     auto* amount = f.rig.processor->getHostParameters().paramVantrelAmount;
 
     amount->setValueNotifyingHost (0.0f);
+    f.editors.flush();
     EXPECT_EQ (slider.getThumbArea().getWidth(), 10) << "at rest";
     EXPECT_EQ (slider.getThumbArea().getX(), slider.trackStart.x + 2);
 

@@ -1,5 +1,7 @@
 #include "support/ControlTestProcessor.h"
 
+#include "ui/ParameterRefreshPoller.h"
+
 #include <thread>
 
 namespace lumeno::test
@@ -32,6 +34,11 @@ void ControlRig::hostSetsOnAnotherThread (int index, float normalisedValue) cons
 {
     std::thread host ([&] { hostSets (index, normalisedValue); });
     host.join();
+}
+
+void ControlRig::tick()
+{
+    juce::SharedResourcePointer<ParameterRefreshPoller>()->poll();
 }
 
 ControlRig::~ControlRig()

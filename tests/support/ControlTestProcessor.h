@@ -57,6 +57,10 @@ struct ControlRig
         that thread has finished. */
     void hostSetsOnAnotherThread (int index, float normalisedValue) const;
 
+    /** One tick of the shared refresh poller, as the message loop gives every 16 ms: every
+        change made so far reaches the controls. */
+    static void tick();
+
     std::unique_ptr<ControlTestProcessor> processor;
     std::unique_ptr<TargetedUndoManagerReference> reference;
     GestureRecorder gestures;

@@ -54,9 +54,11 @@ TEST (OrvoAudioProcessorEditor, RunsItsCreationStepsInOrderInsideItsWrapperAndLi
         "initUI_postgen [wrapped history layout header credit]",
     };
     EXPECT_EQ (editor.steps, expected);
+    editor.getParameterWatcher().flush();
     EXPECT_TRUE (editor.changedParameters.empty());
 
     processor.parameter (alpha)->setValueNotifyingHost (0.75f);
+    editor.getParameterWatcher().flush();
     EXPECT_EQ (editor.changedParameters, std::vector<int> { alpha });
 
     // The last step: the settings file is followed (the size buttons mark a new size).
@@ -126,6 +128,7 @@ TEST (OrvoAudioProcessorEditor, ThePowerButtonIsOneHostGestureAndNoUndoStep)
     editor.bypassButton.onClick();
     EXPECT_EQ (processor.getGlobalEnableParameter()->get(), true);
     EXPECT_EQ (gestures.begun[power], 2);
+    editor.getParameterWatcher().flush();
     EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f) << "switching on shows at once";
     EXPECT_EQ (editor.powerReports, (std::vector<bool> { false, true, false }));
     processor.parameter (power)->removeListener (&gestures);
@@ -138,8 +141,12 @@ TEST (OrvoAudioProcessorEditor, PowerSwitchedOffAgainMidFadeRestartsTheFadeAndRe
     auto wrapper = rig.open (&processor);
     auto& editor = wrapper->getContent();
 
-    processor.parameter (power)->setValueNotifyingHost (0.0f);
-    processor.parameter (power)->setValueNotifyingHost (0.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        processor.parameter (power)->setValueNotifyingHost (0.0f);
+        editor.getParameterWatcher().flush();
+    }
+
     EXPECT_EQ (editor.powerReports, (std::vector<bool> { false, true })) << "a repeated state shows once";
 
     // Part way through the fade (the animator's next step would have carried it on).
@@ -169,6 +176,7 @@ TEST (OrvoAudioProcessorEditor, PowerSwitchedOnDuringTheFadeLeavesTheOverlayTran
     {
         SCOPED_TRACE (partWay ? "part way" : "at once");
         globalEnable.setValueNotifyingHost (0.0f);
+        editor.getParameterWatcher().flush();
         ASSERT_TRUE (animator.isAnimating (&editor.bypassImage));
 
         if (partWay)
@@ -177,6 +185,7 @@ TEST (OrvoAudioProcessorEditor, PowerSwitchedOnDuringTheFadeLeavesTheOverlayTran
         }
 
         globalEnable.setValueNotifyingHost (1.0f);
+        editor.getParameterWatcher().flush();
         EXPECT_EQ (editor.bypassImage.getAlpha(), 0.0f);
 
         // Nothing left under way brings the overlay back.
@@ -221,6 +230,7 @@ TEST (OrvoAudioProcessorEditor, NoParameterChangeReachesAnEditorWhoseTeardownHas
     juce::SharedResourcePointer<ParameterRefreshPoller> poller;
 
     processor.parameter (alpha)->setValueNotifyingHost (0.25f);
+    editor.getParameterWatcher().flush();
     std::thread ([&] { processor.parameter (power)->setValueNotifyingHost (0.0f); }).join();   // pending at the close
     ASSERT_EQ (editor.changedParameters, std::vector<int> { alpha });
 

@@ -71,8 +71,9 @@ TEST (OrvoSlider, AChangeOnAnotherThreadArrivesOnlyThroughTheMessageLoop)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return std::abs (knob.getValue() - 0.8) < 1.0e-6; }));
     EXPECT_EQ (knob.frameRow, 102);
 
-    // On the message thread the change is there at once.
+    // On the message thread the change takes the same road, at the next tick.
     rig.hostSets (P::alpha, 0.1f);
+    rig.tick();
     EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.1f);
     EXPECT_FALSE (rig.history().canUndo());
 }
@@ -286,6 +287,7 @@ TEST_F (OrvoSliderOnScreen, ADragIsOneGestureAndOneUndoStep)
     EXPECT_EQ (rig.history().getUndoDescription(), "Slider change Alpha");
 
     ASSERT_TRUE (rig.history().undo());
+    rig.tick();
     EXPECT_FLOAT_EQ (rig.parameter (P::alpha)->getValue(), 0.25f);
     EXPECT_FLOAT_EQ ((float) knob.getValue(), 0.25f);
     EXPECT_FALSE (rig.history().canUndo());
@@ -312,6 +314,7 @@ TEST_F (OrvoSliderOnScreen, DoubleClickAndAltClickReturnTheDefault)
     EXPECT_FALSE (rig.history().canUndo());
     EXPECT_FLOAT_EQ (rig.parameter (P::amount)->getValue(), 0.3f);
     EXPECT_EQ (rig.gestures.begun[P::amount], rig.gestures.ended[P::amount]);
+    rig.tick();   // the knob shows the undone value
 
     // Alt-click: the default, and no control parameter for half a second.
     mouse->leave();
@@ -371,6 +374,7 @@ TEST_F (OrvoSliderOnScreen, TheCommandKeySwitchesToVelocityDragging)
     EXPECT_NEAR (plainDrag, 0.1f, 1.0e-4f);
 
     rig.hostSets (P::alpha, 0.5f);
+    rig.tick();
     drag (45, 0, juce::ModifierKeys::commandModifier);
     const auto velocityDrag = rig.parameter (P::alpha)->getValue() - 0.5f;
     EXPECT_GT (velocityDrag, 0.0f);

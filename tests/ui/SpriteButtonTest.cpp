@@ -142,14 +142,14 @@ TEST (SpriteParamToggleButton, MirrorsItsParameterAndAClickIsOneUndoableStep)
     EXPECT_FALSE (power.getToggleState());
 
     power.triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.parameter (P::power)->getValue() > 0.5f; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.parameter (P::power)->getValue() > 0.5f && power.getToggleState(); }));
     EXPECT_EQ (rig.parameter (P::power)->getValue(), 1.0f);
-    EXPECT_TRUE (power.getToggleState());
     EXPECT_EQ (rig.gestures.begun[P::power], 1);
     EXPECT_EQ (rig.gestures.ended[P::power], 1);
     EXPECT_EQ (rig.history().getUndoDescription(), "Button change Power");
 
     ASSERT_TRUE (rig.history().undo());
+    rig.tick();
     EXPECT_FALSE (power.getToggleState());
 
     // A value of exactly 0.5 counts as on; the click turns it off.
@@ -174,6 +174,7 @@ TEST (SpriteParamToggleButton, AChangeOnAnotherThreadArrivesOnlyThroughTheMessag
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! power.getToggleState(); }));
 
     rig.hostSets (P::power, 1.0f);
+    rig.tick();
     EXPECT_TRUE (power.getToggleState());
     EXPECT_FALSE (rig.history().canUndo());
 }
@@ -203,6 +204,7 @@ TEST (SpriteParamRadioButton, ExactlyTheChosenButtonIsOnAndOnlyAnOffButtonActs)
     EXPECT_EQ (rig.history().getUndoDescription(), "Button change Mode");
 
     ASSERT_TRUE (rig.history().undo());
+    rig.tick();
     EXPECT_EQ (states(), (std::vector<bool> { false, true, false }));
     EXPECT_FALSE (rig.history().canUndo());
 }

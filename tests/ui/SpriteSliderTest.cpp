@@ -72,6 +72,7 @@ TEST (SpriteKnob, ABoundParameterMovesTheFrame)
     EXPECT_EQ (knob.cellCentre (1.0f), (ArtCell { 0, 127, 0 }));
 
     rig.hostSets (ControlTestProcessor::alpha, 0.5f);
+    rig.tick();
     EXPECT_EQ (knob.cellCentre (1.0f), (ArtCell { 0, 64, 0 }));
 }
 

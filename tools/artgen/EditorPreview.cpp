@@ -33,7 +33,7 @@ namespace
     };
 
     /** How the state shows the modules. */
-    struct Look
+    struct Scene
     {
         bool editing, off;
         float dim;   // while the power is off the toolkit draws the switches faint (half opacity)
@@ -49,7 +49,7 @@ namespace
         return { r.picture, { r.place.x, r.place.y }, row, 0, opacity };
     }
 
-    int dimmable (const Look& look) { return look.off ? Dimmable::dimmed : Dimmable::active; }
+    int dimmable (const Scene& look) { return look.off ? Dimmable::dimmed : Dimmable::active; }
 
     int knobFrame (float normalised) { return juce::roundToInt (normalised * 127.0f); }
 
@@ -60,7 +60,7 @@ namespace
         parts.push_back (at ({ EditorMember::shiftGlow }));
     }
 
-    void addHeader (std::vector<Placement>& parts, const Look& look)
+    void addHeader (std::vector<Placement>& parts, const Scene& look)
     {
         parts.push_back (at ({ EditorMember::pluginLogoButton }, look.off ? OnOffButton::off : OnOffButton::on));
         parts.push_back (at ({ EditorMember::undoButton }, PlainButton::normal));
@@ -72,7 +72,7 @@ namespace
         parts.push_back (at ({ EditorMember::bypassButton }, look.off ? PowerSwitch::bypassed : PowerSwitch::running));
     }
 
-    void addTuneModuleRow (std::vector<Placement>& parts, const Look& look)
+    void addTuneModuleRow (std::vector<Placement>& parts, const Scene& look)
     {
         parts.push_back (at ({ EditorMember::tuneModuleBypassButton }, OnOffButton::on, look.dim));
         parts.push_back (at ({ EditorMember::tuneModuleHeader }, dimmable (look)));
@@ -108,7 +108,7 @@ namespace
     }
 
     /** The footer's mode row, in the editor's order. */
-    void addModeRow (std::vector<Placement>& parts, const Look& look)
+    void addModeRow (std::vector<Placement>& parts, const Scene& look)
     {
         const auto off = look.off, editing = look.editing;
         parts.push_back (at ({ EditorMember::shiftDivider, 0 }, dimmable (look)));
@@ -118,7 +118,7 @@ namespace
         parts.push_back (at ({ EditorMember::shiftDivider, 1 }, dimmable (look)));
     }
 
-    void addShiftModuleRow (std::vector<Placement>& parts, const Look& look)
+    void addShiftModuleRow (std::vector<Placement>& parts, const Scene& look)
     {
         parts.push_back (at ({ EditorMember::shiftModuleHeader }, dimmable (look)));
         parts.push_back (at ({ EditorMember::shiftModuleBypassButton }, look.off ? OnOffButton::off : OnOffButton::on, look.dim));
@@ -128,7 +128,7 @@ namespace
 
     /** The knobs at their values (hidden while off; the pitch knob hidden while editing), and
         the shifter's two small switches. */
-    void addKnobs (std::vector<Placement>& parts, const Look& look)
+    void addKnobs (std::vector<Placement>& parts, const Scene& look)
     {
         using layout::knobs;
         const std::array<float, 6> values { 0.669f, 0.5f, 1.0f, 0.5f + 2.5f / 48.0f, 1.0f, 0.5f + 7.0f / 48.0f };
@@ -141,7 +141,7 @@ namespace
         parts.push_back (at ({ EditorMember::fineShiftButton }, look.editing ? SmallSwitch::on : SmallSwitch::off, look.dim));
     }
 
-    void addGroupButtons (std::vector<Placement>& parts, const Look& look)
+    void addGroupButtons (std::vector<Placement>& parts, const Scene& look)
     {
         for (int i = 0; i < 4; ++i)
             parts.push_back (at ({ EditorMember::groupButton, i }, i == 1 ? GroupButton::joined : GroupButton::out, look.dim));
@@ -174,7 +174,7 @@ namespace
     }
 
     /** The tune display's glow, key-detection button and label; the key's name is drawn apart. */
-    void addTuneDisplay (std::vector<Placement>& parts, const Look& look)
+    void addTuneDisplay (std::vector<Placement>& parts, const Scene& look)
     {
         if (! look.off)
             parts.push_back ({ "display-glow", layout::displayGlow.getPosition() });
@@ -184,7 +184,7 @@ namespace
     }
 
     /** The texts the editor sets itself. */
-    std::vector<Label> editorTexts (const Look& look)
+    std::vector<Label> editorTexts (const Scene& look)
     {
         using namespace layout;
         std::vector<Label> labels;
@@ -337,7 +337,7 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
 {
     const auto editing = state == PreviewState::editing;
     const auto off = state == PreviewState::bypassed;
-    const Look look { editing, off, off ? 0.5f : 1.0f };
+    const Scene look { editing, off, off ? 0.5f : 1.0f };
 
     std::vector<Placement> parts;
     addBackground (parts);
