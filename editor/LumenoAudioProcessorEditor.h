@@ -100,6 +100,7 @@ public:
     // ScaleEditorServices
     LumenoAudioProcessor& getProductProcessor() override { return productProcessor; }
     TargetedUndoManagerReference& getUndoManagerReference() override { return undoManagerReference; }
+    ParameterWatcher& getParameterWatcher() noexcept override { return OrvoAudioProcessorEditor::getParameterWatcher(); }
     bool isKeyDetectionPanelShown() const override { return currentPanel == &vantrelKeyPanel; }
     void showTuneDisplayPanel() override { showPanel (&tuneDisplay); }
     void showKeyDetectionPanel() override { showPanel (&vantrelKeyPanel); }

@@ -5,6 +5,7 @@
 #include <functional>
 
 class LumenoAudioProcessor;
+class ParameterWatcher;
 class TargetedUndoManagerReference;
 
 /*  What the keyboard keys and the two scale panels use of the product editor: a base of
@@ -29,6 +30,8 @@ public:
     virtual LumenoAudioProcessor& getProductProcessor() = 0;
     /** The editor's handle on its current undo history. */
     virtual TargetedUndoManagerReference& getUndoManagerReference() = 0;
+    /** The editor's watcher, through which the panels hear of their switches. */
+    virtual ParameterWatcher& getParameterWatcher() = 0;
 
     /** Whether the key-detection panel is the centre panel (the keys then show the marks
         and the detector's notes instead of the scale). */

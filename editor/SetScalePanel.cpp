@@ -6,7 +6,7 @@
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
 #include "ui/ButtonLooks.h"
-#include "ui/OrvoAudioProcessorEditor.h"
+#include "ui/ParameterWatcher.h"
 
 namespace
 {
@@ -101,7 +101,7 @@ void SetScalePanel::initUI_postgen()
     {
         listening = true;
 
-        flatsSwitch.watch (services.getEditorFrame().getParameterWatcher(), { getFlatsParameter() });
+        flatsSwitch.watch (services.getParameterWatcher(), { getFlatsParameter() });
         services.getProductProcessor().getScaleChangeBroadcaster().addChangeListener (this);
     }
 }

@@ -8,7 +8,7 @@
 #include "processor/ParameterEdits.h"
 #include "resources/SpriteRows.h"
 #include "ui/Fades.h"
-#include "ui/OrvoAudioProcessorEditor.h"
+#include "ui/ParameterWatcher.h"
 
 
 VantrelKeyPanel::VantrelKeyPanel (ScaleEditorServices& owningEditor)
@@ -84,7 +84,7 @@ void VantrelKeyPanel::initUI_postgen()
         if (auto* detector = processor.getNodes().vantrelKey)
             detector->addChangeListener (this);
 
-        moduleSwitches.watch (services.getEditorFrame().getParameterWatcher(),
+        moduleSwitches.watch (services.getParameterWatcher(),
                               { processor.getGlobalEnableParameter(), processor.getHostParameters().paramPitchCorrectionOn });
     }
 }
