@@ -280,7 +280,7 @@ juce::Result PresetManager::savePresetFile (const juce::String& presetName)
     if (auto* saved = presets.findById (overwrittenId))
     {
         if (juce::File (saved->path) != file)   // a legacy file: the entry moves to the new one
-            saved->path = file.getFullPathName();
+            presets.setFilePath (overwrittenId, file.getFullPathName());
 
         saved->author = {};
         saved->tags.clear();
@@ -356,7 +356,7 @@ bool PresetManager::readQuickLoadIndex()
 {
     auto file = getQuickLoadIndexFile (true);
 
-    if (! file.existsAsFile())
+    if (! PresetFiles::isThere (file))
         file = getQuickLoadIndexFile (false);
 
     const auto entries = PresetFiles::readQuickLoadIndex (file, PresetFolderUpdate::factoryQuickLoadGroup);
