@@ -172,20 +172,24 @@ void PresetDirectoryWatcher::update()
     {
         const auto* now = findListed (file);
 
-        if (now == nullptr)
+        // A file that is a folder now, or the other way round, went and something else came:
+        // reported as modified, the entry of a file would outlive it.
+        if (now == nullptr || now->isDirectory != info.isDirectory)
         {
             (info.isDirectory ? snapshot.removedFolders : snapshot.removedFiles).add (file.getFullPathName());
         }
-        else if (! info.isDirectory)
+        else if (! info.isDirectory && now->lastModificationTime != info.lastModificationTime)
         {
-            if (now->lastModificationTime != info.lastModificationTime)
-            {
-                snapshot.modifiedFiles.add (file.getFullPathName());
-                info.isDirectory = now->isDirectory;
-                info.lastModificationTime = now->lastModificationTime;
-            }
+            snapshot.modifiedFiles.add (file.getFullPathName());
+            info.lastModificationTime = now->lastModificationTime;
         }
     }
+
+    for (const auto& path : snapshot.removedFiles)
+        knownFiles.erase (juce::File (path));
+
+    for (const auto& path : snapshot.removedFolders)
+        knownFiles.erase (juce::File (path));
 
     for (const auto& path : listed)
     {
@@ -195,12 +199,6 @@ void PresetDirectoryWatcher::update()
         (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
         knownFiles[path.file] = { path.isDirectory, path.lastModificationTime };
     }
-
-    for (const auto& path : snapshot.removedFiles)
-        knownFiles.erase (juce::File (path));
-
-    for (const auto& path : snapshot.removedFolders)
-        knownFiles.erase (juce::File (path));
 
     if (snapshot.isEmpty())
         return;

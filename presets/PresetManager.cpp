@@ -317,7 +317,8 @@ juce::Result PresetManager::deletePresetFile (int presetId)
     const auto path = getPresetEntry (presetId).path;
     const auto file = path.isNotEmpty() ? juce::File (path) : juce::File();
 
-    if (path.isEmpty() || ! file.existsAsFile())
+    // Only a regular file: the trash may copy what it takes, and a FIFO copied is a FIFO read.
+    if (path.isEmpty() || RegularFile::look (file).kind != RegularFile::Kind::regular)
         return juce::Result::fail ("Could not delete '" + path + "' as it does not exist");
 
     if (file.exists() && ! PlatformFolders::moveToTrash (file))
