@@ -4,6 +4,7 @@
 #include "presets/PlatformFolders.h"
 #include "presets/PresetManager.h"
 #include "presets/ProcessWideServices.h"
+#include "presets/RegularFile.h"
 
 #include <algorithm>
 #include <climits>
@@ -34,9 +35,18 @@ struct ListedPath
 {
     juce::File file;
     bool isDirectory;
+    juce::int64 lastModificationTime;
 
     bool operator< (const ListedPath& other) const { return file < other.file; }
 };
+
+/** Whether a scan lists the file: anything that may be read, or whose reading fails
+    harmlessly (a dangling link), but not what could hang or exhaust its reader. */
+bool isListedFile (const RegularFile::Status& status)
+{
+    return status.kind == RegularFile::Kind::missing
+           || (status.kind == RegularFile::Kind::regular && status.size <= PresetFiles::maximumBytes);
+}
 
 /** A scan on a thread that was told to stop gives up: the watcher is going, and a thread
     still scanning when its stop times out would be killed. Never true on the message thread. */
@@ -57,9 +67,13 @@ bool listTree (const juce::File& folder, juce::StringArray& insideFolders, std::
         if (scanMustStop())
             return false;
 
-        if (! child.isDirectory())
+        const auto status = RegularFile::look (child);
+
+        if (status.kind != RegularFile::Kind::folder)
         {
-            result.push_back ({ child, false });
+            if (isListedFile (status))
+                result.push_back ({ child, false, status.modificationTimeMilliseconds });
+
             continue;
         }
 
@@ -68,7 +82,7 @@ bool listTree (const juce::File& folder, juce::StringArray& insideFolders, std::
         if (insideFolders.contains (realPath))
             continue;
 
-        result.push_back ({ child, true });
+        result.push_back ({ child, true, status.modificationTimeMilliseconds });
         insideFolders.add (realPath);
         const auto finished = listTree (child, insideFolders, result);
         insideFolders.remove (insideFolders.size() - 1);
@@ -148,7 +162,7 @@ void PresetDirectoryWatcher::update()
 
     const auto findListed = [&listed] (const juce::File& file) -> const ListedPath*
     {
-        const auto it = std::lower_bound (listed.begin(), listed.end(), ListedPath { file, false });
+        const auto it = std::lower_bound (listed.begin(), listed.end(), ListedPath { file, false, 0 });
         return it != listed.end() && it->file == file ? &*it : nullptr;
     };
 
@@ -158,30 +172,17 @@ void PresetDirectoryWatcher::update()
     {
         const auto* now = findListed (file);
 
-        if (now == nullptr)
+        // A file that is a folder now, or the other way round, went and something else came:
+        // reported as modified, the entry of a file would outlive it.
+        if (now == nullptr || now->isDirectory != info.isDirectory)
         {
             (info.isDirectory ? snapshot.removedFolders : snapshot.removedFiles).add (file.getFullPathName());
         }
-        else if (! info.isDirectory)
+        else if (! info.isDirectory && now->lastModificationTime != info.lastModificationTime)
         {
-            const auto modificationTime = PlatformFolders::getModificationTimeMilliseconds (file);
-
-            if (modificationTime != info.lastModificationTime)
-            {
-                snapshot.modifiedFiles.add (file.getFullPathName());
-                info.isDirectory = now->isDirectory;
-                info.lastModificationTime = modificationTime;
-            }
+            snapshot.modifiedFiles.add (file.getFullPathName());
+            info.lastModificationTime = now->lastModificationTime;
         }
-    }
-
-    for (const auto& path : listed)
-    {
-        if (knownFiles.find (path.file) != knownFiles.end())
-            continue;
-
-        (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
-        knownFiles[path.file] = { path.isDirectory, PlatformFolders::getModificationTimeMilliseconds (path.file) };
     }
 
     for (const auto& path : snapshot.removedFiles)
@@ -189,6 +190,15 @@ void PresetDirectoryWatcher::update()
 
     for (const auto& path : snapshot.removedFolders)
         knownFiles.erase (juce::File (path));
+
+    for (const auto& path : listed)
+    {
+        if (knownFiles.find (path.file) != knownFiles.end())
+            continue;
+
+        (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
+        knownFiles[path.file] = { path.isDirectory, path.lastModificationTime };
+    }
 
     if (snapshot.isEmpty())
         return;
@@ -218,7 +228,12 @@ PresetFolderSnapshot PresetDirectoryWatcher::reconcileWithDisk (const PresetFold
 
     for (const auto folders : { false, true })
     {
-        const auto isThere = [folders] (const juce::File& item) { return folders ? item.isDirectory() : item.existsAsFile(); };
+        const auto isThere = [folders] (const juce::File& item)
+        {
+            const auto status = RegularFile::look (item);
+            return folders ? status.kind == RegularFile::Kind::folder
+                           : status.kind == RegularFile::Kind::regular && isListedFile (status);
+        };
         auto& removedNow = folders ? now.removedFolders : now.removedFiles;
         auto& addedNow = folders ? now.addedFolders : now.addedFiles;
 
@@ -260,8 +275,16 @@ PresetFolderSnapshot PresetDirectoryWatcher::reconcileWithDisk (const PresetFold
         }
     }
 
+    // Each path made a file once, not once per comparison.
     for (auto* paths : { &now.addedFiles, &now.modifiedFiles, &now.removedFiles, &now.addedFolders, &now.removedFolders })
-        std::sort (paths->begin(), paths->end(), [] (const juce::String& a, const juce::String& b) { return juce::File (a) < juce::File (b); });
+    {
+        std::vector<juce::File> files (paths->begin(), paths->end());
+        std::sort (files.begin(), files.end());
+        paths->clearQuick();
+
+        for (const auto& file : files)
+            paths->add (file.getFullPathName());
+    }
 
     return now;
 }

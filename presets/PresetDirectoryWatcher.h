@@ -6,7 +6,10 @@
 
 /** What changed in the preset folders between two scans: full paths, each list in
     ascending path order as juce::File compares them. Every file is listed, whatever its
-    name; choosing the preset files is the listener's business. */
+    name (choosing the preset files is the listener's business), but for what no reader may
+    open: anything that is neither a folder nor a regular file once links are followed (a
+    FIFO, a socket, a device), and regular files larger than PresetFiles::maximumBytes. Such
+    a path counts as absent: a file that becomes one is reported removed. */
 struct PresetFolderSnapshot
 {
     juce::StringArray addedFiles;

@@ -7,15 +7,18 @@
 
 std::unique_ptr<juce::XmlElement> PresetFiles::readDocument (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    juce::MemoryBlock bytes;
+
+    if (RegularFile::read (file, (size_t) maximumBytes, bytes) != RegularFile::Outcome::read)
         return nullptr;
 
-    return kelp::parseUntrustedXml (file.loadFileAsString());
+    // Decoded as juce::File::loadFileAsString decodes (a byte order mark picks UTF-16).
+    return kelp::parseUntrustedXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
 }
 
 std::optional<PresetFiles::FavoriteSet> PresetFiles::readFavorites (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! isThere (file))
         return FavoriteSet {};
 
     const auto xml = readDocument (file);
@@ -45,7 +48,7 @@ std::optional<std::vector<PresetFiles::QuickLoadEntry>> PresetFiles::readQuickLo
 {
     std::vector<QuickLoadEntry> entries;
 
-    if (! file.existsAsFile())
+    if (! isThere (file))
         return entries;
 
     const auto xml = readDocument (file);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/RegularFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -10,16 +12,27 @@
 /*  Reading and writing the files that live beside the presets: preset files, the
     favourites file and the quick-load index. Everything read here comes from other hands
     (anyone can drop a file into these folders) and goes through the guarded XML parse.
+    Only regular files of at most maximumBytes are read (RegularFile): anything else counts
+    as no file at all, and is left as it is.
     Every function works on the calling thread and touches nothing shared.
 */
 struct PresetFiles
 {
-    /** The document of a preset or index file, or null when there is none or it cannot
-        be trusted (kelp::parseUntrustedXml). */
+    /** A preset is a few kilobytes, and the guarded parse takes no more than
+        kelp::maximumUntrustedXmlTags tags: larger files are nobody's preset or index. */
+    static constexpr int maximumBytes = 4 << 20;
+
+    /** Whether there is a file to read at the path: a regular file (links followed) of at
+        most maximumBytes. It may still turn out unreadable. */
+    static bool isThere (const juce::File& file) { return RegularFile::fits (file, maximumBytes); }
+
+    /** The document of a preset or index file, or null when there is none, it cannot be
+        read, or it cannot be trusted (kelp::parseUntrustedXml). */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
     /** The (group, name) pairs of the favourites file ("Preset" children), in lower case:
-        empty when the file is missing, nothing when it is there but does not parse. */
+        empty when the file is missing (or not isThere), nothing when it is there but does
+        not parse. */
     using FavoriteSet = std::set<std::pair<juce::String, juce::String>>;
     static std::optional<FavoriteSet> readFavorites (const juce::File& file);
 
@@ -31,8 +44,8 @@ struct PresetFiles
     };
 
     /** The usable entries of a quick-load index (a slot and a name; a missing group is
-        the factory's "Quick Load"): empty when the file is missing, nothing when it is
-        there but does not parse. */
+        the factory's "Quick Load"): empty when the file is missing (or not isThere),
+        nothing when it is there but does not parse. */
     static std::optional<std::vector<QuickLoadEntry>> readQuickLoadIndex (const juce::File& file,
                                                                           const juce::String& defaultGroup);
 

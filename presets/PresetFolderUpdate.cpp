@@ -2,6 +2,8 @@
 
 #include "presets/PresetManager.h"
 
+#include <unordered_map>
+
 namespace
 {
 bool isInside (const juce::File& file, const juce::Array<juce::File>& folders)
@@ -15,47 +17,78 @@ bool isInside (const juce::File& file, const juce::Array<juce::File>& folders)
 
 bool mentions (const juce::StringArray& paths, const juce::File& file)
 {
+    // The name first: a snapshot of a whole library makes a file of each path otherwise.
+    const auto name = file.getFileName();
+
     for (const auto& path : paths)
-        if (juce::File (path) == file)
+        if (path.endsWithIgnoreCase (name) && juce::File (path) == file)
             return true;
 
     return false;
 }
 
-/** The entry for a file that the list should show, or nothing. */
+/** Where the files of one folder go: their group and side, or nowhere. */
+struct FolderPlace
+{
+    bool isListed = false;
+    bool isUser = false;
+    bool isQuickLoad = false;
+    juce::String group;
+};
+
+FolderPlace placeOfFolder (const juce::File& folder, const PresetFolderUpdate::Folders& folders)
+{
+    const auto groupOfFolder = [&] { return PresetFolderUpdate::groupNameForFolder (folder, folders.user, folders.factory); };
+    const auto within = [&folder] (const juce::File& f) { return folder == f || folder.isAChildOf (f); };
+    FolderPlace place;
+
+    if (within (folders.factory))
+    {
+        place.isListed = true;
+        place.isQuickLoad = within (folders.factoryQuickLoad);
+        place.group = place.isQuickLoad ? PresetFolderUpdate::factoryQuickLoadGroup : groupOfFolder();
+    }
+    else if (within (folders.user))
+    {
+        place.isListed = true;
+        place.isUser = true;
+        place.isQuickLoad = within (folders.userQuickLoad);
+        place.group = place.isQuickLoad ? PresetFolderUpdate::userQuickLoadGroup : groupOfFolder();
+    }
+
+    return place;
+}
+
+/** The entry for a file that the list should show, or nothing. `places` keeps each folder's
+    place for the files after it: a library's thousands of files share a few folders. */
 std::optional<PresetEntry> entryForFile (const juce::File& file, const PresetList& list,
                                          const PresetFolderUpdate::Folders& folders,
-                                         const juce::Array<juce::File>& ignoredFolders)
+                                         const juce::Array<juce::File>& ignoredFolders,
+                                         std::unordered_map<juce::String, FolderPlace>& places)
 {
     // A file already gone was saved over or deleted since the scan that saw it; listing
-    // it would leave a phantom entry that no later snapshot removes.
-    if (isInside (file, ignoredFolders) || ! PresetManager::isPresetFile (file) || ! file.existsAsFile()
-        || list.listsFile (file))
+    // it would leave a phantom entry that no later snapshot removes. Nor is anything listed
+    // that is not a file to read (a FIFO, a huge file): reading it could hang or exhaust us.
+    if (isInside (file, ignoredFolders) || ! PresetManager::isPresetFile (file) || list.listsFile (file)
+        || ! PresetFiles::isThere (file))
+        return std::nullopt;
+
+    const auto folder = file.getParentDirectory();
+    auto found = places.find (folder.getFullPathName());
+
+    if (found == places.end())
+        found = places.emplace (folder.getFullPathName(), placeOfFolder (folder, folders)).first;
+
+    const auto& place = found->second;
+
+    if (! place.isListed)
         return std::nullopt;
 
     PresetEntry entry;
     entry.isBuiltIn = false;
-
-    const auto groupOfFolder = [&] (const juce::File& folder)
-    { return PresetFolderUpdate::groupNameForFolder (folder, folders.user, folders.factory); };
-
-    if (file.isAChildOf (folders.factory))
-    {
-        entry.isQuickLoad = file.isAChildOf (folders.factoryQuickLoad);
-        entry.group =
-            entry.isQuickLoad ? PresetFolderUpdate::factoryQuickLoadGroup : groupOfFolder (file.getParentDirectory());
-    }
-    else if (file.isAChildOf (folders.user))
-    {
-        entry.isUser = true;
-        entry.isQuickLoad = file.isAChildOf (folders.userQuickLoad);
-        entry.group =
-            entry.isQuickLoad ? PresetFolderUpdate::userQuickLoadGroup : groupOfFolder (file.getParentDirectory());
-    }
-    else
-    {
-        return std::nullopt;
-    }
+    entry.isUser = place.isUser;
+    entry.isQuickLoad = place.isQuickLoad;
+    entry.group = place.group;
 
     const auto metadata = PresetManager::readPresetMetadata (file);
     entry.name = file.getFileNameWithoutExtension();
@@ -103,23 +136,24 @@ PresetFolderUpdate PresetFolderUpdate::apply (const PresetFolderSnapshot& snapsh
         update.listChanged = ! update.removedIds.isEmpty();
     }
 
+    std::vector<PresetEntry> added;
+    std::unordered_map<juce::String, FolderPlace> places;
+
     for (const auto& path : snapshot.addedFiles)
-    {
-        if (auto entry = entryForFile (juce::File (path), list, folders, ignoredFolders))
-        {
-            list.addFileEntry (*entry);
-            update.listChanged = true;
-        }
-    }
+        if (auto entry = entryForFile (juce::File (path), list, folders, ignoredFolders, places))
+            added.push_back (std::move (*entry));
+
+    if (! list.addFileEntries (std::move (added)).isEmpty())
+        update.listChanged = true;
+
+    PresetList::FreshMetadata fresh;
 
     for (const auto& path : snapshot.modifiedFiles)
-    {
-        const juce::File file (path);
+        if (const juce::File file (path); list.listsFile (file))
+            fresh.emplace_back (file, PresetManager::readPresetMetadata (file));
 
-        if (list.listsFile (file))
-            update.listChanged =
-                list.updateMetadata (file, PresetManager::readPresetMetadata (file)) || update.listChanged;
-    }
+    if (! fresh.empty())
+        update.listChanged = list.updateMetadata (fresh) || update.listChanged;
 
     auto groupsChanged = false;
 

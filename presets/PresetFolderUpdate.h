@@ -5,7 +5,8 @@
 
 /*  What one snapshot of the preset folders does to a preset list, applied incrementally:
     entries of removed files go, added preset files below the factory or user folder get
-    entries (unless already listed, gone again or in an ignored folder), modified files get
+    entries (unless already listed, gone again, not a file to read (PresetFiles::isThere)
+    or in an ignored folder), modified files get
     fresh metadata, folder changes add and remove group names, and a change of the
     favourites file re-reads the favourite flags (a file that does not parse leaves them).
     Whether the quick-load index changed is reported for the manager, which owns the slots.

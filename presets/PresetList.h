@@ -4,6 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 /*  One preset known to a PresetManager. Ids are valid only within the manager that gave
     them: 1 is the built-in "Default", files get 1000 upward, 0 means no entry. Between
     instances and in stored data a preset is named by its group and name. */
@@ -34,6 +38,10 @@ struct PresetMetadata
     "Quick Load" presets, each part by group and then by name (natural order, ignoring
     case). Ids are given here, each once: nextPresetId only grows.
 
+    Beside the entries it keeps the set of listed files (counted, as two entries may share
+    one), so that whether a file is listed is one look-up: a start that adds a library of
+    thousands of presets checks each of them.
+
     Message thread (and the manager's constructing and destroying thread), like the
     manager that owns it.
 */
@@ -61,24 +69,33 @@ public:
     PresetEntry find (const juce::String& group, const juce::String& name) const;
 
     /** The entry of that id, to change in place (not its group, name or flags, which
-        decide its place), or null. */
+        decide its place, nor its path: setFilePath), or null. */
     PresetEntry* findById (int id);
+
+    /** Points the file entry of that id to another file. */
+    void setFilePath (int id, const juce::String& path);
 
     /** The entry of a file that is not listed yet, with a new id, at its place in the
         order. Returns the id. */
     int addFileEntry (PresetEntry entry);
 
+    /** The entries of files not listed yet, each with a new id in the order given, at
+        the places one addFileEntry after another would give them. A file already listed,
+        or given twice, gets one entry. Returns the ids given. */
+    juce::Array<int> addFileEntries (std::vector<PresetEntry> entries);
+
     /** Inserts the entry, id and all, at its place in the order. */
     void insert (const PresetEntry& entry);
 
-    /** Whether a file entry has that file. */
+    /** Whether a file entry has that file (juce::File equality). */
     bool listsFile (const juce::File& file) const;
 
     /** Removes the entries of those files; returns the ids removed. */
     juce::Array<int> removeFiles (const juce::StringArray& paths);
 
-    /** Takes fresh metadata into the entries of that file; returns whether there was one. */
-    bool updateMetadata (const juce::File& file, const PresetMetadata& metadata);
+    /** Takes fresh metadata into the entries of each file; returns whether there was one. */
+    using FreshMetadata = std::vector<std::pair<juce::File, PresetMetadata>>;
+    bool updateMetadata (const FreshMetadata& fresh);
 
     /** Adds or removes a group name; each returns whether the names changed. */
     bool addGroup (const juce::String& group);
@@ -89,7 +106,15 @@ public:
     bool applyFavorites (const PresetFiles::FavoriteSet& favorites);
 
 private:
+    /** A file as juce::File equality sees it: the full path, ignoring case where file
+        names do. */
+    static juce::String fileKey (const juce::File& file);
+    static juce::String fileKey (const PresetEntry& entry) { return fileKey (juce::File (entry.path)); }
+
+    void countFile (const PresetEntry& entry, int change);
+
     juce::Array<PresetEntry> presets;
     juce::StringArray groupNames;
     int nextPresetId = firstFilePresetId;
+    std::unordered_map<juce::String, int> listedFiles;   // fileKey -> file entries with it
 };

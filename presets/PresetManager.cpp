@@ -280,7 +280,7 @@ juce::Result PresetManager::savePresetFile (const juce::String& presetName)
     if (auto* saved = presets.findById (overwrittenId))
     {
         if (juce::File (saved->path) != file)   // a legacy file: the entry moves to the new one
-            saved->path = file.getFullPathName();
+            presets.setFilePath (overwrittenId, file.getFullPathName());
 
         saved->author = {};
         saved->tags.clear();
@@ -317,7 +317,8 @@ juce::Result PresetManager::deletePresetFile (int presetId)
     const auto path = getPresetEntry (presetId).path;
     const auto file = path.isNotEmpty() ? juce::File (path) : juce::File();
 
-    if (path.isEmpty() || ! file.existsAsFile())
+    // Only a regular file: the trash may copy what it takes, and a FIFO copied is a FIFO read.
+    if (path.isEmpty() || RegularFile::look (file).kind != RegularFile::Kind::regular)
         return juce::Result::fail ("Could not delete '" + path + "' as it does not exist");
 
     if (file.exists() && ! PlatformFolders::moveToTrash (file))
@@ -356,7 +357,7 @@ bool PresetManager::readQuickLoadIndex()
 {
     auto file = getQuickLoadIndexFile (true);
 
-    if (! file.existsAsFile())
+    if (! PresetFiles::isThere (file))
         file = getQuickLoadIndexFile (false);
 
     const auto entries = PresetFiles::readQuickLoadIndex (file, PresetFolderUpdate::factoryQuickLoadGroup);

@@ -44,12 +44,15 @@ public:
     A save writes a temporary file beside the target and renames it over the target, so a
     failed write leaves any existing preset whole. Names are outside input: a name that
     isUsablePresetName refuses is refused by the save itself. A file that cannot be read or
-    parsed is listed (without metadata) but loading it changes nothing at all.
+    parsed is listed (without metadata) but loading it changes nothing at all. What is not a
+    regular file of at most PresetFiles::maximumBytes (a FIFO, a socket, a huge file) is
+    neither listed nor opened, whatever its name.
 
     Index files beside the presets, read and never written (PresetFiles): "favorites.xml"
     in the user presets folder ("Preset" children with "group" and "name", matched ignoring
     case) and "index.xml" in a "Quick Load" folder ("QuickLoad" children with "slot",
-    "group", "name"; the user's replaces the factory one whole). A missing file means none;
+    "group", "name"; the user's replaces the factory one whole). A missing file (or one that
+    is not a regular file of at most PresetFiles::maximumBytes) means none;
     a file that does not parse leaves the flags and slots as they were. A file is taken as
     not parsing when it holds more than kelp::maximumUntrustedXmlTags tags, a processing
     instruction after its declaration, or does not end with a tag's end, as well as when it

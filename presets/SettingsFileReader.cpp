@@ -1,15 +1,9 @@
 #include "presets/SettingsFileReader.h"
 
 #include "graph/UntrustedXml.h"
+#include "presets/RegularFile.h"
 
 #include <cstring>
-
-#if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
-#endif
 
 namespace
 {
@@ -24,21 +18,6 @@ Result unreadable (const char* reason)
     result.reason = reason;
     return result;
 }
-
-#if ! JUCE_WINDOWS
-/** A file opened for reading, without waiting and without becoming a terminal's. */
-struct OpenFile
-{
-    explicit OpenFile (const juce::String& path)
-        : descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
-    ~OpenFile() { if (descriptor >= 0) ::close (descriptor); }
-
-    OpenFile (const OpenFile&) = delete;
-    OpenFile& operator= (const OpenFile&) = delete;
-
-    const int descriptor;
-};
-#endif
 
 constexpr const char* tooLarge = "it is larger than 1 MB";
 constexpr const char* notRegular = "it is not a regular file";
@@ -191,68 +170,17 @@ SettingsFileReader::Result SettingsFileReader::parse (const void* data, size_t n
 
 SettingsFileReader::Result SettingsFileReader::readFile (const juce::File& file)
 {
-   #if JUCE_WINDOWS
-    if (! file.exists())
-        return {};
-
-    if (! file.existsAsFile())
-        return unreadable (notRegular);
-
-    if (file.getSize() > (juce::int64) maximumBytes)
-        return unreadable (tooLarge);
-
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
-        return unreadable ("it cannot be read");
-
-    return parse (bytes.getData(), bytes.getSize());
-   #else
-    const auto path = file.getFullPathName();
-    struct stat info;
-
-    // Looked at before it is opened: opening a FIFO waits for a writer, for good.
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
-        return {};
-
-    if (! S_ISREG (info.st_mode))
-        return unreadable (notRegular);
-
-    if (info.st_size > (off_t) maximumBytes)
-        return unreadable (tooLarge);
-
-    const OpenFile opened (path);
-    const auto descriptor = opened.descriptor;
-
-    if (descriptor < 0)
-        return unreadable ("it cannot be opened");
-
-    // What was opened may no longer be what was looked at.
-    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
-        return unreadable (notRegular);
-
-    juce::MemoryOutputStream bytes;
-    char buffer[4096];
-
-    for (;;)
+    switch (RegularFile::read (file, maximumBytes, bytes))
     {
-        const auto numRead = ::read (descriptor, buffer, sizeof (buffer));
-
-        if (numRead < 0 && errno == EINTR)
-            continue;
-
-        if (numRead < 0)
-            return unreadable ("it cannot be read");
-
-        if (numRead == 0)
-            break;
-
-        bytes.write (buffer, (size_t) numRead);
-
-        if (bytes.getDataSize() > maximumBytes)
-            return unreadable (tooLarge);
+        case RegularFile::Outcome::read:       break;
+        case RegularFile::Outcome::missing:    return {};
+        case RegularFile::Outcome::notRegular: return unreadable (notRegular);
+        case RegularFile::Outcome::tooLarge:   return unreadable (tooLarge);
+        case RegularFile::Outcome::cannotOpen: return unreadable ("it cannot be opened");
+        case RegularFile::Outcome::cannotRead: return unreadable ("it cannot be read");
     }
 
-    return parse (bytes.getData(), bytes.getDataSize());
-   #endif
+    return parse (bytes.getData(), bytes.getSize());
 }

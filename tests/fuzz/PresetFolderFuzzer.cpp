@@ -7,8 +7,9 @@
 #include <cstdint>
 
 /*  libFuzzer target: arbitrary bytes as a file of the preset folders (a preset, the
-    favourites file or a quick-load index, on either side, the first byte choosing), listed,
-    loaded and deleted by one long-lived processor's preset list. The rules checked after
+    favourites file or a quick-load index, on either side, or a FIFO, folder, socket or huge
+    file in the place of one, the first byte choosing), listed, loaded and deleted by one
+    long-lived processor's preset list. The rules checked after
     every input are PresetFolderInputRunner's. */
 namespace
 {

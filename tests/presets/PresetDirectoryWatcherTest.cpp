@@ -1,4 +1,5 @@
 #include "presets/PresetDirectoryWatcher.h"
+#include "presets/PresetFiles.h"
 #include "support/JucePrinters.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFolders.h"
@@ -12,6 +13,9 @@
 #include <thread>
 #include <utility>
 #include <unistd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 
 namespace
 {
@@ -292,6 +296,56 @@ TEST (PresetDirectoryWatcher, SymbolicLinkLoopsAreNotFollowedButOtherLinksAre)
     EXPECT_EQ (t.rel (s.addedFiles), (juce::StringArray { u + "A/a.veskpr", u + "A/toB/b.veskpr", u + "B/b.veskpr",
                                                           u + "B/toA/a.veskpr", u + "Shared/shared.veskpr",
                                                           u + "dangling.veskpr" }));
+}
+
+/** Sets a regular file's size, holes and all (a sparse file takes no room on disk). */
+void resize (const juce::File& file, juce::int64 size)
+{
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+}
+
+/** A socket bound at that path, left there when the descriptor is closed. */
+void bindSocket (const juce::File& file)
+{
+    const auto descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE (descriptor, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const auto path = file.getFullPathName().toStdString();
+    ASSERT_LT (path.size(), sizeof (address.sun_path));
+    std::copy (path.begin(), path.end(), address.sun_path);
+    EXPECT_EQ (::bind (descriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ::close (descriptor);
+}
+
+TEST (PresetDirectoryWatcher, LeavesOutWhatNoReaderMayOpenAndReportsAFileThatBecomesSuchAsRemoved)
+{
+    WatcherFixture t;
+    const auto fine = t.folders.write (t.user.getChildFile ("fine.veskpr"), "x");
+    const auto fifo = t.user.getChildFile ("fifo.veskpr");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    bindSocket (t.user.getChildFile ("socket.veskpr"));
+    resize (t.folders.write (t.user.getChildFile ("huge.veskpr"), "x"), PresetFiles::maximumBytes + 1);
+    resize (t.folders.write (t.user.getChildFile ("largest.veskpr"), "x"), PresetFiles::maximumBytes);
+
+    auto& watcher = t.start();
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    EXPECT_EQ (t.rel (t.recorder.snapshots[0].addedFiles), (juce::StringArray { u + "fine.veskpr", u + "largest.veskpr" }));
+    t.waitForThreadScan();
+
+    // Grown beyond the limit it is gone; the FIFO turned into a file is new.
+    resize (fine, PresetFiles::maximumBytes + 1);
+    ASSERT_TRUE (fifo.deleteFile());
+    t.folders.write (fifo, "x");
+    watcher.update();
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    EXPECT_EQ (t.rel (t.recorder.snapshots[0].removedFiles), (juce::StringArray { u + "fine.veskpr" }));
+    EXPECT_EQ (t.rel (t.recorder.snapshots[0].addedFiles), (juce::StringArray { u + "fifo.veskpr" }));
+
+    resize (fine, 1);
+    watcher.update();
+    ASSERT_EQ (t.recorder.snapshots.size(), 2u);
+    EXPECT_EQ (t.rel (t.recorder.snapshots[1].addedFiles), (juce::StringArray { u + "fine.veskpr" }));
 }
 
 TEST (PresetDirectoryWatcher, KeepsScanningWhenItsFoldersVanishAndComeBack)

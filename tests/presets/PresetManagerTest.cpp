@@ -15,6 +15,10 @@
 #include <thread>
 
 #include <csignal>
+#include <functional>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace
@@ -513,6 +517,152 @@ TEST (PresetManager, HostileFilesAreListedWithoutHangingOrCrashing)
         EXPECT_TRUE (e.author.isEmpty() || e.isBuiltIn) << e.name;
 
     EXPECT_TRUE (t.manager().getQuickLoadSlots().empty());
+}
+
+/** Every path below the folder, links not followed, with what it is and its size: what a
+    start must leave as it found it. */
+std::map<std::string, std::string> diskState (const juce::File& folder)
+{
+    std::map<std::string, std::string> state;
+
+    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no))
+    {
+        struct stat info;
+        const auto looked = ::lstat (item.getFullPathName().toRawUTF8(), &info) == 0;
+        state[item.getRelativePathFrom (folder).toStdString()] =
+            looked ? std::to_string (info.st_mode & S_IFMT) + " " + std::to_string (info.st_size) : "gone";
+    }
+
+    return state;
+}
+
+void makeFifo (const juce::File& file)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+}
+
+/** A regular file of that size, its content first and holes after (no room taken on disk). */
+void makeSparse (const juce::File& file, const juce::String& content, juce::int64 size)
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (content));
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+}
+
+struct UnreadableCase
+{
+    const char* name;
+    std::function<void (FolderFixture&)> make;
+    std::vector<std::string> list;
+    std::map<int, std::string> slots;   // slot -> "group | name"
+};
+
+class UnreadablePresetFolderFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+/*  Whatever lies in the folders, the start completes (a watchdog fails the suite rather
+    than let a blocked open hang it), the thing is left out, and the disk is left as it was. */
+TEST_P (UnreadablePresetFolderFile, IsLeftOutWithoutHangingAndLeftAsItIs)
+{
+    FolderFixture t;
+    t.add (true, "Fine.veskpr");
+    t.add (false, "Quick Load/One.veskpr");
+    t.add (false, "Quick Load/index.xml", "<Index><QuickLoad slot=\"1\" name=\"One\"/></Index>");
+    GetParam().make (t);
+    const auto before = diskState (t.folders.root);
+
+    {
+        const Watchdog watchdog (std::chrono::seconds (30), "a start beside a file no reader may open");
+        t.start();
+    }
+
+    EXPECT_EQ (t.list(), GetParam().list);
+
+    std::map<int, std::string> slots;
+
+    for (const auto& [slot, id] : t.manager().getQuickLoadSlots())
+    {
+        const auto entry = t.manager().getPresetEntry (id);
+        slots[slot] = (entry.group + " | " + entry.name).toStdString();
+    }
+
+    EXPECT_EQ (slots, GetParam().slots);
+
+    // Only the settings file may have come since.
+    auto after = diskState (t.folders.root);
+
+    for (auto it = after.begin(); it != after.end();)
+        it = before.count (it->first) == 0 && it->first.find ("user-config") == 0 ? after.erase (it) : std::next (it);
+
+    EXPECT_EQ (after, before);
+}
+
+const std::vector<std::string> fineAndOne { "Factory Presets | Default", "User Presets | Fine [u]", "Quick Load | One [q]" };
+const std::map<int, std::string> slotOne { { 1, "Quick Load | One" } };
+
+INSTANTIATE_TEST_SUITE_P (Table, UnreadablePresetFolderFile, ::testing::Values (
+    UnreadableCase { "FifoNamedLikeAPreset",
+                     [] (FolderFixture& t) { makeFifo (t.folders.userFolder().getChildFile ("x.veskpr")); },
+                     fineAndOne, slotOne },
+    // Counts as no favourites file at all, not as one that would clear or keep flags.
+    UnreadableCase { "FifoAsTheFavouritesFile",
+                     [] (FolderFixture& t) { makeFifo (t.folders.userFolder().getChildFile ("favorites.xml")); },
+                     fineAndOne, slotOne },
+    // Counts as absent: the factory index is the one that holds.
+    UnreadableCase { "FifoAsTheUserQuickLoadIndex",
+                     [] (FolderFixture& t) { makeFifo (t.folders.userFolder().getChildFile ("Quick Load/index.xml")); },
+                     fineAndOne, slotOne },
+    UnreadableCase { "FifoAsTheFactoryQuickLoadIndex",
+                     [] (FolderFixture& t)
+                     {
+                         t.folders.factoryFolder().getChildFile ("Quick Load/index.xml").deleteFile();
+                         makeFifo (t.folders.factoryFolder().getChildFile ("Quick Load/index.xml"));
+                     },
+                     fineAndOne, {} },
+    UnreadableCase { "FolderNamedLikeAPreset",
+                     [] (FolderFixture& t) { t.add (true, "Folder.veskpr/Inner.veskpr"); },
+                     { "Factory Presets | Default", "User Presets | Fine [u]", "User Presets/Folder.veskpr | Inner [u]",
+                       "Quick Load | One [q]" },
+                     slotOne },
+    UnreadableCase { "HugePreset",
+                     [] (FolderFixture& t)
+                     {
+                         makeSparse (t.folders.userFolder().getChildFile ("Huge.veskpr"), "<Orvo>",
+                                     PresetFiles::maximumBytes + 1);
+                     },
+                     fineAndOne, slotOne },
+    UnreadableCase { "HugeQuickLoadIndexNamingAPreset",
+                     [] (FolderFixture& t)
+                     {
+                         const auto index = t.folders.userFolder().getChildFile ("Quick Load/index.xml");
+                         makeSparse (index, "<Index><QuickLoad slot=\"2\" name=\"One\"/></Index>" + juce::String::repeatedString (" ", 64),
+                                     PresetFiles::maximumBytes + 1);
+                     },
+                     fineAndOne, slotOne }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (PresetManager, APresetThatBecameAFifoLoadsNothingAndGoesWithTheNextScan)
+{
+    FolderFixture t;
+    const auto fine = t.add (true, "Fine.veskpr", TemporaryPresetFolders::presetText ({ { "alpha", "0.7" } }));
+    t.start();
+    const auto id = t.idOf ("User Presets", "Fine");
+    ASSERT_NE (id, 0);
+
+    ASSERT_TRUE (fine.deleteFile());
+    makeFifo (fine);
+
+    {
+        const Watchdog watchdog (std::chrono::seconds (30), "loading a preset that became a FIFO");
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE (t.manager().setCurrentPreset (id, false));
+        testing::internal::GetCapturedStdout();
+    }
+
+    EXPECT_EQ (t.manager().getCurrentPresetId(), PresetManager::defaultPresetId);
+    t.rescan();
+    EXPECT_EQ (t.manager().getPresetEntry (id).id, 0);
+    EXPECT_EQ (t.list(), (std::vector<std::string> { "Factory Presets | Default" }));
 }
 
 //==============================================================================
