@@ -1,10 +1,15 @@
 #include "BenchReports.h"
 
+#include "editor/LumenoAudioProcessorEditor.h"
+#include "presets/SettingsFile.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/GraphicsResource.h"
+#include "ui/ResizableEditor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 /*  What the picture registry holds once every embedded picture has been drawn, at single
@@ -108,6 +113,112 @@ Measure measure (float scale, bool knobsAndFormantOnly)
     juce::ImageCache::releaseUnusedImages();
     return m;
 }
+
+//==============================================================================
+/*  Opening the editor as a host does, at a fixed size: the processor's createEditor, then
+    the first paint of the whole window (a snapshot at the window's own scale, painted at
+    once: no message loop in between, so nothing of a decode ahead is hidden behind window
+    creation). The registry and JUCE's image cache start empty, as in a new process. */
+struct EditorOpening
+{
+    double constructionMs = 0.0, firstPaintMs = 0.0;
+    double pixelBytes = 0.0;   // decoded pixels the registry holds after the first paint
+    int decodesAhead = 0;
+
+    double blockingMs() const { return constructionMs + firstPaintMs; }
+};
+
+EditorOpening openEditor (int percent, bool decodeAhead)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli> (to - from).count(); };
+
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+
+    auto processor = std::make_unique<LumenoAudioProcessor>();
+    processor->init();
+    SettingsFile::getInstance()->setValue (SettingsFile::uiScaleKey, percent);
+    GraphicsResource::getInstance()->setDecodesAhead (decodeAhead);
+
+    EditorOpening opening;
+    const auto start = Clock::now();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    const auto built = Clock::now();
+    const auto firstPaint = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto painted = Clock::now();
+
+    opening.constructionMs = ms (start, built);
+    opening.firstPaintMs = ms (built, painted);
+    opening.pixelBytes = (double) GraphicsResource::getInstance()->getDecodedPixelBytes();
+    opening.decodesAhead = GraphicsResource::getInstance()->getNumDecodesAhead();
+
+    editor.reset();
+    processor.reset();
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+    return opening;
+}
+
+/** The machine's load over the last minute: the figures mean little on a busy one. */
+double loadAverage()
+{
+    double load[1] = { 0.0 };
+    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
+}
+
+/** The run with the median blocking time of a few. */
+EditorOpening medianOpening (int percent, bool decodeAhead, int runs)
+{
+    std::vector<EditorOpening> openings;
+
+    for (int i = 0; i < runs; ++i)
+        openings.push_back (openEditor (percent, decodeAhead));
+
+    std::sort (openings.begin(), openings.end(), [] (const auto& a, const auto& b) { return a.blockingMs() < b.blockingMs(); });
+    return openings[openings.size() / 2];
+}
+
+void reportEditorOpening()
+{
+    const auto quick = lumeno::bench::isQuickRun();
+    const auto runs = quick ? 1 : 5;
+
+    std::printf ("\nThe editor opened at a fixed size: construction and first paint on the message thread, the\n"
+                 "median of %d runs each, in a fresh registry. before = every picture decoded when first drawn\n"
+                 "(the reference, same run); after = the pictures shown decoded ahead on %d worker threads.\n"
+                 "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
+                 runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
+    std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",
+                 "ahead", "150/100");
+
+    openEditor (100, false);   // the process's first editor pays for fonts and look-and-feel
+
+    for (const auto ahead : { false, true })
+    {
+        double blockingAt100 = 0.0;
+
+        for (const auto percent : { 100, 150 })
+        {
+            if (quick && percent != 100)
+                continue;
+
+            const auto o = medianOpening (percent, ahead, runs);
+
+            if (percent == 100)
+                blockingAt100 = o.blockingMs();
+
+            std::printf ("%5d %%  %-7s %9.1f %11.1f %11.1f %7.1fMB %8d", percent, ahead ? "after" : "before",
+                         o.constructionMs, o.firstPaintMs, o.blockingMs(), o.pixelBytes / 1.0e6, o.decodesAhead);
+
+            if (percent == 150 && blockingAt100 > 0.0)
+                std::printf (" %8.2f", o.blockingMs() / blockingAt100);
+
+            std::printf ("\n");
+            std::fflush (stdout);
+        }
+    }
+}
 } // namespace
 
 LUMENO_BENCH_REPORT (GraphicsMemory)
@@ -133,4 +244,7 @@ LUMENO_BENCH_REPORT (GraphicsMemory)
                          (m.sharedHeap + m.copiedFramesHeap) / 1.0e6, m.cutSeconds * 1000.0, m.copySeconds * 1000.0);
             std::fflush (stdout);
         }
+
+    reportEditorOpening();
 }
+
