@@ -139,7 +139,7 @@ EditorOpening openEditor (int percent, bool decodeAhead)
     auto processor = std::make_unique<LumenoAudioProcessor>();
     processor->init();
     SettingsFile::getInstance()->setValue (SettingsFile::uiScaleKey, percent);
-    GraphicsResource::getInstance()->setDecodesAhead (decodeAhead);
+    GraphicsResource::getInstance()->setReferenceDecoding (! decodeAhead);
 
     EditorOpening opening;
     const auto start = Clock::now();
@@ -185,8 +185,9 @@ void reportEditorOpening()
     const auto runs = quick ? 1 : 5;
 
     std::printf ("\nThe editor opened at a fixed size: construction and first paint on the message thread, the\n"
-                 "median of %d runs each, in a fresh registry. before = every picture decoded when first drawn\n"
-                 "(the reference, same run); after = the pictures shown decoded ahead on %d worker threads.\n"
+                 "median of %d runs each, in a fresh registry. before = every picture decoded by JUCE's decoder\n"
+                 "when first drawn (the reference, same run); after = the pictures shown decoded ahead on %d\n"
+                 "worker threads by the registry's own PNG decoder, the rest decoded by it when first drawn.\n"
                  "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
                  runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
     std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",

@@ -2,6 +2,7 @@
 
 #include "presets/ProcessWideServices.h"
 #include "ui/EmbeddedResources.h"
+#include "ui/PngDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,6 +39,9 @@ juce::Image GraphicsResource::BinaryResourceLoader::decodeImage (int index) cons
     // Not through the image cache: its timer may only be started on one thread at a time.
     if (files[(size_t) index] == nullptr || sizes[(size_t) index] <= 4)
         return {};
+
+    if (auto picture = PngDecoder::decode (files[(size_t) index], (size_t) sizes[(size_t) index]); picture.isValid())
+        return picture;
 
     return juce::ImageFileFormat::loadFrom (files[(size_t) index], (size_t) sizes[(size_t) index]);
 }
@@ -206,7 +210,7 @@ void GraphicsResource::discardDecodes (ImageEntry& entry)
 //==============================================================================
 void GraphicsResource::decodeAhead (const juce::StringArray& names, float physicalPixelScale)
 {
-    if (! decodesAhead)
+    if (referenceDecoding)
         return;
 
     const auto variantIndex = chooseVariant (physicalPixelScale);
@@ -324,8 +328,12 @@ GraphicsResource::ImageVariant& GraphicsResource::load (ImageEntry& entry, int v
     {
         if (const auto job = std::move (variant.decode))
             setImage (variant, entry.loader->keepImage (variantIndex, decoder->take (*job)));
-        else
+        else if (referenceDecoding)
             setImage (variant, entry.loader->loadImage (variantIndex));
+        else if (const auto kept = entry.loader->findKeptImage (variantIndex); kept.isValid())
+            setImage (variant, kept);
+        else
+            setImage (variant, entry.loader->keepImage (variantIndex, entry.loader->decodeImage (variantIndex)));
     }
 
     return variant;

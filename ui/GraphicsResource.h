@@ -66,8 +66,8 @@ public:
         /** The decoded picture, or a null image when the file is missing or not a picture. */
         virtual juce::Image loadImage (int index) const = 0;
 
-        /** Decodes the file as loadImage does, keeping nothing: called on a worker thread
-            (any thread), concurrently with other loaders' decodes. */
+        /** Decodes the file to the pixels loadImage gives, keeping nothing: called on a
+            worker thread (any thread), concurrently with other loaders' decodes. */
         virtual juce::Image decodeImage (int index) const = 0;
 
         /** The picture kept for the file by an earlier load (null when none): a decode
@@ -79,7 +79,9 @@ public:
         virtual juce::Image keepImage (int /*index*/, const juce::Image& decoded) const { return decoded; }
     };
 
-    /** Reads files embedded in the binary; decoded pictures are kept in JUCE's image cache. */
+    /** Reads files embedded in the binary; decoded pictures are kept in JUCE's image cache.
+        decodeImage reads a PNG file straight into its picture (PngDecoder), anything else
+        through JUCE's decoder. */
     class BinaryResourceLoader : public ResourceLoader
     {
     public:
@@ -162,9 +164,10 @@ public:
         scale needs, unless decoded or on their way already; unknown names are skipped. */
     void decodeAhead (const juce::StringArray& names, float physicalPixelScale);
 
-    /** Off, every picture is decoded on first drawing only, on the drawing thread: the
-        reference that decodes ahead are measured against. On by default. */
-    void setDecodesAhead (bool shouldDecodeAhead) noexcept { decodesAhead = shouldDecodeAhead; }
+    /** On, every picture is decoded on first drawing only, on the drawing thread, by JUCE's
+        own decoder (loadImage): the reference that decodes ahead and the loaders' faster
+        decodeImage are measured against. Off by default. */
+    void setReferenceDecoding (bool shouldUseReference) noexcept { referenceDecoding = shouldUseReference; }
 
     /** Decodes run ahead so far, whether by a worker or by the first drawing. */
     int getNumDecodesAhead() const;
@@ -220,7 +223,7 @@ private:
     std::unordered_map<juce::String, std::unique_ptr<ImageEntry>> images;
     const ImageVariant missingImage;
     Sprite missingSprite { {}, {} };
-    bool decodesAhead = true;
+    bool referenceDecoding = false;
     // Made on the first decode ahead; goes before the entries whose loaders it calls.
     std::unique_ptr<PictureDecodePool> decoder;
 

@@ -28,7 +28,8 @@ void collect (juce::Component& parent, juce::StringArray& names)
 {
     for (auto* child : parent.getChildren())
     {
-        if (! child->isVisible())
+        // JUCE paints nothing of a transparent or empty component, nor of its children.
+        if (! child->isVisible() || child->getAlpha() <= 0.0f || child->getBounds().isEmpty())
             continue;
 
         names.addIfNotAlreadyThere (pictureOf (*child));
