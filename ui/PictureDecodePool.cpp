@@ -50,12 +50,11 @@ int PictureDecodePool::defaultNumWorkers()
 std::shared_ptr<PictureDecodePool::Job> PictureDecodePool::add (Decode decode)
 {
     auto job = std::make_shared<Job> (std::move (decode));
+    const std::scoped_lock sl (lock);
+    queue.push_back (job);
 
-    {
-        const std::scoped_lock sl (lock);
-        queue.push_back (job);
-    }
-
+    // Under the lock, so that two first adds cannot both start workers; the new workers
+    // begin by waiting for it.
     if (workers.empty())
         startWorkers();
 
