@@ -167,13 +167,43 @@ double loadAverage()
     return getloadavg (load, 1) == 1 ? load[0] : 0.0;
 }
 
-/** The run with the median blocking time of a few. */
+constexpr const char* openingVariable = "LUMENO_BENCH_EDITOR_OPENING";   // "PERCENT AHEAD", for a child
+
+/** One opening in a new process of this executable: a process that has freed large pictures
+    before hands their memory out again without the page faults of a first opening, and
+    threads of its own do not share that, so a measurement in a used process favours the
+    message thread. */
+EditorOpening openEditorInNewProcess (int percent, bool decodeAhead)
+{
+    const juce::StringArray command { "env", juce::String (openingVariable) + "=" + juce::String (percent) + ":" + juce::String ((int) decodeAhead),
+                                      juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                      "--reports-only", "--report", "GraphicsMemory" };
+    juce::ChildProcess child;
+    EditorOpening opening;
+
+    if (! child.start (command, juce::ChildProcess::wantStdOut))
+        return opening;
+
+    for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput()))
+        if (line.startsWith ("opening "))
+        {
+            const auto figures = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("opening ", false, false), false);
+            opening.constructionMs = figures[0].getDoubleValue();
+            opening.firstPaintMs = figures[1].getDoubleValue();
+            opening.pixelBytes = figures[2].getDoubleValue();
+            opening.decodesAhead = figures[3].getIntValue();
+        }
+
+    return opening;
+}
+
+/** The run with the median blocking time of a few, each in a new process. */
 EditorOpening medianOpening (int percent, bool decodeAhead, int runs)
 {
     std::vector<EditorOpening> openings;
 
     for (int i = 0; i < runs; ++i)
-        openings.push_back (openEditor (percent, decodeAhead));
+        openings.push_back (openEditorInNewProcess (percent, decodeAhead));
 
     std::sort (openings.begin(), openings.end(), [] (const auto& a, const auto& b) { return a.blockingMs() < b.blockingMs(); });
     return openings[openings.size() / 2];
@@ -185,15 +215,13 @@ void reportEditorOpening()
     const auto runs = quick ? 1 : 5;
 
     std::printf ("\nThe editor opened at a fixed size: construction and first paint on the message thread, the\n"
-                 "median of %d runs each, in a fresh registry. before = every picture decoded by JUCE's decoder\n"
+                 "median of %d runs each, each the first editor of a new process. before = every picture decoded by JUCE's decoder\n"
                  "when first drawn (the reference, same run); after = the pictures shown decoded ahead on %d\n"
                  "worker threads by the registry's own PNG decoder, the rest decoded by it when first drawn.\n"
                  "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
                  runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
     std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",
                  "ahead", "150/100");
-
-    openEditor (100, false);   // the process's first editor pays for fonts and look-and-feel
 
     for (const auto ahead : { false, true })
     {
@@ -224,6 +252,14 @@ void reportEditorOpening()
 
 LUMENO_BENCH_REPORT (GraphicsMemory)
 {
+    if (const auto* opening = std::getenv (openingVariable))
+    {
+        const auto parts = juce::StringArray::fromTokens (opening, ":", "");
+        const auto o = openEditor (parts[0].getIntValue(), parts[1].getIntValue() != 0);
+        std::printf ("opening %.3f %.3f %.0f %d\n", o.constructionMs, o.firstPaintMs, o.pixelBytes, o.decodesAhead);
+        return;
+    }
+
     std::printf ("Every embedded picture decoded and cut into its frames at one resolution, in a fresh registry.\n"
                  "pixels = the decoded sheets; shared = the registry's heap growth with frames that share the\n"
                  "sheets' pixels (what it does); copies = what copying every frame into a picture of its own\n"
