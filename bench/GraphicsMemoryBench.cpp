@@ -1,10 +1,15 @@
 #include "BenchReports.h"
 
+#include "editor/LumenoAudioProcessorEditor.h"
+#include "presets/SettingsFile.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/GraphicsResource.h"
+#include "ui/ResizableEditor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 /*  What the picture registry holds once every embedded picture has been drawn, at single
@@ -108,10 +113,154 @@ Measure measure (float scale, bool knobsAndFormantOnly)
     juce::ImageCache::releaseUnusedImages();
     return m;
 }
+
+//==============================================================================
+/*  Opening the editor as a host does, at a fixed size: the processor's createEditor, then
+    the first paint of the whole window (a snapshot at the window's own scale, painted at
+    once: no message loop in between, so nothing of a decode ahead is hidden behind window
+    creation). The registry and JUCE's image cache start empty, as in a new process. */
+struct EditorOpening
+{
+    double constructionMs = 0.0, firstPaintMs = 0.0;
+    double pixelBytes = 0.0;   // decoded pixels the registry holds after the first paint
+    int decodesAhead = 0;
+
+    double blockingMs() const { return constructionMs + firstPaintMs; }
+};
+
+EditorOpening openEditor (int percent, bool decodeAhead)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli> (to - from).count(); };
+
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+
+    auto processor = std::make_unique<LumenoAudioProcessor>();
+    processor->init();
+    SettingsFile::getInstance()->setValue (SettingsFile::uiScaleKey, percent);
+    GraphicsResource::getInstance()->setReferenceDecoding (! decodeAhead);
+
+    EditorOpening opening;
+    const auto start = Clock::now();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    const auto built = Clock::now();
+    const auto firstPaint = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto painted = Clock::now();
+
+    opening.constructionMs = ms (start, built);
+    opening.firstPaintMs = ms (built, painted);
+    opening.pixelBytes = (double) GraphicsResource::getInstance()->getDecodedPixelBytes();
+    opening.decodesAhead = GraphicsResource::getInstance()->getNumDecodesAhead();
+
+    editor.reset();
+    processor.reset();
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+    return opening;
+}
+
+/** The machine's load over the last minute: the figures mean little on a busy one. */
+double loadAverage()
+{
+    double load[1] = { 0.0 };
+    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
+}
+
+constexpr const char* openingVariable = "LUMENO_BENCH_EDITOR_OPENING";   // "PERCENT AHEAD", for a child
+
+/** One opening in a new process of this executable: a process that has freed large pictures
+    before hands their memory out again without the page faults of a first opening, and
+    threads of its own do not share that, so a measurement in a used process favours the
+    message thread. */
+EditorOpening openEditorInNewProcess (int percent, bool decodeAhead)
+{
+    const juce::StringArray command { "env", juce::String (openingVariable) + "=" + juce::String (percent) + ":" + juce::String ((int) decodeAhead),
+                                      juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                      "--reports-only", "--report", "GraphicsMemory" };
+    juce::ChildProcess child;
+    EditorOpening opening;
+
+    if (! child.start (command, juce::ChildProcess::wantStdOut))
+        return opening;
+
+    for (const auto& line : juce::StringArray::fromLines (child.readAllProcessOutput()))
+        if (line.startsWith ("opening "))
+        {
+            const auto figures = juce::StringArray::fromTokens (line.fromFirstOccurrenceOf ("opening ", false, false), false);
+            opening.constructionMs = figures[0].getDoubleValue();
+            opening.firstPaintMs = figures[1].getDoubleValue();
+            opening.pixelBytes = figures[2].getDoubleValue();
+            opening.decodesAhead = figures[3].getIntValue();
+        }
+
+    return opening;
+}
+
+/** The run with the median blocking time of a few, each in a new process. */
+EditorOpening medianOpening (int percent, bool decodeAhead, int runs)
+{
+    std::vector<EditorOpening> openings;
+
+    for (int i = 0; i < runs; ++i)
+        openings.push_back (openEditorInNewProcess (percent, decodeAhead));
+
+    std::sort (openings.begin(), openings.end(), [] (const auto& a, const auto& b) { return a.blockingMs() < b.blockingMs(); });
+    return openings[openings.size() / 2];
+}
+
+void reportEditorOpening()
+{
+    const auto quick = lumeno::bench::isQuickRun();
+    const auto runs = quick ? 1 : 5;
+
+    std::printf ("\nThe editor opened at a fixed size: construction and first paint on the message thread, the\n"
+                 "median of %d runs each, each the first editor of a new process. before = every picture\n"
+                 "decoded by JUCE's decoder when first drawn (the reference, same run); after = the pictures\n"
+                 "shown decoded ahead on %d worker threads by the registry's own PNG decoder, the rest\n"
+                 "decoded by it when first drawn.\n"
+                 "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
+                 runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
+    std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",
+                 "ahead", "150/100");
+
+    for (const auto ahead : { false, true })
+    {
+        double blockingAt100 = 0.0;
+
+        for (const auto percent : { 100, 150 })
+        {
+            if (quick && percent != 100)
+                continue;
+
+            const auto o = medianOpening (percent, ahead, runs);
+
+            if (percent == 100)
+                blockingAt100 = o.blockingMs();
+
+            std::printf ("%5d %%  %-7s %9.1f %11.1f %11.1f %7.1fMB %8d", percent, ahead ? "after" : "before",
+                         o.constructionMs, o.firstPaintMs, o.blockingMs(), o.pixelBytes / 1.0e6, o.decodesAhead);
+
+            if (percent == 150 && blockingAt100 > 0.0)
+                std::printf (" %8.2f", o.blockingMs() / blockingAt100);
+
+            std::printf ("\n");
+            std::fflush (stdout);
+        }
+    }
+}
 } // namespace
 
 LUMENO_BENCH_REPORT (GraphicsMemory)
 {
+    if (const auto* opening = std::getenv (openingVariable))
+    {
+        const auto parts = juce::StringArray::fromTokens (opening, ":", "");
+        const auto o = openEditor (parts[0].getIntValue(), parts[1].getIntValue() != 0);
+        std::printf ("opening %.3f %.3f %.0f %d\n", o.constructionMs, o.firstPaintMs, o.pixelBytes, o.decodesAhead);
+        return;
+    }
+
     std::printf ("Every embedded picture decoded and cut into its frames at one resolution, in a fresh registry.\n"
                  "pixels = the decoded sheets; shared = the registry's heap growth with frames that share the\n"
                  "sheets' pixels (what it does); copies = what copying every frame into a picture of its own\n"
@@ -133,4 +282,7 @@ LUMENO_BENCH_REPORT (GraphicsMemory)
                          (m.sharedHeap + m.copiedFramesHeap) / 1.0e6, m.cutSeconds * 1000.0, m.copySeconds * 1000.0);
             std::fflush (stdout);
         }
+
+    reportEditorOpening();
 }
+

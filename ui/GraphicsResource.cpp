@@ -2,7 +2,9 @@
 
 #include "presets/ProcessWideServices.h"
 #include "ui/EmbeddedResources.h"
+#include "ui/PngDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -30,6 +32,37 @@ juce::Image GraphicsResource::BinaryResourceLoader::loadImage (int index) const
         return {};
 
     return juce::ImageCache::getFromMemory (files[(size_t) index], sizes[(size_t) index]);
+}
+
+juce::Image GraphicsResource::BinaryResourceLoader::decodeImage (int index) const
+{
+    // Not through the image cache: its timer may only be started on one thread at a time.
+    if (files[(size_t) index] == nullptr || sizes[(size_t) index] <= 4)
+        return {};
+
+    if (auto picture = PngDecoder::decode (files[(size_t) index], (size_t) sizes[(size_t) index]); picture.isValid())
+        return picture;
+
+    return juce::ImageFileFormat::loadFrom (files[(size_t) index], (size_t) sizes[(size_t) index]);
+}
+
+juce::Image GraphicsResource::BinaryResourceLoader::findKeptImage (int index) const
+{
+    return files[(size_t) index] != nullptr
+               ? juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) files[(size_t) index])
+               : juce::Image();
+}
+
+juce::Image GraphicsResource::BinaryResourceLoader::keepImage (int index, const juce::Image& decoded) const
+{
+    if (auto kept = findKeptImage (index); kept.isValid())
+        return kept;
+
+    // Under the key getFromMemory uses, so a later load finds it.
+    if (files[(size_t) index] != nullptr)
+        juce::ImageCache::addImageToCache (decoded, (juce::int64) (juce::pointer_sized_int) files[(size_t) index]);
+
+    return decoded;
 }
 
 //==============================================================================
@@ -81,6 +114,7 @@ GraphicsResource::GraphicsResource()
 
 GraphicsResource::~GraphicsResource()
 {
+    decoder.reset();
     clearSingletonInstance();
 }
 
@@ -132,7 +166,7 @@ void GraphicsResource::registerResources (const ResourceTable& table, const Spri
             loader->setFile (variant, data, numBytes);
         }
 
-        images[name] = std::make_unique<ImageEntry> (std::move (loader));
+        registerImage (name, std::move (loader));
     }
 
     if (layoutTable == nullptr)
@@ -151,6 +185,100 @@ void GraphicsResource::registerResources (const ResourceTable& table, const Spri
             entry->frameRows = row->frameRows;
         }
     }
+}
+
+void GraphicsResource::registerImage (const juce::String& name, std::unique_ptr<ResourceLoader> loader, int frameColumns,
+                                      int frameRows)
+{
+    auto& slot = images[name];
+
+    if (slot != nullptr)
+        discardDecodes (*slot);
+
+    slot = std::make_unique<ImageEntry> (std::move (loader));
+    slot->frameColumns = frameColumns;
+    slot->frameRows = frameRows;
+}
+
+void GraphicsResource::discardDecodes (ImageEntry& entry)
+{
+    for (auto& variant : entry.variants)
+        if (const auto job = std::move (variant.decode))
+            decoder->discard (*job);
+}
+
+//==============================================================================
+void GraphicsResource::decodeAhead (const juce::StringArray& names, float physicalPixelScale)
+{
+    if (referenceDecoding)
+        return;
+
+    const auto variantIndex = chooseVariant (physicalPixelScale);
+    std::vector<std::pair<juce::int64, ImageEntry*>> wanted;
+
+    for (const auto& name : names)
+    {
+        auto* entry = find (name);
+
+        if (entry == nullptr)
+            continue;
+
+        auto& variant = entry->variants[(size_t) variantIndex];
+
+        const auto isWanted = [entry] (const auto& w) { return w.second == entry; };
+
+        if (variant.image.isValid() || variant.decode != nullptr || std::any_of (wanted.begin(), wanted.end(), isWanted))
+            continue;
+
+        if (const auto kept = entry->loader->findKeptImage (variantIndex); kept.isValid())
+        {
+            setImage (variant, kept);
+            continue;
+        }
+
+        juce::MemoryBlock header (24, true);
+        const auto size = readPngSize (header.getData(), entry->loader->readResource (variantIndex, header));
+        wanted.emplace_back ((juce::int64) size.x * size.y, entry);
+    }
+
+    // Largest first: the workers then end close together, and a first paint that meets a
+    // large sheet finds it begun rather than queued behind small ones.
+    std::stable_sort (wanted.begin(), wanted.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    if (! wanted.empty() && decoder == nullptr)
+        decoder = std::make_unique<PictureDecodePool> (PictureDecodePool::defaultNumWorkers());
+
+    for (const auto& [pixels, entry] : wanted)
+    {
+        const auto& loader = *entry->loader;
+        entry->variants[(size_t) variantIndex].decode = decoder->add ([&loader, variantIndex] { return loader.decodeImage (variantIndex); });
+    }
+}
+
+int GraphicsResource::getNumDecodesAhead() const
+{
+    return decoder != nullptr ? decoder->getNumDecodesRun() : 0;
+}
+
+juce::int64 GraphicsResource::getDecodedPixelBytes() const
+{
+    juce::int64 bytes = 0;
+
+    for (const auto& [name, entry] : images)
+    {
+        for (const auto& variant : entry->variants)
+        {
+            const auto image = variant.decode != nullptr ? decoder->getPictureIfDone (*variant.decode) : variant.image;
+
+            if (image.isValid())
+            {
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+                bytes += (juce::int64) pixels.lineStride * pixels.height;
+            }
+        }
+    }
+
+    return bytes;
 }
 
 //==============================================================================
@@ -178,7 +306,12 @@ juce::StringArray GraphicsResource::getImageNames() const
 
 int GraphicsResource::chooseVariant (juce::LowLevelGraphicsContext& context)
 {
-    return context.getPhysicalPixelScaleFactor() > 1.0f ? 1 : 0;
+    return chooseVariant (context.getPhysicalPixelScaleFactor());
+}
+
+int GraphicsResource::chooseVariant (float physicalPixelScale) noexcept
+{
+    return physicalPixelScale > 1.0f ? 1 : 0;
 }
 
 GraphicsResource::FrameGrid GraphicsResource::gridOf (const ImageEntry& entry)
@@ -193,13 +326,25 @@ GraphicsResource::ImageVariant& GraphicsResource::load (ImageEntry& entry, int v
 
     if (variant.image.isNull())
     {
-        variant.image = entry.loader->loadImage (variantIndex);
-
-        if (variant.bounds.isEmpty())
-            variant.bounds = variant.image.getBounds();
+        if (const auto job = std::move (variant.decode))
+            setImage (variant, entry.loader->keepImage (variantIndex, decoder->take (*job)));
+        else if (referenceDecoding)
+            setImage (variant, entry.loader->loadImage (variantIndex));
+        else if (const auto kept = entry.loader->findKeptImage (variantIndex); kept.isValid())
+            setImage (variant, kept);
+        else
+            setImage (variant, entry.loader->keepImage (variantIndex, entry.loader->decodeImage (variantIndex)));
     }
 
     return variant;
+}
+
+void GraphicsResource::setImage (ImageVariant& variant, const juce::Image& image)
+{
+    variant.image = image;
+
+    if (variant.bounds.isEmpty())
+        variant.bounds = variant.image.getBounds();
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/SpriteLayoutRow.h"
+#include "ui/PictureDecodePool.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,8 +28,15 @@
     frame outside the grid is an opaque magenta placeholder of one frame's size, so a wrong
     index shows on screen instead of failing.
 
-    Message thread only; no lock. A juce::DeletedAtShutdown singleton that also goes with the
-    other process-wide services when the last plug-in instance does.
+    An editor that knows which pictures it shows and at what pixel scale has them decoded
+    ahead (decodeAhead) on the few worker threads of a PictureDecodePool, largest first, while
+    it finishes its construction and its window opens: its first paint then finds them decoded,
+    or waits only for the one it draws, never for a second decode of it. Still one decoded
+    picture per file: a decode ahead ends, like one on first drawing, in JUCE's image cache.
+
+    Message thread only; the workers touch nothing but the loaders' decodeImage. A
+    juce::DeletedAtShutdown singleton that also goes with the other process-wide services when
+    the last plug-in instance does; it stops its workers before its entries go.
 */
 class GraphicsResource : public juce::DeletedAtShutdown
 {
@@ -57,9 +65,23 @@ public:
 
         /** The decoded picture, or a null image when the file is missing or not a picture. */
         virtual juce::Image loadImage (int index) const = 0;
+
+        /** Decodes the file to the pixels loadImage gives, keeping nothing: called on a
+            worker thread (any thread), concurrently with other loaders' decodes. */
+        virtual juce::Image decodeImage (int index) const = 0;
+
+        /** The picture kept for the file by an earlier load (null when none): a decode
+            ahead would be a second one. */
+        virtual juce::Image findKeptImage (int /*index*/) const { return {}; }
+
+        /** Keeps a picture decodeImage made as loadImage keeps its own, and returns the one
+            to use: a picture kept meanwhile wins over it. */
+        virtual juce::Image keepImage (int /*index*/, const juce::Image& decoded) const { return decoded; }
     };
 
-    /** Reads files embedded in the binary; decoded pictures are kept in JUCE's image cache. */
+    /** Reads files embedded in the binary; decoded pictures are kept in JUCE's image cache.
+        decodeImage reads a PNG file straight into its picture (PngDecoder), anything else
+        through JUCE's decoder. */
     class BinaryResourceLoader : public ResourceLoader
     {
     public:
@@ -67,6 +89,9 @@ public:
 
         size_t readResource (int index, juce::MemoryBlock& block) const override;
         juce::Image loadImage (int index) const override;
+        juce::Image decodeImage (int index) const override;
+        juce::Image findKeptImage (int index) const override;
+        juce::Image keepImage (int index, const juce::Image& decoded) const override;
 
     private:
         std::array<const char*, 2> files { nullptr, nullptr };
@@ -105,6 +130,7 @@ public:
         juce::Image image;                 // null until first drawn
         std::unique_ptr<Sprite> sprite;    // cut on the first sprite request
         juce::Rectangle<int> bounds;       // (0, 0, width, height) once known
+        std::shared_ptr<PictureDecodePool::Job> decode;   // a decode ahead not yet taken
     };
 
     struct ImageEntry
@@ -128,6 +154,27 @@ public:
         applies the layout rows (prefixed unless they already carry the prefix). A name
         registered again replaces the earlier entry; rows of unknown names are ignored. */
     void registerResources (const ResourceTable& table, const SpriteLayout* layoutTable, const juce::String& prefix);
+
+    /** Registers one picture read by the loader, replacing an entry of the same name; a
+        grid of 0 x 0 is a picture without a layout row. */
+    void registerImage (const juce::String& name, std::unique_ptr<ResourceLoader> loader, int frameColumns = 0,
+                        int frameRows = 0);
+
+    /** Has the named pictures decoded on worker threads at the resolution that the pixel
+        scale needs, unless decoded or on their way already; unknown names are skipped. */
+    void decodeAhead (const juce::StringArray& names, float physicalPixelScale);
+
+    /** On, every picture is decoded on first drawing only, on the drawing thread, by JUCE's
+        own decoder (loadImage): the reference that decodes ahead and the loaders' faster
+        decodeImage are measured against. Off by default. */
+    void setReferenceDecoding (bool shouldUseReference) noexcept { referenceDecoding = shouldUseReference; }
+
+    /** Decodes run ahead so far, whether by a worker or by the first drawing. */
+    int getNumDecodesAhead() const;
+
+    /** The bytes of pixels that the registry holds: pictures drawn and decodes ahead done
+        but not yet drawn. */
+    juce::int64 getDecodedPixelBytes() const;
 
     /** The picture at the resolution the context needs, decoded on first use. */
     const ImageVariant& getImage (juce::Graphics& g, const juce::String& name);
@@ -159,6 +206,7 @@ public:
 
     /** 0 (single resolution) at a physical pixel scale of 1 or less, else 1. */
     static int chooseVariant (juce::LowLevelGraphicsContext& context);
+    static int chooseVariant (float physicalPixelScale) noexcept;
 
     /** The pixel size a PNG file's header gives, or (0, 0) when the bytes do not begin with
         the PNG signature and a well-formed IHDR chunk. */
@@ -167,11 +215,17 @@ public:
 private:
     ImageEntry* find (const juce::String& name) const;
     static FrameGrid gridOf (const ImageEntry& entry);
-    static ImageVariant& load (ImageEntry& entry, int variantIndex);
+    ImageVariant& load (ImageEntry& entry, int variantIndex);
+    static void setImage (ImageVariant& variant, const juce::Image& image);
+    /** Lets go of the entry's decodes ahead, waiting for any that runs: its loader may go. */
+    void discardDecodes (ImageEntry& entry);
 
     std::unordered_map<juce::String, std::unique_ptr<ImageEntry>> images;
     const ImageVariant missingImage;
     Sprite missingSprite { {}, {} };
+    bool referenceDecoding = false;
+    // Made on the first decode ahead; goes before the entries whose loaders it calls.
+    std::unique_ptr<PictureDecodePool> decoder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphicsResource)
 };

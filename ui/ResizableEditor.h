@@ -2,6 +2,8 @@
 
 #include "presets/SettingsFile.h"
 #include "ui/ComponentWithControlParameter.h"
+#include "ui/GraphicsResource.h"
+#include "ui/PicturesShown.h"
 #include "ui/UiScaleSetting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +22,10 @@
     bounds; only its transform changes. When the product editor resizes itself, its new size
     becomes the unscaled size.
 
+    Once the product editor is built, and whenever the scale changes, the wrapper has the
+    pictures that it shows decoded ahead at the pixel scale they will be drawn at, so that
+    the first paint at a new scale does not wait for all of them on the message thread.
+
     The host owns the wrapper and deletes it before the processor; the wrapper stops the
     product editor's listening before deleting it. Message thread only.
 */
@@ -36,6 +42,7 @@ public:
     {
         auto wrapper = std::make_unique<ResizableEditor> (processorToEdit);
         wrapper->content->runCreationSequence();
+        wrapper->decodeShownPicturesAhead();
         return wrapper.release();
     }
 
@@ -101,7 +108,28 @@ public:
 
         // A window of no size (a host may ask for one) keeps the last usable transform.
         if (s > 0.0f && std::isfinite (s))
+        {
             content->setTransform (juce::AffineTransform::scale (s));
+            decodeShownPicturesAhead();
+        }
+    }
+
+    /** Has the pictures that the product editor shows decoded on worker threads at the pixel
+        scale of its next paint: its own scale times that of the display (the primary one
+        while no window is open) and the desktop's. */
+    void decodeShownPicturesAhead()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        auto displayScale = 1.0;
+
+        if (auto* peer = getPeer())
+            displayScale = peer->getPlatformScaleFactor();
+        else if (auto* display = desktop.getDisplays().getPrimaryDisplay())
+            displayScale = display->scale;
+
+        const auto contentScale = std::sqrt (std::abs (content->getTransform().getDeterminant()));
+        GraphicsResource::getInstance()->decodeAhead (picturesShownBy (*content),
+                                                      contentScale * desktop.getGlobalScaleFactor() * (float) displayScale);
     }
 
     int getControlParameterIndex (juce::Component& component) override

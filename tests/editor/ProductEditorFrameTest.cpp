@@ -2,6 +2,9 @@
 #include "editor/LumenoAudioProcessorEditor.h"
 #include "support/MessageLoop.h"
 #include "support/PresetFolders.h"
+#include "presets/SettingsFile.h"
+#include "ui/EmbeddedResources.h"
+#include "ui/PicturesShown.h"
 #include "ui/ResizableEditor.h"
 
 #include <gtest/gtest.h>
@@ -147,5 +150,37 @@ TEST (ProductEditorFrame, OpensAndClosesRepeatedlyWithPowerChangesPending)
     std::thread ([&] { power.setValueNotifyingHost (0.0f); }).join();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return content.powerIsOff; }));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return content.bypassImage.getAlpha() == 1.0f; }));
+}
+
+bool isInImageCache (const char* resourceName)
+{
+    int numBytes = 0;
+    const auto* bytes = EmbeddedResources::productTable().getNamedResource (resourceName, numBytes);
+    return juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) bytes).isValid();
+}
+
+TEST (ProductEditorFrame, TheSheetsItShowsAreDecodedAheadAtTheResolutionOfTheWindowsScale)
+{
+    for (const auto& [percent, doubleResolution] : { std::pair { 100, false }, { 150, true } })
+    {
+        SCOPED_TRACE (percent);
+        GraphicsResource::deleteInstance();
+        juce::ImageCache::releaseUnusedImages();
+        SettingsFile::getInstance()->setValue (SettingsFile::uiScaleKey, percent);
+
+        ProductEditorRig rig;
+        const auto shown = picturesShownBy (rig.content());
+        ASSERT_TRUE (shown.contains ("knob-lg"));
+        ASSERT_TRUE (shown.contains ("formant-display"));
+        EXPECT_FALSE (shown.contains ("credit-screen")) << "hidden: not decoded before it is shown";
+
+        // The first paint takes every one of them from a decode ahead.
+        rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
+        EXPECT_EQ (GraphicsResource::getInstance()->getNumDecodesAhead(), shown.size());
+        EXPECT_EQ (isInImageCache ("knoblg2x_png"), doubleResolution);
+        EXPECT_EQ (isInImageCache ("knoblg_png"), ! doubleResolution);
+    }
+
+    SettingsFile::getInstance()->removeValue (SettingsFile::uiScaleKey);
 }
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -355,4 +357,195 @@ TEST (GraphicsResource, KnobAndFormantSheetsAreCutIntoTheirFrames)
     EXPECT_EQ (sprite.frameHeight, 2 * (knob.y / 128));
     EXPECT_EQ (sprite.frames.size(), 128);
 }
+} // namespace
+
+//==============================================================================
+namespace
+{
+constexpr int patienceMs = 10000;   // only a failure waits this long
+
+/** What a CountingLoader did, kept beyond the loader's life in the registry. */
+struct LoaderLog
+{
+    std::atomic<int> decodes { 0 }, loads { 0 }, decoding { 0 };
+    std::atomic<bool> destroyedWhileDecoding { false };
+    juce::WaitableEvent begun { true }, release { true };
+};
+
+/** A picture of one colour at each resolution whose decodes hold until released. */
+class CountingLoader : public GraphicsResource::ResourceLoader
+{
+public:
+    explicit CountingLoader (std::shared_ptr<LoaderLog> logToKeep) : log (std::move (logToKeep)) {}
+
+    ~CountingLoader() override
+    {
+        if (log->decoding > 0)
+            log->destroyedWhileDecoding = true;
+    }
+
+    size_t readResource (int index, juce::MemoryBlock& block) const override
+    {
+        const auto numBytes = juce::jmin (block.getSize(), files[(size_t) index].getSize());
+        std::memcpy (block.getData(), files[(size_t) index].getData(), numBytes);
+        return numBytes;
+    }
+
+    juce::Image loadImage (int index) const override
+    {
+        ++log->loads;
+        return juce::ImageFileFormat::loadFrom (files[(size_t) index].getData(), files[(size_t) index].getSize());
+    }
+
+    juce::Image decodeImage (int index) const override
+    {
+        ++log->decoding;
+        ++log->decodes;
+        log->begun.signal();
+        EXPECT_TRUE (log->release.wait (patienceMs)) << "never released";
+        auto picture = juce::ImageFileFormat::loadFrom (files[(size_t) index].getData(), files[(size_t) index].getSize());
+        --log->decoding;
+        return picture;
+    }
+
+    static juce::Colour colourOf (int index) { return juce::Colour (index == 0 ? 0xff102030 : 0xff405060); }
+
+private:
+    static juce::MemoryBlock filled (int size, int index)
+    {
+        juce::Image image (juce::Image::ARGB, size, size, false);
+        image.clear (image.getBounds(), colourOf (index));
+        return encodePng (image);
+    }
+
+    std::shared_ptr<LoaderLog> log;
+    const std::array<juce::MemoryBlock, 2> files { filled (4, 0), filled (8, 1) };
+};
+
+std::shared_ptr<LoaderLog> registerCounted (const juce::String& name)
+{
+    auto log = std::make_shared<LoaderLog>();
+    registry().registerImage (name, std::make_unique<CountingLoader> (log));
+    return log;
+}
+
+struct AheadCase
+{
+    float scale;
+    int variant;
+};
+
+class GraphicsResourceAhead : public ::testing::TestWithParam<AheadCase>
+{
+};
+
+TEST_P (GraphicsResourceAhead, APictureDecodedAheadIsTheOneDrawnAndKeptOnce)
+{
+    const auto [scale, variant] = GetParam();
+    TestResourceTable table;
+    table.addSheet ("ahead", 2, 4, 8, 6);
+
+    // A registry of its own, so that only this sheet is counted.
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+    const GraphicsResource::SpriteLayout layout[] = { { "ahead", 2, 4 }, { nullptr, 0, 0 } };
+    registry().registerResources (table.getTable(), layout, "ahead/");
+
+    registry().decodeAhead ({ "ahead/ahead", "ahead/ahead", "ahead/no-such-picture" }, scale);
+    registry().decodeAhead ({ "ahead/ahead" }, scale);
+
+    ScaledContext context (scale);
+    auto& sprite = registry().getSprite (context.context(), "ahead/ahead");
+    EXPECT_EQ (registry().getNumDecodesAhead(), 1) << "once, however often it was asked for";
+    EXPECT_EQ (decodeCell (sprite.getFrame (1, 3).getPixelAt (2, 2)), (ArtCell { 1, 3, variant }));
+
+    int numBytes = 0;
+    const auto* bytes = table.getTable().getNamedResource (variant == 0 ? "ahead_png" : "ahead2x_png", numBytes);
+    const auto* otherBytes = table.getTable().getNamedResource (variant == 0 ? "ahead2x_png" : "ahead_png", numBytes);
+    const auto cached = juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) bytes);
+    ASSERT_TRUE (cached.isValid()) << "kept in the image cache as a picture decoded on drawing is";
+    EXPECT_EQ (juce::Image::BitmapData (cached, juce::Image::BitmapData::readOnly).data,
+               juce::Image::BitmapData (sprite.sheet, juce::Image::BitmapData::readOnly).data);
+    EXPECT_FALSE (isDecoded (otherBytes)) << "the other resolution is left alone";
+
+    // Drawn and kept, it is never decoded ahead again.
+    registry().decodeAhead ({ "ahead/ahead" }, scale);
+    EXPECT_EQ (registry().getNumDecodesAhead(), 1);
+
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, GraphicsResourceAhead, ::testing::Values (AheadCase { 1.0f, 0 }, AheadCase { 1.5f, 1 }));
+
+TEST (GraphicsResource, ASheetDrawnWhileItsDecodeAheadRunsWaitsForThatDecode)
+{
+    const auto log = registerCounted ("counted/running");
+    registry().decodeAhead ({ "counted/running" }, 2.0f);
+    ASSERT_TRUE (log->begun.wait (patienceMs));
+
+    std::thread releaser ([&log] { log->release.signal(); });
+    ScaledContext doubleScale (2.0f);
+    const auto picture = registry().getImage (doubleScale.g, "counted/running").image;
+    releaser.join();
+
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getWidth(), 8);
+    EXPECT_EQ (picture.getPixelAt (3, 3), CountingLoader::colourOf (1));
+    EXPECT_EQ (log->decodes.load(), 1);
+    EXPECT_EQ (log->loads.load(), 0) << "no second decode on the drawing thread";
+    EXPECT_TRUE (registry().getImage (doubleScale.g, "counted/running").image == picture);
+}
+
+enum class Ending { deleteTheRegistry, registerTheNameAgain };
+
+class GraphicsResourceEnding : public ::testing::TestWithParam<Ending>
+{
+};
+
+TEST_P (GraphicsResourceEnding, NoLoaderGoesWhileItsDecodeAheadRuns)
+{
+    std::vector<std::shared_ptr<LoaderLog>> logs;
+    juce::StringArray names;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        names.add ("ending/" + juce::String (i));
+        logs.push_back (registerCounted (names[i]));
+    }
+
+    registry().decodeAhead (names, 1.0f);
+    ASSERT_TRUE (logs[0]->begun.wait (patienceMs));
+
+    // Released from elsewhere once this thread has ended the entries, or has been held
+    // in doing so for a while, as it should be.
+    juce::WaitableEvent ended (true);
+    std::thread releaser ([&logs, &ended]
+    {
+        ended.wait (100);
+
+        for (auto& log : logs)
+            log->release.signal();
+    });
+
+    if (GetParam() == Ending::deleteTheRegistry)
+        GraphicsResource::deleteInstance();
+    else
+        for (const auto& name : names)
+            registry().registerImage (name, nullptr);
+
+    ended.signal();
+    releaser.join();
+
+    for (const auto& log : logs)
+    {
+        EXPECT_FALSE (log->destroyedWhileDecoding.load());
+        EXPECT_LE (log->decodes.load(), 1);
+    }
+
+    GraphicsResource::deleteInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P (Endings, GraphicsResourceEnding,
+                          ::testing::Values (Ending::deleteTheRegistry, Ending::registerTheNameAgain));
 } // namespace
