@@ -7,9 +7,14 @@
 
 std::unique_ptr<juce::XmlElement> PresetFiles::readDocument (const juce::File& file)
 {
+    return readDocument (file, RegularFile::look (file));
+}
+
+std::unique_ptr<juce::XmlElement> PresetFiles::readDocument (const juce::File& file, const RegularFile::Status& looked)
+{
     juce::MemoryBlock bytes;
 
-    if (RegularFile::read (file, (size_t) maximumBytes, bytes) != RegularFile::Outcome::read)
+    if (RegularFile::read (file, looked, (size_t) maximumBytes, bytes) != RegularFile::Outcome::read)
         return nullptr;
 
     // Decoded as juce::File::loadFileAsString decodes (a byte order mark picks UTF-16).

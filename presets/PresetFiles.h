@@ -30,6 +30,9 @@ struct PresetFiles
         read, or it cannot be trusted (kelp::parseUntrustedXml). */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file);
 
+    /** The same, with what RegularFile::look gave for the file just before. */
+    static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const RegularFile::Status& looked);
+
     /** The (group, name) pairs of the favourites file ("Preset" children), in lower case:
         empty when the file is missing (or not isThere), nothing when it is there but does
         not parse. */

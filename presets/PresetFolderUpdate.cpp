@@ -66,11 +66,7 @@ std::optional<PresetEntry> entryForFile (const juce::File& file, const PresetLis
                                          const juce::Array<juce::File>& ignoredFolders,
                                          std::unordered_map<juce::String, FolderPlace>& places)
 {
-    // A file already gone was saved over or deleted since the scan that saw it; listing
-    // it would leave a phantom entry that no later snapshot removes. Nor is anything listed
-    // that is not a file to read (a FIFO, a huge file): reading it could hang or exhaust us.
-    if (isInside (file, ignoredFolders) || ! PresetManager::isPresetFile (file) || list.listsFile (file)
-        || ! PresetFiles::isThere (file))
+    if (isInside (file, ignoredFolders) || ! PresetManager::isPresetFile (file) || list.listsFile (file))
         return std::nullopt;
 
     const auto folder = file.getParentDirectory();
@@ -84,13 +80,22 @@ std::optional<PresetEntry> entryForFile (const juce::File& file, const PresetLis
     if (! place.isListed)
         return std::nullopt;
 
+    // A file already gone was saved over or deleted since the scan that saw it; listing
+    // it would leave a phantom entry that no later snapshot removes. Nor is anything listed
+    // that is not a file to read (a FIFO, a huge file): reading it could hang or exhaust us.
+    // Looked at once: the read below opens only what this look allowed.
+    const auto status = RegularFile::look (file);
+
+    if (status.kind != RegularFile::Kind::regular || status.size > PresetFiles::maximumBytes)
+        return std::nullopt;
+
     PresetEntry entry;
     entry.isBuiltIn = false;
     entry.isUser = place.isUser;
     entry.isQuickLoad = place.isQuickLoad;
     entry.group = place.group;
 
-    const auto metadata = PresetManager::readPresetMetadata (file);
+    const auto metadata = PresetManager::readPresetMetadata (file, status);
     entry.name = file.getFileNameWithoutExtension();
     entry.path = file.getFullPathName();
     entry.author = metadata.author;

@@ -44,8 +44,13 @@ bool PresetManager::isPresetFile (const juce::File& file)
 
 PresetMetadata PresetManager::readPresetMetadata (const juce::File& file)
 {
+    return readPresetMetadata (file, RegularFile::look (file));
+}
+
+PresetMetadata PresetManager::readPresetMetadata (const juce::File& file, const RegularFile::Status& looked)
+{
     PresetMetadata metadata;
-    const auto xml = PresetFiles::readDocument (file);
+    const auto xml = PresetFiles::readDocument (file, looked);
 
     if (xml == nullptr)
         return metadata;

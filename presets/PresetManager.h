@@ -100,6 +100,9 @@ public:
     /** The author and tags of a preset file; empty when it has none or does not parse. */
     static PresetMetadata readPresetMetadata (const juce::File& file);
 
+    /** The same, with what RegularFile::look gave for the file just before. */
+    static PresetMetadata readPresetMetadata (const juce::File& file, const RegularFile::Status& looked);
+
     /** Whether the name holds one of illegalNameCharacters. */
     static bool containsIllegalNameCharacter (const juce::String& name);
 

@@ -73,8 +73,13 @@ bool RegularFile::fits (const juce::File& file, juce::int64 maximumBytes)
 
 RegularFile::Outcome RegularFile::read (const juce::File& file, size_t maximumBytes, juce::MemoryBlock& bytes)
 {
+    return read (file, look (file), maximumBytes, bytes);
+}
+
+RegularFile::Outcome RegularFile::read (const juce::File& file, const Status& status, size_t maximumBytes,
+                                        juce::MemoryBlock& bytes)
+{
     bytes.reset();
-    const auto status = look (file);
 
     if (status.kind == Kind::missing)
         return Outcome::missing;

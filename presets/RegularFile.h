@@ -51,4 +51,9 @@ struct RegularFile
     /** Reads the whole file into bytes (replacing them) when it is a regular file of at most
         maximumBytes. */
     static Outcome read (const juce::File& file, size_t maximumBytes, juce::MemoryBlock& bytes);
+
+    /** The same, with what look gave for the path just before: a caller that has looked
+        already saves the second look. Whatever was looked at, only a regular file is opened,
+        and the opened descriptor is checked again. */
+    static Outcome read (const juce::File& file, const Status& looked, size_t maximumBytes, juce::MemoryBlock& bytes);
 };
