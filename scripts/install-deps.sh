@@ -7,6 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache make
     juce-modules-source          # JUCE 7.0.5 and the libraries its modules link
     libpng-dev                    # the art tool writes its PNGs with libpng
+    zlib1g-dev                    # the editor inflates the pictures written in bands
     libgtest-dev libgmock-dev     # GoogleTest
     libbenchmark-dev              # Google Benchmark
     clang libclang-rt-14-dev      # libFuzzer and clang's sanitizer runtimes

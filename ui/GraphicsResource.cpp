@@ -2,11 +2,30 @@
 
 #include "presets/ProcessWideServices.h"
 #include "ui/EmbeddedResources.h"
+#include "ui/PngBands.h"
 #include "ui/PngDecoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
+#include <tuple>
+
+struct GraphicsResource::BandedDecode
+{
+    /** Written by whichever thread runs a band. */
+    struct Progress
+    {
+        std::atomic<bool> begun { false };
+        std::atomic<int> bandsLeft { 0 };
+    };
+
+    std::shared_ptr<const PngBands> file;
+    juce::Image image;
+    std::shared_ptr<Progress> progress = std::make_shared<Progress>();
+    std::vector<std::shared_ptr<PictureDecodePool::Job>> jobs;   // one a band, null once taken
+    int jobsLeft = 0;
+};
 
 //==============================================================================
 void GraphicsResource::BinaryResourceLoader::setFile (int index, const char* data, int numBytes)
@@ -40,8 +59,12 @@ juce::Image GraphicsResource::BinaryResourceLoader::decodeImage (int index) cons
     if (files[(size_t) index] == nullptr || sizes[(size_t) index] <= 4)
         return {};
 
-    if (auto picture = PngDecoder::decode (files[(size_t) index], (size_t) sizes[(size_t) index]); picture.isValid())
-        return picture;
+    if (const auto bands = openBands (index))
+        if (auto picture = bands->decode(); picture.isValid())
+            return picture;
+
+    if (PngDecoder::takes (files[(size_t) index], (size_t) sizes[(size_t) index]))
+        return PngDecoder::decode (files[(size_t) index], (size_t) sizes[(size_t) index]);
 
     return juce::ImageFileFormat::loadFrom (files[(size_t) index], (size_t) sizes[(size_t) index]);
 }
@@ -51,6 +74,11 @@ juce::Image GraphicsResource::BinaryResourceLoader::findKeptImage (int index) co
     return files[(size_t) index] != nullptr
                ? juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) files[(size_t) index])
                : juce::Image();
+}
+
+std::shared_ptr<const PngBands> GraphicsResource::BinaryResourceLoader::openBands (int index) const
+{
+    return PngBands::open (files[(size_t) index], (size_t) sizes[(size_t) index]);
 }
 
 juce::Image GraphicsResource::BinaryResourceLoader::keepImage (int index, const juce::Image& decoded) const
@@ -203,8 +231,15 @@ void GraphicsResource::registerImage (const juce::String& name, std::unique_ptr<
 void GraphicsResource::discardDecodes (ImageEntry& entry)
 {
     for (auto& variant : entry.variants)
+    {
         if (const auto job = std::move (variant.decode))
             decoder->discard (*job);
+
+        if (const auto bands = std::move (variant.bands))
+            for (const auto& job : bands->jobs)
+                if (job != nullptr)
+                    decoder->discard (*job);
+    }
 }
 
 //==============================================================================
@@ -214,7 +249,15 @@ void GraphicsResource::decodeAhead (const juce::StringArray& names, float physic
         return;
 
     const auto variantIndex = chooseVariant (physicalPixelScale);
-    std::vector<std::pair<juce::int64, ImageEntry*>> wanted;
+
+    struct Wanted
+    {
+        ImageEntry* entry;
+        juce::int64 pixels;
+        std::shared_ptr<const PngBands> bands;
+    };
+
+    std::vector<Wanted> wanted;
 
     for (const auto& name : names)
     {
@@ -225,7 +268,7 @@ void GraphicsResource::decodeAhead (const juce::StringArray& names, float physic
 
         auto& variant = entry->variants[(size_t) variantIndex];
 
-        const auto isWanted = [entry] (const auto& w) { return w.second == entry; };
+        const auto isWanted = [entry] (const auto& w) { return w.entry == entry; };
 
         if (variant.image.isValid() || variant.decode != nullptr || std::any_of (wanted.begin(), wanted.end(), isWanted))
             continue;
@@ -238,26 +281,164 @@ void GraphicsResource::decodeAhead (const juce::StringArray& names, float physic
 
         juce::MemoryBlock header (24, true);
         const auto size = readPngSize (header.getData(), entry->loader->readResource (variantIndex, header));
-        wanted.emplace_back ((juce::int64) size.x * size.y, entry);
+        wanted.push_back ({ entry, (juce::int64) size.x * size.y, entry->loader->openBands (variantIndex) });
     }
 
-    // Largest first: the workers then end close together, and a first paint that meets a
-    // large sheet finds it begun rather than queued behind small ones.
-    std::stable_sort (wanted.begin(), wanted.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    // Whole pictures first, as a first paint needs each of them whole, and largest first: the
+    // workers then end close together, and a first paint that meets a large one finds it begun
+    // rather than queued behind small ones. Sheets of frames in bands last: a first paint
+    // takes the few bands it draws itself.
+    const auto drawnInParts = [] (const Wanted& w) { return w.bands != nullptr && gridOf (*w.entry).rows > 1; };
+    std::stable_sort (wanted.begin(), wanted.end(), [&] (const auto& a, const auto& b)
+                      { return std::tuple (drawnInParts (a), -a.pixels) < std::tuple (drawnInParts (b), -b.pixels); });
 
     if (! wanted.empty() && decoder == nullptr)
         decoder = std::make_unique<PictureDecodePool> (PictureDecodePool::defaultNumWorkers());
 
-    for (const auto& [pixels, entry] : wanted)
+    for (auto& [entry, pixels, bands] : wanted)
     {
+        if (bands != nullptr)
+        {
+            startBands (*entry, variantIndex, std::move (bands));
+            continue;
+        }
+
         const auto& loader = *entry->loader;
         entry->variants[(size_t) variantIndex].decode = decoder->add ([&loader, variantIndex] { return loader.decodeImage (variantIndex); });
     }
 }
 
+void GraphicsResource::startBands (ImageEntry& entry, int variantIndex, std::shared_ptr<const PngBands> file)
+{
+    auto decode = std::make_shared<BandedDecode>();
+    decode->file = std::move (file);
+    decode->image = decode->file->createImage();
+    decode->progress->bandsLeft = decode->file->getNumBands();
+
+    const auto destination = PngBands::destinationOf (decode->image);
+
+    // The jobs hold what a band needs, never the decode that holds them.
+    for (int band = 0; band < decode->file->getNumBands(); ++band)
+        decode->jobs.push_back (decoder->add (
+            [file = decode->file, image = decode->image, progress = decode->progress, destination, band]
+            {
+                progress->begun = true;
+                const auto decoded = file->decodeBand (band, destination);
+                --progress->bandsLeft;
+                return decoded ? image : juce::Image();
+            },
+            false));
+
+    decode->jobsLeft = (int) decode->jobs.size();
+
+    auto& variant = entry.variants[(size_t) variantIndex];
+    setImage (variant, decode->image);
+    variant.bands = std::move (decode);
+
+    if (! isTimerRunning())
+        startTimer (50);
+}
+
+void GraphicsResource::takeBands (ImageEntry& entry, int variantIndex, juce::Range<int> rows)
+{
+    auto& variant = entry.variants[(size_t) variantIndex];
+    auto& decode = *variant.bands;
+    auto damaged = false;
+
+    // The bands no worker has begun first, here, then those a worker runs: this thread helps
+    // instead of waiting while bands it could decode are queued.
+    for (const auto runningToo : { false, true })
+    {
+        for (size_t band = 0; band < decode.jobs.size(); ++band)
+        {
+            auto& job = decode.jobs[band];
+
+            if (job == nullptr || ! decode.file->getBandRows ((int) band).intersects (rows)
+                || (! runningToo && decoder->hasBegun (*job)))
+                continue;
+
+            damaged = decoder->take (*job).isNull() || damaged;
+            job.reset();
+            --decode.jobsLeft;
+        }
+    }
+
+    if (damaged)
+        redecodeDamagedBands (entry, variantIndex);
+
+    if (decode.jobsLeft > 0)
+        return;
+
+    // Not replaced by a picture kept meanwhile: frames are cut from this one.
+    entry.loader->keepImage (variantIndex, decode.image);
+    ++numBandedDecodesEnded;
+    variant.bands.reset();
+}
+
+void GraphicsResource::redecodeDamagedBands (ImageEntry& entry, int variantIndex)
+{
+    auto& decode = *entry.variants[(size_t) variantIndex].bands;
+
+    for (auto& job : decode.jobs)
+        if (const auto running = std::move (job))
+            decoder->discard (*running);
+
+    decode.jobsLeft = 0;
+
+    // The whole file again by the loader's other decoders, drawn into the same pixels so that
+    // frames cut from them stay right; nothing at all when it is no picture.
+    const auto whole = entry.loader->decodeImage (variantIndex);
+    decode.image.clear (decode.image.getBounds());
+
+    if (whole.isValid())
+    {
+        juce::Graphics g (decode.image);
+        g.drawImageAt (whole, 0, 0);
+    }
+}
+
+void GraphicsResource::timerCallback()
+{
+    auto pending = false;
+
+    for (auto& [name, entry] : images)
+    {
+        for (int variantIndex = 0; variantIndex < 2; ++variantIndex)
+        {
+            auto& variant = entry->variants[(size_t) variantIndex];
+
+            if (variant.bands != nullptr && variant.bands->progress->bandsLeft == 0)
+                takeBands (*entry, variantIndex, variant.image.getBounds().getVerticalRange());
+
+            pending = pending || variant.bands != nullptr;
+        }
+    }
+
+    if (! pending)
+        stopTimer();
+}
+
 int GraphicsResource::getNumDecodesAhead() const
 {
-    return decoder != nullptr ? decoder->getNumDecodesRun() : 0;
+    auto count = numBandedDecodesEnded + (decoder != nullptr ? decoder->getNumDecodesRun() : 0);
+
+    for (const auto& [name, entry] : images)
+        for (const auto& variant : entry->variants)
+            if (variant.bands != nullptr && variant.bands->progress->begun)
+                ++count;
+
+    return count;
+}
+
+bool GraphicsResource::isDecodedWhole (const juce::String& name, float physicalPixelScale) const
+{
+    const auto* entry = find (name);
+
+    if (entry == nullptr)
+        return false;
+
+    const auto& variant = entry->variants[(size_t) chooseVariant (physicalPixelScale)];
+    return variant.image.isValid() && variant.bands == nullptr;
 }
 
 juce::int64 GraphicsResource::getDecodedPixelBytes() const
@@ -324,6 +505,9 @@ GraphicsResource::ImageVariant& GraphicsResource::load (ImageEntry& entry, int v
 {
     auto& variant = entry.variants[(size_t) variantIndex];
 
+    if (variant.bands != nullptr)
+        takeBands (entry, variantIndex, variant.image.getBounds().getVerticalRange());
+
     if (variant.image.isNull())
     {
         if (const auto job = std::move (variant.decode))
@@ -363,10 +547,13 @@ GraphicsResource::Sprite& GraphicsResource::getSprite (juce::LowLevelGraphicsCon
     if (entry == nullptr)
         return missingSprite;
 
-    auto& variant = load (*entry, chooseVariant (context));
+    return spriteOf (*entry, load (*entry, chooseVariant (context)));
+}
 
+GraphicsResource::Sprite& GraphicsResource::spriteOf (const ImageEntry& entry, ImageVariant& variant)
+{
     if (variant.sprite == nullptr)
-        variant.sprite = std::make_unique<Sprite> (variant.image, gridOf (*entry));
+        variant.sprite = std::make_unique<Sprite> (variant.image, gridOf (entry));
 
     return *variant.sprite;
 }
@@ -374,7 +561,29 @@ GraphicsResource::Sprite& GraphicsResource::getSprite (juce::LowLevelGraphicsCon
 void GraphicsResource::drawFrame (juce::Graphics& g, const juce::String& name, int column, int row,
                                   juce::Rectangle<float> area)
 {
-    drawStretched (g, getSprite (g.getInternalContext(), name).getFrame (column, row), area);
+    auto* entry = find (name);
+
+    if (entry == nullptr)
+        return;
+
+    const auto variantIndex = chooseVariant (g.getInternalContext());
+    auto& variant = entry->variants[(size_t) variantIndex];
+
+    // Only the bands under this frame; a cell outside the grid draws the placeholder.
+    if (variant.bands != nullptr)
+    {
+        const auto grid = gridOf (*entry);
+        const auto frameHeight = variant.image.getHeight() / grid.rows;
+
+        if (juce::isPositiveAndBelow (column, grid.columns) && juce::isPositiveAndBelow (row, grid.rows))
+            takeBands (*entry, variantIndex, { row * frameHeight, (row + 1) * frameHeight });
+    }
+    else
+    {
+        load (*entry, variantIndex);
+    }
+
+    drawStretched (g, spriteOf (*entry, variant).getFrame (column, row), area);
 }
 
 void GraphicsResource::drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)

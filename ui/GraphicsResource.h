@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 
+class PngBands;
+
 /*  The registry of the editor's embedded PNG pictures, shared by every editor of the process.
 
     Every picture is known by a short name ("knob-lg", "orvocoreCommonBinaryData/preset-ok-button")
@@ -34,11 +36,20 @@
     or waits only for the one it draws, never for a second decode of it. Still one decoded
     picture per file: a decode ahead ends, like one on first drawing, in JUCE's image cache.
 
-    Message thread only; the workers touch nothing but the loaders' decodeImage. A
+    A tall sheet written in bands (PngBands) is decoded ahead a band at a time, after the
+    whole pictures. Drawing a frame then takes only the bands under that frame: decoded here
+    when no worker has begun them, else waited for. A first paint so draws its few frames of
+    each sheet without waiting for the rest, which the workers go on decoding into the same
+    picture; the finished sheet is kept like any other. Asking for the whole sheet (getImage,
+    getSprite) takes every band first.
+
+    Message thread only; the workers touch nothing but the loaders' decodeImage and the bands
+    they decode. A
     juce::DeletedAtShutdown singleton that also goes with the other process-wide services when
     the last plug-in instance does; it stops its workers before its entries go.
 */
-class GraphicsResource : public juce::DeletedAtShutdown
+class GraphicsResource : public juce::DeletedAtShutdown,
+                         private juce::Timer
 {
 public:
     /** One embedded resource namespace, in the shape of JUCE's binary-data generator. */
@@ -77,10 +88,14 @@ public:
         /** Keeps a picture decodeImage made as loadImage keeps its own, and returns the one
             to use: a picture kept meanwhile wins over it. */
         virtual juce::Image keepImage (int /*index*/, const juce::Image& decoded) const { return decoded; }
+
+        /** The file's bands when it is written to be decoded a band at a time, else null. */
+        virtual std::shared_ptr<const PngBands> openBands (int /*index*/) const { return {}; }
     };
 
     /** Reads files embedded in the binary; decoded pictures are kept in JUCE's image cache.
-        decodeImage reads a PNG file straight into its picture (PngDecoder), anything else
+        decodeImage reads a file written in bands band after band (PngBands), another PNG
+        straight into its picture (PngDecoder; a damaged one is no picture), anything else
         through JUCE's decoder. */
     class BinaryResourceLoader : public ResourceLoader
     {
@@ -92,6 +107,7 @@ public:
         juce::Image decodeImage (int index) const override;
         juce::Image findKeptImage (int index) const override;
         juce::Image keepImage (int index, const juce::Image& decoded) const override;
+        std::shared_ptr<const PngBands> openBands (int index) const override;
 
     private:
         std::array<const char*, 2> files { nullptr, nullptr };
@@ -125,12 +141,16 @@ public:
         juce::Image placeholder;
     };
 
+    /** A sheet being decoded ahead band by band: its picture, and the bands not yet taken. */
+    struct BandedDecode;
+
     struct ImageVariant
     {
-        juce::Image image;                 // null until first drawn
+        juce::Image image;                 // null until first drawn; with bands, decoded only in part
         std::unique_ptr<Sprite> sprite;    // cut on the first sprite request
         juce::Rectangle<int> bounds;       // (0, 0, width, height) once known
         std::shared_ptr<PictureDecodePool::Job> decode;   // a decode ahead not yet taken
+        std::shared_ptr<BandedDecode> bands;              // a banded one not yet wholly taken
     };
 
     struct ImageEntry
@@ -169,8 +189,13 @@ public:
         decodeImage are measured against. Off by default. */
     void setReferenceDecoding (bool shouldUseReference) noexcept { referenceDecoding = shouldUseReference; }
 
-    /** Decodes run ahead so far, whether by a worker or by the first drawing. */
+    /** Pictures whose decode ahead has run so far, whether by a worker or by the first
+        drawing; a sheet in bands counts once, from its first band. */
     int getNumDecodesAhead() const;
+
+    /** Whether the picture is decoded whole at the resolution the pixel scale needs: false
+        for one not decoded yet, and while a sheet's bands are still being decoded. */
+    bool isDecodedWhole (const juce::String& name, float physicalPixelScale) const;
 
     /** The bytes of pixels that the registry holds: pictures drawn and decodes ahead done
         but not yet drawn. */
@@ -215,15 +240,25 @@ public:
 private:
     ImageEntry* find (const juce::String& name) const;
     static FrameGrid gridOf (const ImageEntry& entry);
+    /** The picture whole: decoded now, or taken from its decode ahead. */
     ImageVariant& load (ImageEntry& entry, int variantIndex);
+    Sprite& spriteOf (const ImageEntry& entry, ImageVariant& variant);
     static void setImage (ImageVariant& variant, const juce::Image& image);
     /** Lets go of the entry's decodes ahead, waiting for any that runs: its loader may go. */
     void discardDecodes (ImageEntry& entry);
+
+    void startBands (ImageEntry& entry, int variantIndex, std::shared_ptr<const PngBands> file);
+    /** Takes the bands that hold any of the rows; the sheet is kept once none is left. */
+    void takeBands (ImageEntry& entry, int variantIndex, juce::Range<int> rows);
+    void redecodeDamagedBands (ImageEntry& entry, int variantIndex);
+    /** Keeps the sheets whose bands the workers have all decoded, though nothing drew them. */
+    void timerCallback() override;
 
     std::unordered_map<juce::String, std::unique_ptr<ImageEntry>> images;
     const ImageVariant missingImage;
     Sprite missingSprite { {}, {} };
     bool referenceDecoding = false;
+    int numBandedDecodesEnded = 0;
     // Made on the first decode ahead; goes before the entries whose loaders it calls.
     std::unique_ptr<PictureDecodePool> decoder;
 

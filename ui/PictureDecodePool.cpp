@@ -3,11 +3,12 @@
 class PictureDecodePool::Job
 {
 public:
-    explicit Job (Decode d) : decode (std::move (d)) {}
+    Job (Decode d, bool c) : decode (std::move (d)), counted (c) {}
 
     enum class State { queued, running, done };
 
     Decode decode;
+    const bool counted;
     State state = State::queued;   // under the pool's lock, as is the picture
     juce::Image picture;
 };
@@ -47,9 +48,9 @@ int PictureDecodePool::defaultNumWorkers()
     return juce::jlimit (1, 4, juce::SystemStats::getNumCpus() - 1);
 }
 
-std::shared_ptr<PictureDecodePool::Job> PictureDecodePool::add (Decode decode)
+std::shared_ptr<PictureDecodePool::Job> PictureDecodePool::add (Decode decode, bool counted)
 {
-    auto job = std::make_shared<Job> (std::move (decode));
+    auto job = std::make_shared<Job> (std::move (decode), counted);
     const std::scoped_lock sl (lock);
     queue.push_back (job);
 
@@ -98,6 +99,12 @@ void PictureDecodePool::discard (Job& job)
         changed.wait (sl, [&job] { return job.state != Job::State::running; });
 }
 
+bool PictureDecodePool::hasBegun (const Job& job) const
+{
+    const std::scoped_lock sl (lock);
+    return job.state != Job::State::queued;
+}
+
 juce::Image PictureDecodePool::getPictureIfDone (const Job& job) const
 {
     const std::scoped_lock sl (lock);
@@ -123,6 +130,7 @@ bool PictureDecodePool::removeFromQueue (Job& job)
 
 juce::Image PictureDecodePool::run (Job& job)
 {
+    if (job.counted)
     {
         const std::scoped_lock sl (lock);
         ++numDecodesRun;

@@ -31,8 +31,9 @@ public:
     explicit PictureDecodePool (int numWorkers);
     ~PictureDecodePool();
 
-    /** Queues the decode behind the ones already queued. */
-    std::shared_ptr<Job> add (Decode decode);
+    /** Queues the decode behind the ones already queued. A decode that is one part of a
+        picture's (counted false) is left out of getNumDecodesRun. */
+    std::shared_ptr<Job> add (Decode decode, bool counted = true);
 
     /** The job's picture: run here when no worker has begun it, else waited for. */
     juce::Image take (Job& job);
@@ -41,10 +42,13 @@ public:
         nothing its decode uses is in use afterwards. */
     void discard (Job& job);
 
+    /** True once a worker or a taker has begun the job's decode; waits for nothing. */
+    bool hasBegun (const Job& job) const;
+
     /** The job's picture once its decode has ended, else null; waits for nothing. */
     juce::Image getPictureIfDone (const Job& job) const;
 
-    /** Decodes run so far, by workers and takers. */
+    /** Counted decodes run so far, by workers and takers. */
     int getNumDecodesRun() const;
 
     /** How many workers the machine gets: a few, leaving a core to the message thread. */

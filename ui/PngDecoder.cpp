@@ -158,3 +158,12 @@ juce::Image PngDecoder::decode (const void* data, size_t numBytes)
     png_destroy_read_struct (&png, &info, nullptr);
     return image;
 }
+
+bool PngDecoder::takes (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    // The signature, then IHDR's length and type; its interlace byte ends it.
+    return bytes != nullptr && numBytes >= 33 && png_sig_cmp (bytes, 0, 8) == 0 && std::memcmp (bytes + 12, "IHDR", 4) == 0
+        && bytes[28] == PNG_INTERLACE_NONE;
+}

@@ -14,4 +14,10 @@
 namespace PngDecoder
 {
 juce::Image decode (const void* data, size_t numBytes);
+
+/** Whether the bytes begin like a PNG this decodes (the signature, then a header that is not
+    interlaced): when decode gives nothing for one, the file is damaged. JUCE 7.0.5's own
+    decoder, built on the system's libpng, returns from libpng's error callback and so
+    crashes on a damaged file: it must only see what this does not take. */
+bool takes (const void* data, size_t numBytes);
 }

@@ -174,11 +174,13 @@ TEST (ProductEditorFrame, TheSheetsItShowsAreDecodedAheadAtTheResolutionOfTheWin
         ASSERT_TRUE (shown.contains ("formant-display"));
         EXPECT_FALSE (shown.contains ("credit-screen")) << "hidden: not decoded before it is shown";
 
-        // The first paint takes every one of them from a decode ahead.
+        // The first paint takes every one of them from a decode ahead; a sheet in bands is
+        // kept once its workers are done, though nothing draws it again.
         rig.editor->createComponentSnapshot (rig.editor->getLocalBounds());
         EXPECT_EQ (GraphicsResource::getInstance()->getNumDecodesAhead(), shown.size());
-        EXPECT_EQ (isInImageCache ("knoblg2x_png"), doubleResolution);
-        EXPECT_EQ (isInImageCache ("knoblg_png"), ! doubleResolution);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return isInImageCache (doubleResolution ? "knoblg2x_png" : "knoblg_png"); }));
+        EXPECT_FALSE (isInImageCache (doubleResolution ? "knoblg_png" : "knoblg2x_png"));
+        EXPECT_EQ (GraphicsResource::getInstance()->getNumDecodesAhead(), shown.size());
     }
 
     SettingsFile::getInstance()->removeValue (SettingsFile::uiScaleKey);

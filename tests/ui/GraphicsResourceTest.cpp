@@ -1,4 +1,7 @@
+#include "support/MessageLoop.h"
+#include "support/PngChunks.h"
 #include "support/TestArt.h"
+#include "tools/artgen/PngWriter.h"
 #include "support/TestDisplay.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/GraphicsResource.h"
@@ -7,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -495,6 +500,126 @@ TEST (GraphicsResource, ASheetDrawnWhileItsDecodeAheadRunsWaitsForThatDecode)
     EXPECT_EQ (log->decodes.load(), 1);
     EXPECT_EQ (log->loads.load(), 0) << "no second decode on the drawing thread";
     EXPECT_TRUE (registry().getImage (doubleScale.g, "counted/running").image == picture);
+}
+
+/** A sheet of 2 x 16 cells written a row of cells to a band, under "banded/<name>". */
+struct BandedSheet
+{
+    explicit BandedSheet (const std::string& name, int damagedBand = -1)
+    {
+        for (const auto variant : { 0, 1 })
+        {
+            auto file = artgen::encodePng (makeSheet (2, 16, 8, 6, variant), 6 * (variant + 1));
+            table.addFile (name + (variant == 0 ? ".png" : "@2x.png"), damagedBand < 0 ? file : withBandCutShort (file, damagedBand));
+        }
+
+        const GraphicsResource::SpriteLayout layout[] = { { name.c_str(), 2, 16 }, { nullptr, 0, 0 } };
+        registry().registerResources (table.getTable(), layout, "banded/");
+    }
+
+    /** The cell the frame drawn at double resolution shows, when it shows one. */
+    static std::optional<ArtCell> drawnCell (const juce::String& name, int column, int row)
+    {
+        juce::Image target (juce::Image::ARGB, 16, 12, true);
+        {
+            juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale (2.0f));
+            registry().drawFrame (g, name, column, row, { 8.0f, 6.0f });
+        }
+        return decodeCell (target.getPixelAt (8, 6));
+    }
+
+    TestResourceTable table;
+};
+
+/** Every worker held by a whole picture queued ahead of what comes next; released on going. */
+struct HeldWorkers
+{
+    HeldWorkers()
+    {
+        for (int i = 0; i < PictureDecodePool::defaultNumWorkers(); ++i)
+        {
+            names.add ("held/" + juce::String (i));
+            logs.push_back (registerCounted (names[i]));
+        }
+    }
+
+    ~HeldWorkers() { release(); }
+
+    bool hold (const juce::String& next)
+    {
+        registry().decodeAhead (names, 2.0f);
+        registry().decodeAhead ({ next }, 2.0f);
+        return std::all_of (logs.begin(), logs.end(), [] (const auto& log) { return log->begun.wait (patienceMs); });
+    }
+
+    void release()
+    {
+        for (auto& log : logs)
+            log->release.signal();
+    }
+
+    juce::StringArray names;
+    std::vector<std::shared_ptr<LoaderLog>> logs;
+};
+
+TEST (GraphicsResource, AFrameOfASheetInBandsIsDrawnFromItsOwnBandWhileTheWorkersGoOnWithTheRest)
+{
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+    BandedSheet sheet ("bands");
+
+    {
+        HeldWorkers workers;
+        ASSERT_TRUE (workers.hold ("banded/bands"));
+
+        // No worker can reach the sheet: the frame drawn is decoded here, and only its band.
+        EXPECT_EQ (BandedSheet::drawnCell ("banded/bands", 1, 5), (ArtCell { 1, 5, 1 }));
+        EXPECT_EQ (BandedSheet::drawnCell ("banded/bands", 0, 9), (ArtCell { 0, 9, 1 }));
+        EXPECT_FALSE (registry().isDecodedWhole ("banded/bands", 2.0f));
+        EXPECT_EQ (registry().getNumDecodesAhead(), workers.names.size() + 1) << "the sheet counts once";
+    }
+
+    // The workers decode the rest, and the sheet is kept though nothing draws it.
+    ASSERT_TRUE (pumpMessagesUntil ([] { return registry().isDecodedWhole ("banded/bands", 2.0f); }));
+    int numBytes = 0;
+    EXPECT_TRUE (isDecoded (sheet.table.getTable().getNamedResource ("bands2x_png", numBytes)));
+    EXPECT_FALSE (registry().isDecodedWhole ("banded/bands", 1.0f)) << "the other resolution is left alone";
+
+    ScaledContext doubleScale (2.0f);
+    auto& sprite = registry().getSprite (doubleScale.context(), "banded/bands");
+
+    for (int row = 0; row < 16; ++row)
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ (decodeCell (sprite.getFrame (column, row).getPixelAt (2, 2)), (ArtCell { column, row, 1 }));
+
+    EXPECT_EQ (registry().getNumDecodesAhead(), PictureDecodePool::defaultNumWorkers() + 1);
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+}
+
+TEST (GraphicsResource, ASheetWithADamagedBandDrawsNothingAsADamagedPictureDoes)
+{
+    // Found by drawing a frame of the damaged band, or by taking the whole sheet.
+    for (const auto takeTheWholeSheet : { false, true })
+    {
+        SCOPED_TRACE (takeTheWholeSheet);
+        GraphicsResource::deleteInstance();
+        BandedSheet sheet ("damaged", 3);
+        registry().decodeAhead ({ "banded/damaged" }, 2.0f);
+
+        if (takeTheWholeSheet)
+        {
+            ScaledContext doubleScale (2.0f);
+            const auto& frame = registry().getSprite (doubleScale.context(), "banded/damaged").getFrame (1, 0);
+            EXPECT_EQ (decodeCell (frame.getPixelAt (2, 2)), std::nullopt);
+        }
+
+        EXPECT_EQ (BandedSheet::drawnCell ("banded/damaged", 0, 3), std::nullopt);
+        EXPECT_EQ (BandedSheet::drawnCell ("banded/damaged", 1, 0), std::nullopt) << "the whole sheet is no picture";
+        EXPECT_TRUE (registry().isDecodedWhole ("banded/damaged", 2.0f));
+        GraphicsResource::deleteInstance();
+    }
 }
 
 enum class Ending { deleteTheRegistry, registerTheNameAgain };

@@ -24,14 +24,14 @@ namespace
     public:
         explicit EncodeQueue (int threads) : pool (juce::jmax (1, threads)), maxWaiting (juce::jmax (1, threads)) {}
 
-        void add (juce::Image sheet, juce::File file)
+        void add (juce::Image sheet, juce::File file, int rowsPerBand)
         {
             while (pool.getNumJobs() >= maxWaiting)
                 juce::Thread::sleep (2);
 
-            pool.addJob ([this, sheet = std::move (sheet), file = std::move (file)]() mutable
+            pool.addJob ([this, sheet = std::move (sheet), file = std::move (file), rowsPerBand]() mutable
             {
-                const auto png = encodePng (sheet);
+                const auto png = encodePng (sheet, rowsPerBand);
                 sheet = {};
 
                 if (png.isEmpty() || ! writeIfChanged (file, png.getData(), png.getSize()))
@@ -52,6 +52,19 @@ namespace
         int maxWaiting;
         std::atomic<bool> failed { false };
     };
+
+    /** A tall sheet of value frames is written a row of frames to a band, so that the editor
+        draws a frame once its band is decoded instead of waiting for the whole sheet; any
+        other large picture in bands of a fixed height, so that threads share its decode. */
+    int rowsPerBand (const ArtImage& image, int scale)
+    {
+        constexpr int fewestBandedRows = 16, fewestBandedPixels = 1 << 20, plainBandRows = 128;
+
+        if (image.rows >= fewestBandedRows)
+            return image.frameHeight * scale;
+
+        return image.sheetWidth (scale) * image.sheetHeight (scale) >= fewestBandedPixels ? plainBandRows : 0;
+    }
 
     void removeStalePngs (const juce::File& folder, const std::set<juce::String>& keep)
     {
@@ -101,7 +114,7 @@ bool generateArt (const Catalogue& catalogue, const GeneratorSettings& settings,
             for (const auto scale : { 1, 2 })
             {
                 (image.table == Table::product ? productPngs : frameworkPngs).insert (image.fileName (scale));
-                queue.add (renderSheet (image, scale), folder.getChildFile (image.fileName (scale)));
+                queue.add (renderSheet (image, scale), folder.getChildFile (image.fileName (scale)), rowsPerBand (image, scale));
             }
         }
 

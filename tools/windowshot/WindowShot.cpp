@@ -145,16 +145,15 @@ bool makePointerSteps (Display* display, Window window, const Request& request, 
     juce::Thread::sleep (request.pointerSteps.empty() ? 0 : 1000);
     return true;
 }
-} // namespace
 
-juce::Image capture (const Request& request, juce::String& error)
+Display* openDisplay (juce::String& error)
 {
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
     {
         error = "no X display (set DISPLAY)";
-        return {};
+        return nullptr;
     }
 
     XSetErrorHandler (ignoreXError);
@@ -166,6 +165,93 @@ juce::Image capture (const Request& request, juce::String& error)
         XInternAtom (display, name, False);
 
     XSync (display, False);
+    return display;
+}
+
+/** How many colours a few rows across the content hold, counted up to the limit: 1 before
+    anything paints it. 0 when the window cannot be read. */
+int countContentColours (Display* display, Window window, juce::Point<int> contentSize, int limit)
+{
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (display, window, &attributes) == 0)
+        return 0;
+
+    const auto offset = contentOffset (attributes.width, attributes.height, contentSize);
+
+    if (offset.x < 0 || offset.y < 0)
+        return 0;
+
+    std::set<unsigned long> colours;
+
+    for (const auto quarter : { 1, 2, 3 })
+    {
+        auto* pixels = XGetImage (display, window, offset.x, offset.y + contentSize.y * quarter / 4, (unsigned int) contentSize.x, 1,
+                                  AllPlanes, ZPixmap);
+
+        if (pixels == nullptr)
+            return 0;
+
+        for (int x = 0; x < contentSize.x && (int) colours.size() < limit; ++x)
+            colours.insert (XGetPixel (pixels, x, 0));
+
+        XDestroyImage (pixels);
+    }
+
+    return (int) colours.size();
+}
+} // namespace
+
+double timeFirstPaint (const Request& request, juce::String& error)
+{
+    constexpr int paintedColours = 8;
+    auto* display = openDisplay (error);
+
+    if (display == nullptr)
+        return -1.0;
+
+    juce::ChildProcess program;
+    double elapsed = -1.0;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    if (! program.start (request.command, 0))
+    {
+        error = "could not start " + request.command[0];
+    }
+    else
+    {
+        const auto deadline = start + request.timeoutMilliseconds;
+        Window window = 0;
+
+        while (elapsed < 0.0 && juce::Time::getMillisecondCounterHiRes() < deadline && program.isRunning())
+        {
+            if (window == 0)
+                window = findWindow (display, DefaultRootWindow (display), request.title);
+
+            if (window != 0 && countContentColours (display, window, request.contentSize, paintedColours) >= paintedColours)
+                elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+            if (elapsed < 0.0)
+                juce::Thread::sleep (1);
+        }
+
+        if (elapsed < 0.0)
+            error = window == 0 ? "no window named \"" + request.title + "\" appeared in time" : "the window did not paint in time";
+
+        program.kill();
+        program.waitForProcessToFinish (5000);
+    }
+
+    XCloseDisplay (display);
+    return elapsed;
+}
+
+juce::Image capture (const Request& request, juce::String& error)
+{
+    auto* display = openDisplay (error);
+
+    if (display == nullptr)
+        return {};
 
     juce::ChildProcess program;
     juce::Image picture;

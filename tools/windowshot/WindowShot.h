@@ -32,6 +32,12 @@ struct Request
     reason in `error`. */
 juce::Image capture (const Request& request, juce::String& error);
 
+/** Starts the command and times its first paint: the milliseconds from just before the start
+    to the first moment three rows across the window's content (see cropContent) hold a few
+    colours, read every millisecond or so. Stops the program. Below 0,
+    with the reason in `error`, when the window does not appear or paint in time. */
+double timeFirstPaint (const Request& request, juce::String& error);
+
 /** The content of a framed window: contentSize wide and high, centred horizontally and
     resting on the bottom edge less the side frame's width (a title bar lies above the
     content, an equal frame on the other three sides). Null when it does not fit. */

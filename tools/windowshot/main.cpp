@@ -4,18 +4,21 @@
 
 /*  lumeno_windowshot --title NAME --size WxH --output FILE.png [--window FILE.png]
                       [--move X,Y | --click X,Y]... -- PROGRAM [ARGS...]
+    lumeno_windowshot --title NAME --size WxH --time-first-paint -- PROGRAM [ARGS...]
 
     Starts the program on the X display, saves the content of its window named NAME (WxH,
     see WindowShot::cropContent) as a PNG, and optionally the whole window too. The moves
     and clicks (content coordinates) are made in order with the real pointer before the
     picture is taken, to show what hovering or clicking opens. Fails when
     the window does not appear, is smaller than the content or much wider (its content has
-    another size), or the content is blank. */
+    another size), or the content is blank. With --time-first-paint it prints the milliseconds
+    from the program's start to its content's first paint instead (WindowShot::timeFirstPaint). */
 int main (int argc, char** argv)
 {
     constexpr int maximumFrame = 16;
     WindowShot::Request request;
     juce::File output, windowOutput;
+    bool timeFirstPaint = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -28,6 +31,7 @@ int main (int argc, char** argv)
                 request.command.add (argv[i]);
         }
         else if (argument == "--title")   request.title = next();
+        else if (argument == "--time-first-paint") timeFirstPaint = true;
         else if (argument == "--output")  output = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (argument == "--window")  windowOutput = juce::File::getCurrentWorkingDirectory().getChildFile (next());
         else if (argument == "--move" || argument == "--click")
@@ -48,6 +52,22 @@ int main (int argc, char** argv)
             std::cerr << "unknown argument: " << argument << "\n";
             return 2;
         }
+    }
+
+    if (timeFirstPaint && ! request.command.isEmpty() && ! request.title.isEmpty() && request.contentSize.x > 0
+        && request.contentSize.y > 0)
+    {
+        juce::String error;
+        const auto milliseconds = WindowShot::timeFirstPaint (request, error);
+
+        if (milliseconds < 0.0)
+        {
+            std::cerr << "windowshot: " << error << "\n";
+            return 1;
+        }
+
+        std::cout << "first paint " << juce::String (milliseconds, 1) << " ms\n";
+        return 0;
     }
 
     if (request.command.isEmpty() || request.title.isEmpty() || output == juce::File() || request.contentSize.x <= 0
