@@ -217,8 +217,9 @@ void reportEditorOpening()
     std::printf ("\nThe editor opened at a fixed size: construction and first paint on the message thread, the\n"
                  "median of %d runs each, each the first editor of a new process. before = every picture\n"
                  "decoded by JUCE's decoder when first drawn (the reference, same run); after = the pictures\n"
-                 "shown decoded ahead on %d worker threads by the registry's own PNG decoder, the rest\n"
-                 "decoded by it when first drawn.\n"
+                 "shown decoded ahead on %d worker threads by the registry's own PNG decoders, the sheets\n"
+                 "written in bands a band at a time (the first paint takes only the bands it draws), the\n"
+                 "rest decoded when first drawn.\n"
                  "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
                  runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
     std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",
