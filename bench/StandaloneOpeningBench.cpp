@@ -16,6 +16,8 @@
     Standalone and Xvfb; prints why when it has neither. */
 namespace
 {
+constexpr const char* referenceVariable = "LUMENO_BENCH_REFERENCE_STANDALONE";
+
 #ifndef LUMENO_BENCH_STANDALONE
  #define LUMENO_BENCH_STANDALONE ""
 #endif
@@ -94,13 +96,14 @@ bool makeFolders (const juce::File& folders, int percent)
 }
 
 /** One start: the milliseconds to the first paint, or below 0 with the tool's message. */
-double timeOneStart (const juce::File& folders, int percent, const juce::String& display, juce::String& error)
+double timeOneStart (const juce::File& program, const juce::File& folders, int percent, const juce::String& display,
+                     juce::String& error)
 {
     const auto size = juce::String (1094 * percent / 100) + "x" + juce::String (700 * percent / 100);
     juce::ChildProcess tool;
 
     if (! tool.start (withFolders (folders, { LUMENO_BENCH_WINDOWSHOT, "--title", "Lumeno", "--size", size,
-                                              "--time-first-paint", "--", LUMENO_BENCH_STANDALONE },
+                                              "--time-first-paint", "--", program.getFullPathName() },
                                    { "DISPLAY=" + display })))
     {
         error = "lumeno_windowshot did not start";
@@ -121,11 +124,17 @@ LUMENO_BENCH_REPORT (StandaloneOpening)
 {
     std::printf ("The Standalone started in a real window: milliseconds from its start to its editor's first\n"
                  "paint, read from the X server, fresh user folders each start. Median of the runs; 150/100 is\n"
-                 "the 150 %% median over the 100 %% one of the same run. Load average %.1f.\n\n", loadAverage());
+                 "the 150 %% median over the 100 %% one of the same program in the same run. %s names another\n"
+                 "build's Standalone to time as the reference, the starts taken in turn. Load average %.1f.\n\n",
+                 referenceVariable, loadAverage());
 
-    const juce::File standalone (juce::String (LUMENO_BENCH_STANDALONE)), windowShot (juce::String (LUMENO_BENCH_WINDOWSHOT));
+    const juce::File windowShot (juce::String (LUMENO_BENCH_WINDOWSHOT));
+    std::vector<std::pair<juce::String, juce::File>> programs { { "this", juce::File (juce::String (LUMENO_BENCH_STANDALONE)) } };
 
-    if (! standalone.existsAsFile() || ! windowShot.existsAsFile())
+    if (const auto* reference = std::getenv (referenceVariable); reference != nullptr && juce::File::isAbsolutePath (reference))
+        programs.insert (programs.begin(), { "reference", juce::File (reference) });
+
+    if (! windowShot.existsAsFile() || ! std::all_of (programs.begin(), programs.end(), [] (const auto& p) { return p.second.existsAsFile(); }))
     {
         std::printf ("not measured: build the Standalone and lumeno_windowshot first\n");
         return;
@@ -139,41 +148,52 @@ LUMENO_BENCH_REPORT (StandaloneOpening)
         return;
     }
 
+    constexpr int percents[] = { 100, 150 };
     const auto runs = lumeno::bench::isQuickRun() ? 1 : 7;
-    std::printf ("%-7s %5s %10s %10s %10s %8s\n", "size", "runs", "median ms", "least ms", "most ms", "150/100");
-    double medianAt100 = 0.0;
+    std::vector<juce::TemporaryFile> folders (std::size (percents));
+    std::vector<std::vector<std::vector<double>>> times (programs.size(), std::vector<std::vector<double>> (std::size (percents)));
+    juce::String error;
 
-    for (const auto percent : { 100, 150 })
-    {
-        const juce::TemporaryFile folders;
-        std::vector<double> times;
-        juce::String error;
-
-        if (! makeFolders (folders.getFile(), percent))
+    for (size_t k = 0; k < std::size (percents) && error.isEmpty(); ++k)
+        if (! makeFolders (folders[k].getFile(), percents[k]))
             error = "the settings could not be written";
 
-        for (int run = 0; run < runs && error.isEmpty(); ++run)
-            if (const auto milliseconds = timeOneStart (folders.getFile(), percent, display.name, error); milliseconds >= 0.0)
-                times.push_back (milliseconds);
+    // In turn, so that a machine growing busy meets every program and size alike.
+    for (int run = 0; run < runs && error.isEmpty(); ++run)
+        for (size_t p = 0; p < programs.size() && error.isEmpty(); ++p)
+            for (size_t k = 0; k < std::size (percents) && error.isEmpty(); ++k)
+                if (const auto ms = timeOneStart (programs[p].second, folders[k].getFile(), percents[k], display.name, error); ms >= 0.0)
+                    times[p][k].push_back (ms);
 
-        folders.getFile().deleteRecursively();
+    for (auto& folder : folders)
+        folder.getFile().deleteRecursively();
 
-        if (times.empty())
+    if (error.isNotEmpty())
+    {
+        std::printf ("not measured: %s\n", error.toRawUTF8());
+        return;
+    }
+
+    std::printf ("%-10s %-7s %5s %10s %10s %10s %8s\n", "program", "size", "runs", "median ms", "least ms", "most ms", "150/100");
+
+    for (size_t p = 0; p < programs.size(); ++p)
+    {
+        double medianAt100 = 0.0;
+
+        for (size_t k = 0; k < std::size (percents); ++k)
         {
-            std::printf ("%5d %%  not measured: %s\n", percent, error.toRawUTF8());
-            continue;
+            auto& t = times[p][k];
+            std::sort (t.begin(), t.end());
+            const auto median = t[t.size() / 2];
+            std::printf ("%-10s %5d %% %5d %10.1f %10.1f %10.1f", programs[p].first.toRawUTF8(), percents[k], (int) t.size(), median,
+                         t.front(), t.back());
+
+            if (percents[k] == 100)
+                medianAt100 = median;
+            else if (medianAt100 > 0.0)
+                std::printf (" %8.2f", median / medianAt100);
+
+            std::printf ("\n");
         }
-
-        std::sort (times.begin(), times.end());
-        const auto median = times[times.size() / 2];
-        std::printf ("%5d %% %5d %10.1f %10.1f %10.1f", percent, (int) times.size(), median, times.front(), times.back());
-
-        if (percent == 100)
-            medianAt100 = median;
-        else if (medianAt100 > 0.0)
-            std::printf (" %8.2f", median / medianAt100);
-
-        std::printf ("\n");
-        std::fflush (stdout);
     }
 }
