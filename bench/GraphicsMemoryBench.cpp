@@ -119,6 +119,11 @@ Measure measure (float scale, bool knobsAndFormantOnly)
     the first paint of the whole window (a snapshot at the window's own scale, painted at
     once: no message loop in between, so nothing of a decode ahead is hidden behind window
     creation). The registry and JUCE's image cache start empty, as in a new process. */
+/** before: JUCE's decoder on first drawing (the reference); after: decoded ahead; again: a
+    second editor of the same process, every picture it shows decoded and the fonts loaded,
+    so its opening is the building and painting alone. */
+enum class Opening { before, after, again };
+
 struct EditorOpening
 {
     double constructionMs = 0.0, firstPaintMs = 0.0;
@@ -128,7 +133,7 @@ struct EditorOpening
     double blockingMs() const { return constructionMs + firstPaintMs; }
 };
 
-EditorOpening openEditor (int percent, bool decodeAhead)
+EditorOpening openEditor (int percent, Opening mode)
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [] (Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double, std::milli> (to - from).count(); };
@@ -139,7 +144,13 @@ EditorOpening openEditor (int percent, bool decodeAhead)
     auto processor = std::make_unique<LumenoAudioProcessor>();
     processor->init();
     SettingsFile::getInstance()->setValue (SettingsFile::uiScaleKey, percent);
-    GraphicsResource::getInstance()->setReferenceDecoding (! decodeAhead);
+    GraphicsResource::getInstance()->setReferenceDecoding (mode == Opening::before);
+
+    if (mode == Opening::again)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> first (processor->createEditor());
+        first->createComponentSnapshot (first->getLocalBounds());
+    }
 
     EditorOpening opening;
     const auto start = Clock::now();
@@ -167,15 +178,15 @@ double loadAverage()
     return getloadavg (load, 1) == 1 ? load[0] : 0.0;
 }
 
-constexpr const char* openingVariable = "LUMENO_BENCH_EDITOR_OPENING";   // "PERCENT AHEAD", for a child
+constexpr const char* openingVariable = "LUMENO_BENCH_EDITOR_OPENING";   // "PERCENT:MODE", for a child
 
 /** One opening in a new process of this executable: a process that has freed large pictures
     before hands their memory out again without the page faults of a first opening, and
     threads of its own do not share that, so a measurement in a used process favours the
     message thread. */
-EditorOpening openEditorInNewProcess (int percent, bool decodeAhead)
+EditorOpening openEditorInNewProcess (int percent, Opening mode)
 {
-    const juce::StringArray command { "env", juce::String (openingVariable) + "=" + juce::String (percent) + ":" + juce::String ((int) decodeAhead),
+    const juce::StringArray command { "env", juce::String (openingVariable) + "=" + juce::String (percent) + ":" + juce::String ((int) mode),
                                       juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                       "--reports-only", "--report", "GraphicsMemory" };
     juce::ChildProcess child;
@@ -198,12 +209,12 @@ EditorOpening openEditorInNewProcess (int percent, bool decodeAhead)
 }
 
 /** The run with the median blocking time of a few, each in a new process. */
-EditorOpening medianOpening (int percent, bool decodeAhead, int runs)
+EditorOpening medianOpening (int percent, Opening mode, int runs)
 {
     std::vector<EditorOpening> openings;
 
     for (int i = 0; i < runs; ++i)
-        openings.push_back (openEditorInNewProcess (percent, decodeAhead));
+        openings.push_back (openEditorInNewProcess (percent, mode));
 
     std::sort (openings.begin(), openings.end(), [] (const auto& a, const auto& b) { return a.blockingMs() < b.blockingMs(); });
     return openings[openings.size() / 2];
@@ -219,13 +230,14 @@ void reportEditorOpening()
                  "decoded by JUCE's decoder when first drawn (the reference, same run); after = the pictures\n"
                  "shown decoded ahead on %d worker threads by the registry's own PNG decoders, the sheets\n"
                  "written in bands a band at a time (the first paint takes only the bands it draws), the\n"
-                 "rest decoded when first drawn.\n"
+                 "rest decoded when first drawn; again = a second editor of the same process, every\n"
+                 "picture it shows decoded and the fonts loaded: building and painting alone.\n"
                  "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
                  runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
     std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",
                  "ahead", "150/100");
 
-    for (const auto ahead : { false, true })
+    for (const auto mode : { Opening::before, Opening::after, Opening::again })
     {
         double blockingAt100 = 0.0;
 
@@ -234,12 +246,12 @@ void reportEditorOpening()
             if (quick && percent != 100)
                 continue;
 
-            const auto o = medianOpening (percent, ahead, runs);
+            const auto o = medianOpening (percent, mode, runs);
 
             if (percent == 100)
                 blockingAt100 = o.blockingMs();
 
-            std::printf ("%5d %%  %-7s %9.1f %11.1f %11.1f %7.1fMB %8d", percent, ahead ? "after" : "before",
+            std::printf ("%5d %%  %-7s %9.1f %11.1f %11.1f %7.1fMB %8d", percent, mode == Opening::before ? "before" : mode == Opening::after ? "after" : "again",
                          o.constructionMs, o.firstPaintMs, o.blockingMs(), o.pixelBytes / 1.0e6, o.decodesAhead);
 
             if (percent == 150 && blockingAt100 > 0.0)
@@ -257,7 +269,7 @@ LUMENO_BENCH_REPORT (GraphicsMemory)
     if (const auto* opening = std::getenv (openingVariable))
     {
         const auto parts = juce::StringArray::fromTokens (opening, ":", "");
-        const auto o = openEditor (parts[0].getIntValue(), parts[1].getIntValue() != 0);
+        const auto o = openEditor (parts[0].getIntValue(), (Opening) parts[1].getIntValue());
         std::printf ("opening %.3f %.3f %.0f %d\n", o.constructionMs, o.firstPaintMs, o.pixelBytes, o.decodesAhead);
         return;
     }
