@@ -37,7 +37,7 @@ struct ListedPath
     bool isDirectory;
     juce::int64 lastModificationTime;
 
-    bool operator< (const ListedPath& other) const { return file < other.file; }
+    bool operator< (const ListedPath& other) const { return PresetDirectoryWatcher::PathOrder() (file, other.file); }
 };
 
 /** Whether a scan lists the file: anything that may be read, or whose reading fails
@@ -94,6 +94,43 @@ bool listTree (const juce::File& folder, juce::StringArray& insideFolders, std::
     return true;
 }
 } // namespace
+
+//==============================================================================
+bool PresetDirectoryWatcher::PathOrder::operator() (const juce::File& a, const juce::File& b) const noexcept
+{
+    if (! juce::File::areFileNamesCaseSensitive())
+        return a < b;
+
+    // JUCE's comparison, character by character as its decoder reads them, with the ASCII
+    // characters that make up most of a path taken a byte at a time.
+    const auto* x = a.getFullPathName().toRawUTF8();
+    const auto* y = b.getFullPathName().toRawUTF8();
+
+    for (;;)
+    {
+        int cx = (juce::uint8) *x, cy = (juce::uint8) *y;
+
+        if (cx < 0x80 && cy < 0x80)
+        {
+            ++x;
+            ++y;
+        }
+        else
+        {
+            juce::CharPointer_UTF8 decodeX (x), decodeY (y);
+            cx = (int) decodeX.getAndAdvance();
+            cy = (int) decodeY.getAndAdvance();
+            x = decodeX.getAddress();
+            y = decodeY.getAddress();
+        }
+
+        if (cx != cy)
+            return cx < cy;
+
+        if (cx == 0)
+            return false;
+    }
+}
 
 //==============================================================================
 JUCE_IMPLEMENT_SINGLETON (PresetDirectoryWatcher)
@@ -156,14 +193,16 @@ void PresetDirectoryWatcher::update()
     }
 
     std::sort (listed.begin(), listed.end());
+    // Sorted: a path equals the one before it unless it follows it.
     listed.erase (std::unique (listed.begin(), listed.end(),
-                               [] (const ListedPath& a, const ListedPath& b) { return a.file == b.file; }),
+                               [] (const ListedPath& a, const ListedPath& b) { return ! (a < b); }),
                   listed.end());
 
     const auto findListed = [&listed] (const juce::File& file) -> const ListedPath*
     {
-        const auto it = std::lower_bound (listed.begin(), listed.end(), ListedPath { file, false, 0 });
-        return it != listed.end() && it->file == file ? &*it : nullptr;
+        const ListedPath wanted { file, false, 0 };
+        const auto it = std::lower_bound (listed.begin(), listed.end(), wanted);
+        return it != listed.end() && ! (wanted < *it) ? &*it : nullptr;
     };
 
     PresetFolderSnapshot snapshot;
@@ -192,13 +231,8 @@ void PresetDirectoryWatcher::update()
         knownFiles.erase (juce::File (path));
 
     for (const auto& path : listed)
-    {
-        if (knownFiles.find (path.file) != knownFiles.end())
-            continue;
-
-        (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
-        knownFiles[path.file] = { path.isDirectory, path.lastModificationTime };
-    }
+        if (knownFiles.try_emplace (path.file, FileInfo { path.isDirectory, path.lastModificationTime }).second)
+            (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
 
     if (snapshot.isEmpty())
         return;

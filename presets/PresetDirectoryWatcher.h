@@ -92,6 +92,14 @@ public:
 
     JUCE_DECLARE_SINGLETON (PresetDirectoryWatcher, false)
 
+    /** juce::File's own order (operator<), reached faster where file names are case
+        sensitive: the paths of a library share long beginnings, which JUCE's comparison
+        decodes character by character. */
+    struct PathOrder
+    {
+        bool operator() (const juce::File& a, const juce::File& b) const noexcept;
+    };
+
 private:
     struct FileInfo
     {
@@ -121,7 +129,7 @@ private:
     juce::ListenerList<Listener> listeners;   // under lock
     Thread thread { *this };
     juce::Array<juce::File> folders;
-    std::map<juce::File, FileInfo> knownFiles;   // under lock
+    std::map<juce::File, FileInfo, PathOrder> knownFiles;   // under lock
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetDirectoryWatcher)
     JUCE_DECLARE_NON_COPYABLE (PresetDirectoryWatcher)

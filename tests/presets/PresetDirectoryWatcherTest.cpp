@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <thread>
 #include <utility>
 #include <unistd.h>
@@ -147,6 +148,47 @@ TEST (PresetDirectoryWatcher, RegistrationDeliversEverythingKnownAsAddedInPathOr
     t.recorder.snapshots.clear();
     watcher.update();
     EXPECT_TRUE (t.recorder.snapshots.empty());
+}
+
+/*  The scan's faster order answers as juce::File's own: paths that share long beginnings,
+    characters of several bytes that part in their last byte, and stray bytes that are no
+    UTF-8 (a name that JUCE's decoder reads across), on every pair of a pool and both ways. */
+TEST (PresetDirectoryWatcher, PathOrderIsJuceFilesOwnOrder)
+{
+    // Bytes as they are, as a directory listing makes its paths (juce::String (std::string)
+    // would re-encode them, and the File constructor's parse may never end on stray bytes).
+    const auto raw = [] (const std::string& bytes)
+    {
+        return juce::File::createFileWithoutCheckingPath (juce::String (juce::CharPointer_UTF8 (bytes.c_str())));
+    };
+    std::vector<juce::File> pool {
+        juce::File(), raw ("/"), raw ("/a"), raw ("/a/"), raw ("/a/b"), raw ("/a/b.veskpr"), raw ("/a/B.veskpr"),
+        raw ("/presets/Group 2/Lead 10.veskpr"), raw ("/presets/Group 2/Lead 9.veskpr"), raw ("/presets/Group 10/Lead.veskpr"),
+        raw ("/p/\xc3\xa9"), raw ("/p/\xc3\xaa"), raw ("/p/\xc3\xa9x"), raw ("/p/\xe2\x82\xac"), raw ("/p/\xe2\x82"),
+        raw ("/p/\xc3"), raw ("/p/\xc3" "a"), raw ("/p/\xc3\x80"), raw ("/p/\x80"), raw ("/p/\x80\x80"), raw ("/p/\xff\xbf\xbf\xbf"),
+        raw ("/p/\xf0\x9f\x8e\xa4"), raw ("/p/\xf0\x9f\x8e"), raw ("/p/\xc0\x80z"), raw ("/p/"), raw ("/p/\x7f")
+    };
+
+    // Random names over an alphabet of lead, continuation and plain bytes, so that parting
+    // points fall everywhere inside characters.
+    std::mt19937 random (20261218);
+    const std::string alphabet ("a/\xc3\xa9\x80\xe2\x82\xf0\xbf");
+
+    for (int n = 0; n < 300; ++n)
+    {
+        std::string bytes ("/lib/");
+
+        for (auto length = random() % 9; length > 0; --length)
+            bytes += alphabet[random() % alphabet.size()];
+
+        pool.push_back (raw (bytes));
+    }
+
+    const PresetDirectoryWatcher::PathOrder order;
+
+    for (const auto& a : pool)
+        for (const auto& b : pool)
+            ASSERT_EQ (order (a, b), a < b) << a.getFullPathName() << " | " << b.getFullPathName();
 }
 
 TEST (PresetDirectoryWatcher, ReportsAddedModifiedRemovedAndRenamedFilesAndFolders)
