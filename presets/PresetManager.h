@@ -103,6 +103,9 @@ public:
     /** The same, with what RegularFile::look gave for the file just before. */
     static PresetMetadata readPresetMetadata (const juce::File& file, const RegularFile::Status& looked);
 
+    /** The author and tags of a parsed preset document. */
+    static PresetMetadata presetMetadataOf (const juce::XmlElement& document);
+
     /** Whether the name holds one of illegalNameCharacters. */
     static bool containsIllegalNameCharacter (const juce::String& name);
 
