@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <vector>
@@ -33,11 +34,39 @@ juce::String getRealPath (const juce::File& folder)
 
 struct ListedPath
 {
+    ListedPath (const juce::File& f, bool directory, juce::int64 modified)
+        : file (f), isDirectory (directory), lastModificationTime (modified), isAscii (isAsciiPath (f))
+    {
+    }
+
+    /** In path order as juce::File compares (PresetDirectoryWatcher::PathOrder). */
+    bool operator< (const ListedPath& other) const
+    {
+        // ASCII paths compare as bytes, which the C library compares many at a time.
+        if (isAscii && other.isAscii)
+            return std::strcmp (file.getFullPathName().toRawUTF8(), other.file.getFullPathName().toRawUTF8()) < 0;
+
+        return PresetDirectoryWatcher::PathOrder() (file, other.file);
+    }
+
     juce::File file;
     bool isDirectory;
     juce::int64 lastModificationTime;
 
-    bool operator< (const ListedPath& other) const { return PresetDirectoryWatcher::PathOrder() (file, other.file); }
+private:
+    static bool isAsciiPath (const juce::File& f)
+    {
+        if (! juce::File::areFileNamesCaseSensitive())
+            return false;
+
+        for (const auto* p = f.getFullPathName().toRawUTF8(); *p != 0; ++p)
+            if ((juce::uint8) *p >= 0x80)
+                return false;
+
+        return true;
+    }
+
+    bool isAscii;
 };
 
 /** Whether a scan lists the file: anything that may be read, or whose reading fails
@@ -198,18 +227,18 @@ void PresetDirectoryWatcher::update()
                                [] (const ListedPath& a, const ListedPath& b) { return ! (a < b); }),
                   listed.end());
 
-    const auto findListed = [&listed] (const juce::File& file) -> const ListedPath*
-    {
-        const ListedPath wanted { file, false, 0 };
-        const auto it = std::lower_bound (listed.begin(), listed.end(), wanted);
-        return it != listed.end() && ! (wanted < *it) ? &*it : nullptr;
-    };
-
+    // The record and the listing are both in path order: one walk along each finds what
+    // went, what changed and what came.
+    const PathOrder order;
     PresetFolderSnapshot snapshot;
+    auto next = listed.cbegin();
 
     for (auto& [file, info] : knownFiles)
     {
-        const auto* now = findListed (file);
+        while (next != listed.cend() && order (next->file, file))
+            ++next;
+
+        const auto* now = next != listed.cend() && ! order (file, next->file) ? &*next : nullptr;
 
         // A file that is a folder now, or the other way round, went and something else came:
         // reported as modified, the entry of a file would outlive it.
@@ -230,9 +259,20 @@ void PresetDirectoryWatcher::update()
     for (const auto& path : snapshot.removedFolders)
         knownFiles.erase (juce::File (path));
 
+    auto known = knownFiles.begin();
+
     for (const auto& path : listed)
-        if (knownFiles.try_emplace (path.file, FileInfo { path.isDirectory, path.lastModificationTime }).second)
-            (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
+    {
+        while (known != knownFiles.end() && order (known->first, path.file))
+            ++known;
+
+        if (known != knownFiles.end() && ! order (path.file, known->first))
+            continue;
+
+        // In place just before `known`, which stays the place to look from.
+        knownFiles.emplace_hint (known, path.file, FileInfo { path.isDirectory, path.lastModificationTime });
+        (path.isDirectory ? snapshot.addedFolders : snapshot.addedFiles).add (path.file.getFullPathName());
+    }
 
     if (snapshot.isEmpty())
         return;
