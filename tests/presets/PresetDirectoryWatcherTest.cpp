@@ -390,6 +390,65 @@ TEST (PresetDirectoryWatcher, LeavesOutWhatNoReaderMayOpenAndReportsAFileThatBec
     EXPECT_EQ (t.rel (t.recorder.snapshots[1].addedFiles), (juce::StringArray { u + "fine.veskpr" }));
 }
 
+/*  A scan someone waits for lists the subfolders on several threads, the watcher's own
+    thread alone: both find the same paths, links, loops, hidden and refused files alike. */
+TEST (PresetDirectoryWatcher, AScanOnSeveralThreadsListsWhatTheWatchersOwnThreadLists)
+{
+    WatcherFixture t;
+    const auto outside = t.folders.root.getChildFile ("shared presets");
+    t.folders.write (outside.getChildFile ("shared.veskpr"), "x");
+    auto& watcher = t.start();
+    t.waitForThreadScan();
+
+    for (int g = 0; g < 12; ++g)
+    {
+        const auto group = (g % 3 == 0 ? t.factory : t.user).getChildFile ("Group " + juce::String (g));
+
+        for (int p = 0; p < 5; ++p)
+            t.folders.write (group.getChildFile (juce::String (p % 2 == 0 ? "" : ".") + "Preset " + juce::String (p) + ".veskpr"), "x");
+
+        t.folders.write (group.getChildFile ("Deeper/Deepest/Deep " + juce::String (g) + ".veskpr"), "x");
+    }
+
+    ASSERT_EQ (::symlink (t.user.getFullPathName().toRawUTF8(), t.user.getChildFile ("Group 1/top").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../Group 2", t.user.getChildFile ("Group 1/toTwo").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), t.user.getChildFile ("Group 4/Shared").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (t.user.getChildFile ("Group 5/fifo.veskpr").getFullPathName().toRawUTF8(), 0600), 0);
+
+    // The watcher's own thread scans, alone, and posts what it found.
+    ASSERT_TRUE (pumpMessagesUntil ([&t] { return ! t.recorder.snapshots.empty(); }, 6000));
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    const auto byItsThread = t.recorder.snapshots[0];
+    EXPECT_GT (byItsThread.addedFiles.size(), 70);
+
+    // The same tree gone and back, each scanned on the message thread, which lists on several.
+    const auto aside = t.folders.root.getChildFile ("aside");
+    ASSERT_TRUE (t.user.moveFileTo (aside));
+    ASSERT_TRUE (t.factory.moveFileTo (aside.getSiblingFile ("aside factory")));
+    watcher.update();
+    ASSERT_TRUE (aside.moveFileTo (t.user));
+    ASSERT_TRUE (aside.getSiblingFile ("aside factory").moveFileTo (t.factory));
+    watcher.update();
+
+    // The marker of the thread's scan before was known already.
+    const auto paths = [&t] (juce::StringArray list)
+    {
+        list.removeString (t.factory.getChildFile (".marker 1").getFullPathName());
+        std::vector<std::string> result;
+
+        for (const auto& path : t.rel (list))
+            result.push_back (path.toStdString());
+
+        return result;
+    };
+
+    ASSERT_EQ (t.recorder.snapshots.size(), 3u);
+    EXPECT_EQ (paths (t.recorder.snapshots[1].removedFiles), paths (byItsThread.addedFiles));
+    EXPECT_EQ (paths (t.recorder.snapshots[1].removedFolders), paths (byItsThread.addedFolders));
+    EXPECT_EQ (paths (t.recorder.snapshots[2].addedFiles), paths (byItsThread.addedFiles));
+    EXPECT_EQ (paths (t.recorder.snapshots[2].addedFolders), paths (byItsThread.addedFolders));
+}
+
 TEST (PresetDirectoryWatcher, KeepsScanningWhenItsFoldersVanishAndComeBack)
 {
     WatcherFixture t;
