@@ -15,8 +15,8 @@
     initialised (what the Standalone does before its first paint: the preset manager
     scans both folders, lists every preset and reads its metadata) with presets spread
     over 50 group folders, against the same start with empty folders in the same run. The
-    rescan is one watcher pass that finds nothing changed, as its thread makes every two
-    seconds. Median of the runs; each run starts from fresh folders. The start reads the
+    rescan is one watcher pass that finds nothing changed, made on the starting thread as a
+    deletion makes it (the watcher's own thread makes one every two seconds, listing alone). Median of the runs; each run starts from fresh folders. The start reads the
     presets on worker threads as well, so its processor time is taken over the whole
     process; the machine's load average shows whether other work shared it. */
 namespace
@@ -112,8 +112,9 @@ LUMENO_BENCH_REPORT (PresetLibraryStart)
                  "folders, against empty preset folders in the same run; median of %d runs. start = wall time;\n"
                  "cpu = processor time of all the process's threads during the start (the readers' included);\n"
                  "thread = the starting thread's own; over empty = minus the empty folders' figure; rescan =\n"
-                 "one watcher pass with nothing changed (wall); load = the 1-minute load average before the\n"
-                 "row's runs (8 cores: well below 8 is a quiet machine). --quick measures 0 and 1000 once.\n\n",
+                 "one watcher pass with nothing changed, on the starting thread (wall); load = the 1-minute\n"
+                 "load average before the row's runs (8 cores: well below 8 is a quiet machine).\n"
+                 "--quick measures 0 and 1000 presets once.\n\n",
                  groupFolders, runs);
     std::printf ("%8s %7s %9s %11s %9s %11s %9s %10s %6s\n", "presets", "listed", "start ms", "over empty", "cpu ms",
                  "over empty", "thread", "rescan ms", "load");
