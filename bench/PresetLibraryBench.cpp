@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -14,20 +15,29 @@
     initialised (what the Standalone does before its first paint: the preset manager
     scans both folders, lists every preset and reads its metadata) with presets spread
     over 50 group folders, against the same start with empty folders in the same run. The
-    rescan is one watcher pass that finds nothing changed, as its thread makes every two
-    seconds. Median of the runs; each run starts from fresh folders. */
+    rescan is one watcher pass that finds nothing changed, made on the starting thread as a
+    deletion makes it (the watcher's own thread makes one every two seconds, listing alone). Median of the runs; each run starts from fresh folders. The start reads the
+    presets on worker threads as well, so its processor time is taken over the whole
+    process; the machine's load average shows whether other work shared it. */
 namespace
 {
 constexpr int groupFolders = 50;
 
 double millisecondsNow() { return juce::Time::getMillisecondCounterHiRes(); }
 
-/** The calling thread's processor time: what the start costs, whatever else the machine runs. */
-double cpuMillisecondsNow()
+/** Processor time of the calling thread, or of every thread of the process: what the start
+    costs, whatever else the machine runs. */
+double cpuMillisecondsNow (clockid_t clock)
 {
     timespec now {};
-    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    ::clock_gettime (clock, &now);
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+double loadAverageNow()
+{
+    double load[1] {};
+    return ::getloadavg (load, 1) == 1 ? load[0] : -1.0;
 }
 
 /** A preset as the product saves one: METADATA first, then one PARAM per preset parameter. */
@@ -45,7 +55,7 @@ juce::String presetText (int index)
 
 struct Start
 {
-    double startMs = 0.0, startCpuMs = 0.0, rescanMs = 0.0;
+    double startMs = 0.0, startCpuMs = 0.0, startThreadCpuMs = 0.0, rescanMs = 0.0;
     int listed = 0;
 };
 
@@ -67,10 +77,12 @@ Start measureOnce (int presets)
         }
 
         const auto before = millisecondsNow();
-        const auto cpuBefore = cpuMillisecondsNow();
+        const auto cpuBefore = cpuMillisecondsNow (CLOCK_PROCESS_CPUTIME_ID);
+        const auto threadCpuBefore = cpuMillisecondsNow (CLOCK_THREAD_CPUTIME_ID);
         LumenoAudioProcessor processor;
         processor.init();
-        start.startCpuMs = cpuMillisecondsNow() - cpuBefore;
+        start.startThreadCpuMs = cpuMillisecondsNow (CLOCK_THREAD_CPUTIME_ID) - threadCpuBefore;
+        start.startCpuMs = cpuMillisecondsNow (CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
         start.startMs = millisecondsNow() - before;
         start.listed = processor.getPresetManager()->getPresets().size() - 1;
 
@@ -94,28 +106,33 @@ LUMENO_BENCH_REPORT (PresetLibraryStart)
 {
     const auto quick = lumeno::bench::isQuickRun();
     const std::vector<int> sizes = quick ? std::vector<int> { 0, 1000 } : std::vector<int> { 0, 1000, 10000 };
-    const auto runs = quick ? 1 : 3;
+    const auto runs = quick ? 1 : 5;
 
     std::printf ("The first instance's start (processor made and initialised) with user presets in %d group\n"
-                 "folders, against empty preset folders in the same run; median of %d runs. start = wall time,\n"
-                 "cpu = the starting thread's processor time (steadier on a busy machine); over empty = minus\n"
-                 "the empty folders' figure; rescan = one watcher pass with nothing changed (wall).\n"
-                 "--quick measures 0 and 1000 presets once.\n\n", groupFolders, runs);
-    std::printf ("%8s %8s %10s %12s %8s %10s %12s %10s\n", "presets", "listed", "start ms", "over empty", "ratio",
-                 "cpu ms", "over empty", "rescan ms");
+                 "folders, against empty preset folders in the same run; median of %d runs. start = wall time;\n"
+                 "cpu = processor time of all the process's threads during the start (the readers' included);\n"
+                 "thread = the starting thread's own; over empty = minus the empty folders' figure; rescan =\n"
+                 "one watcher pass with nothing changed, on the starting thread (wall); load = the 1-minute\n"
+                 "load average before the row's runs (8 cores: well below 8 is a quiet machine).\n"
+                 "--quick measures 0 and 1000 presets once.\n\n",
+                 groupFolders, runs);
+    std::printf ("%8s %7s %9s %11s %9s %11s %9s %10s %6s\n", "presets", "listed", "start ms", "over empty", "cpu ms",
+                 "over empty", "thread", "rescan ms", "load");
 
     double emptyMs = 0.0, emptyCpuMs = 0.0;
 
     for (const auto size : sizes)
     {
-        std::vector<double> starts, cpus, rescans;
+        std::vector<double> starts, cpus, threadCpus, rescans;
         int listed = 0;
+        const auto load = loadAverageNow();
 
         for (int run = 0; run < runs; ++run)
         {
             const auto start = measureOnce (size);
             starts.push_back (start.startMs);
             cpus.push_back (start.startCpuMs);
+            threadCpus.push_back (start.startThreadCpuMs);
             rescans.push_back (start.rescanMs);
             listed = start.listed;
         }
@@ -128,8 +145,8 @@ LUMENO_BENCH_REPORT (PresetLibraryStart)
             emptyCpuMs = cpuMs;
         }
 
-        std::printf ("%8d %8d %10.1f %10.1fms %7.2fx %10.1f %10.1fms %10.1f\n", size, listed, startMs, startMs - emptyMs,
-                     startMs / juce::jmax (1.0e-9, emptyMs), cpuMs, cpuMs - emptyCpuMs, median (rescans));
+        std::printf ("%8d %7d %9.1f %9.1fms %9.1f %9.1fms %9.1f %10.1f %6.2f\n", size, listed, startMs, startMs - emptyMs,
+                     cpuMs, cpuMs - emptyCpuMs, median (threadCpus), median (rescans), load);
         std::fflush (stdout);
     }
 }

@@ -4,29 +4,31 @@ namespace kelp
 {
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document, int maximumTags)
 {
+    return mayParseUntrustedXml (document, maximumTags) ? juce::parseXML (document) : nullptr;
+}
+
+bool mayParseUntrustedXml (const juce::String& document, int maximumTags)
+{
     // JUCE's decoding of a file keeps bytes that are not UTF-8 as they are: names and values
     // made of them are written back so, and the writer's own reader then refuses the whole.
     if (! isCompleteUtf8WithoutZeros (reinterpret_cast<const juce::uint8*> (document.toRawUTF8()), (int) document.getNumBytesAsUTF8()))
-        return nullptr;
+        return false;
 
     int tags = 0;
 
     for (auto p = document.getCharPointer(); ! p.isEmpty(); ++p)
         if (*p == '<' && ++tags > maximumTags)
-            return nullptr;
+            return false;
 
     if (! document.trimEnd().endsWithChar ('>'))
-        return nullptr;
+        return false;
 
     auto body = document.trimStart();
 
     if (body.startsWith ("<?"))
         body = body.fromFirstOccurrenceOf ("?>", false, false);
 
-    if (body.contains ("<?"))
-        return nullptr;
-
-    return juce::parseXML (document);
+    return ! body.contains ("<?");
 }
 
 bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept

@@ -21,6 +21,11 @@ constexpr int maximumUntrustedXmlTags = 4096;
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document,
                                                     int maximumTags = maximumUntrustedXmlTags);
 
+/** Whether parseUntrustedXml hands the document on to JUCE's parser: its checks alone, which
+    touch nothing shared. JUCE's parser pools every attribute name under one process-wide
+    lock, so a reader of many documents may check them on several threads and parse them on one. */
+bool mayParseUntrustedXml (const juce::String& document, int maximumTags = maximumUntrustedXmlTags);
+
 /** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
     that JUCE's decoder, which trusts its input, never reads beyond them. */
 bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept;

@@ -34,7 +34,10 @@ struct PresetFolderSnapshot
     creator's own update (every instance scans once while it starts): the thread's first
     scan comes one period later.
 
-    Scans list hidden files too. A symbolic link to a folder is followed unless it leads
+    A scan that runs on another thread than the watcher's own (an instance's start, a
+    deletion, each of which waits for it) lists the trees of the folders' subfolders on up to
+    maximumListingThreads threads, its own included, which obey its stop; the listing is the
+    same as one thread's. Scans list hidden files too. A symbolic link to a folder is followed unless it leads
     back to a folder the scan is already inside (a link loop), which is left out with
     everything below it; a scan never descends more than maximumDepth folders. A folder
     that cannot be listed contributes nothing, a file that cannot be read has modification
@@ -69,6 +72,8 @@ public:
     static constexpr int scanIntervalMilliseconds = 2000;
     static constexpr int stopTimeoutMilliseconds = 10000;
     static constexpr int maximumDepth = 64;
+    /** Threads that list the subfolders of a scan someone waits for, the caller's included. */
+    static constexpr int maximumListingThreads = 4;
 
     class Listener
     {
@@ -91,6 +96,14 @@ public:
     bool isThreadRunning() const { return thread.isThreadRunning(); }
 
     JUCE_DECLARE_SINGLETON (PresetDirectoryWatcher, false)
+
+    /** juce::File's own order (operator<), reached faster where file names are case
+        sensitive: the paths of a library share long beginnings, which JUCE's comparison
+        decodes character by character. */
+    struct PathOrder
+    {
+        bool operator() (const juce::File& a, const juce::File& b) const noexcept;
+    };
 
 private:
     struct FileInfo
@@ -121,7 +134,7 @@ private:
     juce::ListenerList<Listener> listeners;   // under lock
     Thread thread { *this };
     juce::Array<juce::File> folders;
-    std::map<juce::File, FileInfo> knownFiles;   // under lock
+    std::map<juce::File, FileInfo, PathOrder> knownFiles;   // under lock
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetDirectoryWatcher)
     JUCE_DECLARE_NON_COPYABLE (PresetDirectoryWatcher)

@@ -12,13 +12,24 @@ std::unique_ptr<juce::XmlElement> PresetFiles::readDocument (const juce::File& f
 
 std::unique_ptr<juce::XmlElement> PresetFiles::readDocument (const juce::File& file, const RegularFile::Status& looked)
 {
+    const auto text = readDocumentText (file, looked);
+    return text.has_value() ? juce::parseXML (*text) : nullptr;
+}
+
+std::optional<juce::String> PresetFiles::readDocumentText (const juce::File& file, const RegularFile::Status& looked)
+{
     juce::MemoryBlock bytes;
 
     if (RegularFile::read (file, looked, (size_t) maximumBytes, bytes) != RegularFile::Outcome::read)
-        return nullptr;
+        return std::nullopt;
 
     // Decoded as juce::File::loadFileAsString decodes (a byte order mark picks UTF-16).
-    return kelp::parseUntrustedXml (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+
+    if (! kelp::mayParseUntrustedXml (text))
+        return std::nullopt;
+
+    return text;
 }
 
 std::optional<PresetFiles::FavoriteSet> PresetFiles::readFavorites (const juce::File& file)

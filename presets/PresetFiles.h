@@ -33,6 +33,10 @@ struct PresetFiles
     /** The same, with what RegularFile::look gave for the file just before. */
     static std::unique_ptr<juce::XmlElement> readDocument (const juce::File& file, const RegularFile::Status& looked);
 
+    /** The text that readDocument hands to JUCE's parser (juce::parseXML), or nothing when it
+        gives null before parsing: so readDocument is juce::parseXML of this text. */
+    static std::optional<juce::String> readDocumentText (const juce::File& file, const RegularFile::Status& looked);
+
     /** The (group, name) pairs of the favourites file ("Preset" children), in lower case:
         empty when the file is missing (or not isThere), nothing when it is there but does
         not parse. */

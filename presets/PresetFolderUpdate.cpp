@@ -1,6 +1,7 @@
 #include "presets/PresetFolderUpdate.h"
 
 #include "presets/PresetManager.h"
+#include "presets/PresetMetadataReader.h"
 
 #include <unordered_map>
 
@@ -25,6 +26,11 @@ bool mentions (const juce::StringArray& paths, const juce::File& file)
             return true;
 
     return false;
+}
+
+int threadsFor (size_t numFiles, int readingThreads)
+{
+    return readingThreads > 0 ? readingThreads : PresetMetadataReader::threadsFor (numFiles);
 }
 
 /** Where the files of one folder go: their group and side, or nowhere. */
@@ -59,15 +65,16 @@ FolderPlace placeOfFolder (const juce::File& folder, const PresetFolderUpdate::F
     return place;
 }
 
-/** The entry for a file that the list should show, or nothing. `places` keeps each folder's
-    place for the files after it: a library's thousands of files share a few folders. */
-std::optional<PresetEntry> entryForFile (const juce::File& file, const PresetList& list,
-                                         const PresetFolderUpdate::Folders& folders,
-                                         const juce::Array<juce::File>& ignoredFolders,
-                                         std::unordered_map<juce::String, FolderPlace>& places)
+/** The place of an added file that the list may show once it is looked at, or null.
+    `places` keeps each folder's place for the files after it: a library's thousands of
+    files share a few folders. */
+const FolderPlace* placeForFile (const juce::File& file, const PresetList& list,
+                                 const PresetFolderUpdate::Folders& folders,
+                                 const juce::Array<juce::File>& ignoredFolders,
+                                 std::unordered_map<juce::String, FolderPlace>& places)
 {
     if (isInside (file, ignoredFolders) || ! PresetManager::isPresetFile (file) || list.listsFile (file))
-        return std::nullopt;
+        return nullptr;
 
     const auto folder = file.getParentDirectory();
     auto found = places.find (folder.getFullPathName());
@@ -75,32 +82,7 @@ std::optional<PresetEntry> entryForFile (const juce::File& file, const PresetLis
     if (found == places.end())
         found = places.emplace (folder.getFullPathName(), placeOfFolder (folder, folders)).first;
 
-    const auto& place = found->second;
-
-    if (! place.isListed)
-        return std::nullopt;
-
-    // A file already gone was saved over or deleted since the scan that saw it; listing
-    // it would leave a phantom entry that no later snapshot removes. Nor is anything listed
-    // that is not a file to read (a FIFO, a huge file): reading it could hang or exhaust us.
-    // Looked at once: the read below opens only what this look allowed.
-    const auto status = RegularFile::look (file);
-
-    if (status.kind != RegularFile::Kind::regular || status.size > PresetFiles::maximumBytes)
-        return std::nullopt;
-
-    PresetEntry entry;
-    entry.isBuiltIn = false;
-    entry.isUser = place.isUser;
-    entry.isQuickLoad = place.isQuickLoad;
-    entry.group = place.group;
-
-    const auto metadata = PresetManager::readPresetMetadata (file, status);
-    entry.name = file.getFileNameWithoutExtension();
-    entry.path = file.getFullPathName();
-    entry.author = metadata.author;
-    entry.tags = metadata.tags;
-    return entry;
+    return found->second.isListed ? &found->second : nullptr;
 }
 } // namespace
 
@@ -130,7 +112,7 @@ juce::String PresetFolderUpdate::groupNameForFolder (const juce::File& folder, c
 }
 
 PresetFolderUpdate PresetFolderUpdate::apply (const PresetFolderSnapshot& snapshot, PresetList& list,
-                                              const juce::Array<juce::File>& ignoredFolders)
+                                              const juce::Array<juce::File>& ignoredFolders, int readingThreads)
 {
     const Folders folders;
     PresetFolderUpdate update;
@@ -141,24 +123,66 @@ PresetFolderUpdate PresetFolderUpdate::apply (const PresetFolderSnapshot& snapsh
         update.listChanged = ! update.removedIds.isEmpty();
     }
 
-    std::vector<PresetEntry> added;
     std::unordered_map<juce::String, FolderPlace> places;
+    std::vector<juce::File> candidates;
+    std::vector<const FolderPlace*> candidatePlaces;
 
     for (const auto& path : snapshot.addedFiles)
-        if (auto entry = entryForFile (juce::File (path), list, folders, ignoredFolders, places))
-            added.push_back (std::move (*entry));
+    {
+        const juce::File file (path);
+
+        if (const auto* place = placeForFile (file, list, folders, ignoredFolders, places))
+        {
+            candidates.push_back (file);
+            candidatePlaces.push_back (place);
+        }
+    }
+
+    // A file already gone was saved over or deleted since the scan that saw it; listing
+    // it would leave a phantom entry that no later snapshot removes. Nor is anything listed
+    // that is not a file to read (a FIFO, a huge file): reading it could hang or exhaust us.
+    const auto reads = PresetMetadataReader::read (candidates, threadsFor (candidates.size(), readingThreads));
+    std::vector<PresetEntry> added;
+    added.reserve (candidates.size());
+
+    for (size_t i = 0; i < candidates.size(); ++i)
+    {
+        if (! PresetMetadataReader::isReadable (reads[i].status))
+            continue;
+
+        const auto& file = candidates[i];
+        PresetEntry entry;
+        entry.isBuiltIn = false;
+        entry.isUser = candidatePlaces[i]->isUser;
+        entry.isQuickLoad = candidatePlaces[i]->isQuickLoad;
+        entry.group = candidatePlaces[i]->group;
+        entry.name = file.getFileNameWithoutExtension();
+        entry.path = file.getFullPathName();
+        entry.author = reads[i].metadata.author;
+        entry.tags = reads[i].metadata.tags;
+        added.push_back (std::move (entry));
+    }
 
     if (! list.addFileEntries (std::move (added)).isEmpty())
         update.listChanged = true;
 
-    PresetList::FreshMetadata fresh;
+    std::vector<juce::File> modified;
 
     for (const auto& path : snapshot.modifiedFiles)
         if (const juce::File file (path); list.listsFile (file))
-            fresh.emplace_back (file, PresetManager::readPresetMetadata (file));
+            modified.push_back (file);
 
-    if (! fresh.empty())
-        update.listChanged = list.updateMetadata (fresh) || update.listChanged;
+    if (! modified.empty())
+    {
+        const auto fresh = PresetMetadataReader::read (modified, threadsFor (modified.size(), readingThreads));
+        PresetList::FreshMetadata metadata;
+        metadata.reserve (modified.size());
+
+        for (size_t i = 0; i < modified.size(); ++i)
+            metadata.emplace_back (modified[i], fresh[i].metadata);
+
+        update.listChanged = list.updateMetadata (metadata) || update.listChanged;
+    }
 
     auto groupsChanged = false;
 

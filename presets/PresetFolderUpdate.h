@@ -11,7 +11,8 @@
     favourites file re-reads the favourite flags (a file that does not parse leaves them).
     Whether the quick-load index changed is reported for the manager, which owns the slots.
 
-    Message thread (or the manager's constructing thread).
+    Message thread (or the manager's constructing thread), which waits for the threads that
+    read the files.
 */
 struct PresetFolderUpdate
 {
@@ -27,9 +28,11 @@ struct PresetFolderUpdate
     static constexpr const char* factoryQuickLoadGroup = "Quick Load";
     static constexpr const char* userQuickLoadGroup = "User Presets/Quick Load";
 
-    /** Applies the snapshot to the list. */
+    /** Applies the snapshot to the list. The added and modified files are read on
+        `readingThreads` threads (PresetMetadataReader), or as many as their number calls
+        for when it is 0; the list comes out the same whatever their number. */
     static PresetFolderUpdate apply (const PresetFolderSnapshot& snapshot, PresetList& list,
-                                     const juce::Array<juce::File>& ignoredFolders);
+                                     const juce::Array<juce::File>& ignoredFolders, int readingThreads = 0);
 
     /** The group of the presets in a folder: "User Presets", "User Presets/" plus the
         path below the user presets folder, the path below the factory folder, else "???". */

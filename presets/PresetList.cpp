@@ -119,12 +119,18 @@ juce::Array<int> PresetList::addFileEntries (std::vector<PresetEntry> entries)
 
     for (auto& entry : entries)
     {
-        if (entry.isBuiltIn || listsFile (juce::File (entry.path)))
+        if (entry.isBuiltIn)
+            continue;
+
+        // One key per file, for the look-up and the count: making it parses the path.
+        auto key = fileKey (entry);
+
+        if (listedFiles.count (key) > 0)
             continue;
 
         entry.id = nextPresetId++;
         ids.add (entry.id);
-        countFile (entry, +1);
+        ++listedFiles[std::move (key)];
         pool.push_back (&entry);
         order.addSorted (indexOrder, (int) pool.size() - 1);
     }

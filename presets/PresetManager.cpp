@@ -49,13 +49,14 @@ PresetMetadata PresetManager::readPresetMetadata (const juce::File& file)
 
 PresetMetadata PresetManager::readPresetMetadata (const juce::File& file, const RegularFile::Status& looked)
 {
-    PresetMetadata metadata;
     const auto xml = PresetFiles::readDocument (file, looked);
+    return xml != nullptr ? presetMetadataOf (*xml) : PresetMetadata();
+}
 
-    if (xml == nullptr)
-        return metadata;
-
-    const auto* element = kelp::findChildIgnoringCase (*xml, "METADATA");
+PresetMetadata PresetManager::presetMetadataOf (const juce::XmlElement& document)
+{
+    PresetMetadata metadata;
+    const auto* element = kelp::findChildIgnoringCase (document, "METADATA");
 
     if (element == nullptr)
         return metadata;

@@ -63,7 +63,9 @@ public:
     the parameter, the audio thread included: it reads only atomics and allocates only on
     the change that sets the flag. setCurrentPresetWithoutChangingParameters may be called
     from the host's state-restore thread; it then posts its notification. Posted
-    notifications do nothing once the manager is gone.
+    notifications do nothing once the manager is gone. While a snapshot is applied, a few
+    worker threads read its preset files (PresetMetadataReader), touching nothing of the
+    manager's; the applying thread waits for them.
 */
 class PresetManager : public juce::AudioProcessorListener,
                       public PresetDirectoryWatcher::Listener,
@@ -102,6 +104,9 @@ public:
 
     /** The same, with what RegularFile::look gave for the file just before. */
     static PresetMetadata readPresetMetadata (const juce::File& file, const RegularFile::Status& looked);
+
+    /** The author and tags of a parsed preset document. */
+    static PresetMetadata presetMetadataOf (const juce::XmlElement& document);
 
     /** Whether the name holds one of illegalNameCharacters. */
     static bool containsIllegalNameCharacter (const juce::String& name);

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <random>
 #include <thread>
 #include <utility>
 #include <unistd.h>
@@ -147,6 +148,47 @@ TEST (PresetDirectoryWatcher, RegistrationDeliversEverythingKnownAsAddedInPathOr
     t.recorder.snapshots.clear();
     watcher.update();
     EXPECT_TRUE (t.recorder.snapshots.empty());
+}
+
+/*  The scan's faster order answers as juce::File's own: paths that share long beginnings,
+    characters of several bytes that part in their last byte, and stray bytes that are no
+    UTF-8 (a name that JUCE's decoder reads across), on every pair of a pool and both ways. */
+TEST (PresetDirectoryWatcher, PathOrderIsJuceFilesOwnOrder)
+{
+    // Bytes as they are, as a directory listing makes its paths (juce::String (std::string)
+    // would re-encode them, and the File constructor's parse may never end on stray bytes).
+    const auto raw = [] (const std::string& bytes)
+    {
+        return juce::File::createFileWithoutCheckingPath (juce::String (juce::CharPointer_UTF8 (bytes.c_str())));
+    };
+    std::vector<juce::File> pool {
+        juce::File(), raw ("/"), raw ("/a"), raw ("/a/"), raw ("/a/b"), raw ("/a/b.veskpr"), raw ("/a/B.veskpr"),
+        raw ("/presets/Group 2/Lead 10.veskpr"), raw ("/presets/Group 2/Lead 9.veskpr"), raw ("/presets/Group 10/Lead.veskpr"),
+        raw ("/p/\xc3\xa9"), raw ("/p/\xc3\xaa"), raw ("/p/\xc3\xa9x"), raw ("/p/\xe2\x82\xac"), raw ("/p/\xe2\x82"),
+        raw ("/p/\xc3"), raw ("/p/\xc3" "a"), raw ("/p/\xc3\x80"), raw ("/p/\x80"), raw ("/p/\x80\x80"), raw ("/p/\xff\xbf\xbf\xbf"),
+        raw ("/p/\xf0\x9f\x8e\xa4"), raw ("/p/\xf0\x9f\x8e"), raw ("/p/\xc0\x80z"), raw ("/p/"), raw ("/p/\x7f")
+    };
+
+    // Random names over an alphabet of lead, continuation and plain bytes, so that parting
+    // points fall everywhere inside characters.
+    std::mt19937 random (20261218);
+    const std::string alphabet ("a/\xc3\xa9\x80\xe2\x82\xf0\xbf");
+
+    for (int n = 0; n < 300; ++n)
+    {
+        std::string bytes ("/lib/");
+
+        for (auto length = random() % 9; length > 0; --length)
+            bytes += alphabet[random() % alphabet.size()];
+
+        pool.push_back (raw (bytes));
+    }
+
+    const PresetDirectoryWatcher::PathOrder order;
+
+    for (const auto& a : pool)
+        for (const auto& b : pool)
+            ASSERT_EQ (order (a, b), a < b) << a.getFullPathName() << " | " << b.getFullPathName();
 }
 
 TEST (PresetDirectoryWatcher, ReportsAddedModifiedRemovedAndRenamedFilesAndFolders)
@@ -346,6 +388,65 @@ TEST (PresetDirectoryWatcher, LeavesOutWhatNoReaderMayOpenAndReportsAFileThatBec
     watcher.update();
     ASSERT_EQ (t.recorder.snapshots.size(), 2u);
     EXPECT_EQ (t.rel (t.recorder.snapshots[1].addedFiles), (juce::StringArray { u + "fine.veskpr" }));
+}
+
+/*  A scan someone waits for lists the subfolders on several threads, the watcher's own
+    thread alone: both find the same paths, links, loops, hidden and refused files alike. */
+TEST (PresetDirectoryWatcher, AScanOnSeveralThreadsListsWhatTheWatchersOwnThreadLists)
+{
+    WatcherFixture t;
+    const auto outside = t.folders.root.getChildFile ("shared presets");
+    t.folders.write (outside.getChildFile ("shared.veskpr"), "x");
+    auto& watcher = t.start();
+    t.waitForThreadScan();
+
+    for (int g = 0; g < 12; ++g)
+    {
+        const auto group = (g % 3 == 0 ? t.factory : t.user).getChildFile ("Group " + juce::String (g));
+
+        for (int p = 0; p < 5; ++p)
+            t.folders.write (group.getChildFile (juce::String (p % 2 == 0 ? "" : ".") + "Preset " + juce::String (p) + ".veskpr"), "x");
+
+        t.folders.write (group.getChildFile ("Deeper/Deepest/Deep " + juce::String (g) + ".veskpr"), "x");
+    }
+
+    ASSERT_EQ (::symlink (t.user.getFullPathName().toRawUTF8(), t.user.getChildFile ("Group 1/top").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../Group 2", t.user.getChildFile ("Group 1/toTwo").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), t.user.getChildFile ("Group 4/Shared").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (t.user.getChildFile ("Group 5/fifo.veskpr").getFullPathName().toRawUTF8(), 0600), 0);
+
+    // The watcher's own thread scans, alone, and posts what it found.
+    ASSERT_TRUE (pumpMessagesUntil ([&t] { return ! t.recorder.snapshots.empty(); }, 6000));
+    ASSERT_EQ (t.recorder.snapshots.size(), 1u);
+    const auto byItsThread = t.recorder.snapshots[0];
+    EXPECT_GT (byItsThread.addedFiles.size(), 70);
+
+    // The same tree gone and back, each scanned on the message thread, which lists on several.
+    const auto aside = t.folders.root.getChildFile ("aside");
+    ASSERT_TRUE (t.user.moveFileTo (aside));
+    ASSERT_TRUE (t.factory.moveFileTo (aside.getSiblingFile ("aside factory")));
+    watcher.update();
+    ASSERT_TRUE (aside.moveFileTo (t.user));
+    ASSERT_TRUE (aside.getSiblingFile ("aside factory").moveFileTo (t.factory));
+    watcher.update();
+
+    // The marker of the thread's scan before was known already.
+    const auto paths = [&t] (juce::StringArray list)
+    {
+        list.removeString (t.factory.getChildFile (".marker 1").getFullPathName());
+        std::vector<std::string> result;
+
+        for (const auto& path : t.rel (list))
+            result.push_back (path.toStdString());
+
+        return result;
+    };
+
+    ASSERT_EQ (t.recorder.snapshots.size(), 3u);
+    EXPECT_EQ (paths (t.recorder.snapshots[1].removedFiles), paths (byItsThread.addedFiles));
+    EXPECT_EQ (paths (t.recorder.snapshots[1].removedFolders), paths (byItsThread.addedFolders));
+    EXPECT_EQ (paths (t.recorder.snapshots[2].addedFiles), paths (byItsThread.addedFiles));
+    EXPECT_EQ (paths (t.recorder.snapshots[2].addedFolders), paths (byItsThread.addedFolders));
 }
 
 TEST (PresetDirectoryWatcher, KeepsScanningWhenItsFoldersVanishAndComeBack)
