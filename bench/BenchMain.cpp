@@ -51,6 +51,12 @@ double heapBytesInUse()
     return 0.0;
 #endif
 }
+
+double loadAverage()
+{
+    double load[1] = { 0.0 };
+    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
+}
 } // namespace lumeno::bench
 
 int main (int argc, char** argv)

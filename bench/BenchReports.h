@@ -27,6 +27,10 @@ double reportSeconds (double normal, double quick);
 /** Bytes the allocator has handed out and not had back (mallinfo2, mapped blocks
     included); 0 where that cannot be read. */
 double heapBytesInUse();
+
+/** The machine's load over the last minute, 0 where it cannot be read: the figures mean
+    little on a busy machine, so reports print it beside them. */
+double loadAverage();
 } // namespace lumeno::bench
 
 #define LUMENO_BENCH_REPORT(name)                                                         \

@@ -171,13 +171,6 @@ EditorOpening openEditor (int percent, Opening mode)
     return opening;
 }
 
-/** The machine's load over the last minute: the figures mean little on a busy one. */
-double loadAverage()
-{
-    double load[1] = { 0.0 };
-    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
-}
-
 constexpr const char* openingVariable = "LUMENO_BENCH_EDITOR_OPENING";   // "PERCENT:MODE", for a child
 
 /** One opening in a new process of this executable: a process that has freed large pictures
@@ -233,7 +226,7 @@ void reportEditorOpening()
                  "rest decoded when first drawn; again = a second editor of the same process, every\n"
                  "picture it shows decoded and the fonts loaded: building and painting alone.\n"
                  "150/100 = the blocking time at 150 %% over that at 100 %% in the same mode. Load average %.1f.\n\n",
-                 runs, PictureDecodePool::defaultNumWorkers(), loadAverage());
+                 runs, PictureDecodePool::defaultNumWorkers(), lumeno::bench::loadAverage());
     std::printf ("%-7s %-7s %9s %11s %11s %9s %8s %8s\n", "size", "mode", "build ms", "1st paint", "blocking", "pixels",
                  "ahead", "150/100");
 

@@ -34,12 +34,6 @@ double cpuMillisecondsNow (clockid_t clock)
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
-double loadAverageNow()
-{
-    double load[1] {};
-    return ::getloadavg (load, 1) == 1 ? load[0] : -1.0;
-}
-
 /** A preset as the product saves one: METADATA first, then one PARAM per preset parameter. */
 juce::String presetText (int index)
 {
@@ -125,7 +119,7 @@ LUMENO_BENCH_REPORT (PresetLibraryStart)
     {
         std::vector<double> starts, cpus, threadCpus, rescans;
         int listed = 0;
-        const auto load = loadAverageNow();
+        const auto load = lumeno::bench::loadAverage();
 
         for (int run = 0; run < runs; ++run)
         {

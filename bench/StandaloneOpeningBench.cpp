@@ -25,12 +25,6 @@ constexpr const char* referenceVariable = "LUMENO_BENCH_REFERENCE_STANDALONE";
  #define LUMENO_BENCH_WINDOWSHOT ""
 #endif
 
-double loadAverage()
-{
-    double load[1] = { 0.0 };
-    return getloadavg (load, 1) == 1 ? load[0] : 0.0;
-}
-
 /** A display of its own, larger than the editor at 150 % (the tests' one is not). */
 class OwnDisplay
 {
@@ -126,7 +120,7 @@ LUMENO_BENCH_REPORT (StandaloneOpening)
                  "paint, read from the X server, fresh user folders each start. Median of the runs; 150/100 is\n"
                  "the 150 %% median over the 100 %% one of the same program in the same run. %s names another\n"
                  "build's Standalone to time as the reference, the starts taken in turn. Load average %.1f.\n\n",
-                 referenceVariable, loadAverage());
+                 referenceVariable, lumeno::bench::loadAverage());
 
     const juce::File windowShot (juce::String (LUMENO_BENCH_WINDOWSHOT));
     std::vector<std::pair<juce::String, juce::File>> programs { { "this", juce::File (juce::String (LUMENO_BENCH_STANDALONE)) } };

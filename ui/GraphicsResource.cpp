@@ -570,20 +570,16 @@ void GraphicsResource::drawFrame (juce::Graphics& g, const juce::String& name, i
     auto& variant = entry->variants[(size_t) variantIndex];
 
     // Only the bands under this frame; a cell outside the grid draws the placeholder.
-    if (variant.bands != nullptr)
-    {
-        const auto grid = gridOf (*entry);
-        const auto frameHeight = variant.image.getHeight() / grid.rows;
-
-        if (juce::isPositiveAndBelow (column, grid.columns) && juce::isPositiveAndBelow (row, grid.rows))
-            takeBands (*entry, variantIndex, { row * frameHeight, (row + 1) * frameHeight });
-    }
-    else
-    {
+    if (variant.bands == nullptr)
         load (*entry, variantIndex);
-    }
 
-    drawStretched (g, spriteOf (*entry, variant).getFrame (column, row), area);
+    auto& sprite = spriteOf (*entry, variant);
+
+    if (variant.bands != nullptr && juce::isPositiveAndBelow (column, sprite.frameColumns)
+        && juce::isPositiveAndBelow (row, sprite.frameRows))
+        takeBands (*entry, variantIndex, { row * sprite.frameHeight, (row + 1) * sprite.frameHeight });
+
+    drawStretched (g, sprite.getFrame (column, row), area);
 }
 
 void GraphicsResource::drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
