@@ -266,10 +266,7 @@ void LumenoAudioProcessorEditor::parameterChanged (int parameterIndex)
     else if (is (p.paramLinkPitchAndFormant))
         refreshFormantLink();
     else if (is (p.paramPitchShiftMode))
-    {
         refreshShiftModule();
-        refreshFormantLink();   // the link holds in High Quality only
-    }
 
     tuneDisplay.parameterChanged (parameterIndex);
 }
@@ -347,8 +344,8 @@ void LumenoAudioProcessorEditor::refreshFormantDisplay()
 void LumenoAudioProcessorEditor::refreshFormantLink()
 {
     const auto& p = productProcessor.getHostParameters();
-    const auto editsPitch = ModuleStates::formantEditsPitchShift (isOn (*p.paramLinkPitchAndFormant),
-                                                                  (int) p.getPitchShiftMode());
+    // Linked, the formants follow the pitch shift in every mode: the knob edits that value.
+    const auto editsPitch = isOn (*p.paramLinkPitchAndFormant);
     auto* target = editsPitch ? p.paramPitchShift : p.paramFormantShift;
 
     // Rebinding ends a drag in progress; do it only when the target changes.

@@ -38,9 +38,9 @@
     Key detection (started from the tune display, cancelled from its own panel) holds the
     centre area until it ends. Every panel change fades (Fades) and refreshes the keys.
 
-    Hidden controls: the link of pitch and formant acts in High Quality only (see
-    AppliedShifts); elsewhere the formant knob edits the formant, and the link button, like
-    the fine button of the hidden pitch-shift knob, is disabled.
+    Linked, the formant knob and its value edit the pitch shift, which the formants follow
+    in every mode (AppliedShifts); the fine button, like the pitch-shift knob it steps, is
+    enabled in High Quality only.
 
     Built only by LumenoAudioProcessor::createEditor, inside a ResizableEditor. Message
     thread only.

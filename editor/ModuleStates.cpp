@@ -14,7 +14,7 @@ ModuleStates::ShiftModule ModuleStates::getShiftModule (bool powerOn, bool shift
     module.active = active;
     module.pitchShiftShown = active && mode == highQuality;
     module.otherControlsShown = active;
-    module.linkEnabled = active && mode == highQuality;
+    module.linkEnabled = active;
     module.fineEnabled = module.pitchShiftShown;
     module.bypassEnabled = powerOn && mode != realtime;
     module.headerRow = active ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed;

@@ -26,7 +26,7 @@ struct ShiftModule
     bool active;               // power on, shifting on, and a mode that shifts (not Realtime)
     bool pitchShiftShown;      // the pitch-shift knob and its value: High Quality only
     bool otherControlsShown;   // formant and mix knobs and their values
-    bool linkEnabled;          // the link acts: High Quality only
+    bool linkEnabled;          // the link acts wherever the module is active
     bool fineEnabled;          // fine steps matter while the pitch-shift knob shows
     bool bypassEnabled;        // the module's own power button
     int headerRow;             // SpriteRows::Dimmable
@@ -34,17 +34,9 @@ struct ShiftModule
 
 ShiftModule getShiftModule (bool powerOn, bool shiftOn, int mode) noexcept;
 
-/** Whether the formant knob edits the pitch shift: while the link acts, in High Quality
-    only. Elsewhere the pitch shift is neither heard nor shown, so editing it through the
-    formant knob would surface as a pitch jump on the next switch to High Quality. */
-constexpr bool formantEditsPitchShift (bool linked, int mode) noexcept
-{
-    return AppliedShifts::linkActs (linked, (PitchShiftMode) mode);
-}
-
 /** The formant display's frame: its active or dimmed column (module not active), and the
-    row of the offset of the formants against the pitch that the mode applies (no pitch shift
-    outside High Quality), 64 of 0..127 when they are equal or linked. Shifts in semitones,
+    row of the offset of the formants heard against the pitch heard (AppliedShifts: no pitch
+    shift outside High Quality), 64 of 0..127 when they are equal. Shifts in semitones,
     -24..24. */
 juce::Point<int> getFormantDisplayCell (float pitchShift, float formantShift, bool linked, int mode, bool powerOn,
                                         bool shiftOn) noexcept;

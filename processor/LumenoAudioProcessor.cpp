@@ -47,7 +47,6 @@ void LumenoAudioProcessor::buildGraph()
     // Bring the nodes into line with the host parameters. The note switches, key and scale
     // type follow the scale, which setScale pushes last. The mode's reaction only queues
     // the mode change: it runs on the message thread once init has returned.
-    modeInForce = (int) hostParameters.getPitchShiftMode();
     const auto& parameters = getParameters();
 
     for (int index = 0; index < parameters.size(); ++index)
@@ -79,12 +78,12 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     {
         const juce::ScopedLock sl (getStateLock());
         setNodeSwitch (*nodes.pitchShiftBypasser->getBypassParameter(),
-                       isOn (*p.paramPitchShiftOn) ? getModeInForce() == PitchShiftMode::realtime : true);
+                       isOn (*p.paramPitchShiftOn) ? p.getPitchShiftMode() == PitchShiftMode::realtime : true);
     }
     else if (is (p.paramPitchShift) || is (p.paramFormantShift) || is (p.paramLinkPitchAndFormant))
     {
         const juce::ScopedLock sl (getStateLock());
-        const auto shifts = getAppliedShifts (getModeInForce());
+        const auto shifts = getAppliedShifts();
 
         if (is (p.paramPitchShift))
             setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(), shifts.pitch);
@@ -101,22 +100,9 @@ void LumenoAudioProcessor::parameterValueChanged (int parameterIndex, float)
     }
     else if (is (p.paramPitchShiftMode))
     {
+        // Only queued: a mode change moves no other value, so that a restored state, an
+        // undo or a group's values come back exactly whatever order they are applied in.
         const auto mode = p.getPitchShiftMode();
-        const auto previous = lastRequestedMode.exchange ((int) mode);
-
-        // The link acts in High Quality only, where the formant knob edits the pitch shift
-        // and the formants follow it. Across a switch into or out of it the knob's value
-        // and the formants heard stay: the value that leaves the link's hands takes over.
-        // Written before the state lock, as any thread's parameter change is; the nodes
-        // keep the mode in force until the change below applies the new one.
-        if (previous >= 0 && previous != (int) mode && isOn (*p.paramLinkPitchAndFormant))
-        {
-            if (previous == (int) PitchShiftMode::highQuality)
-                setShiftValue (*p.paramFormantShift, p.paramPitchShift->get());
-            else if (mode == PitchShiftMode::highQuality)
-                setShiftValue (*p.paramPitchShift, p.paramFormantShift->get());
-        }
-
         enqueueStateChangeWithFade ([this, mode] { applyPitchShiftMode (mode); });
     }
     else if (is (p.paramScaleRoot) || is (p.paramScaleType))
@@ -164,11 +150,8 @@ void LumenoAudioProcessor::applyPitchShiftMode (PitchShiftMode mode)
             break;
     }
 
-    modeInForce = (int) mode;
     const auto& p = hostParameters;
-    const auto shifts = getAppliedShifts (mode);
-    setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(), shifts.pitch);
-    setNodeNumber (*nodes.psolaShifter->getFormantShiftParameter(), shifts.formant);
+    setNodeNumber (*nodes.psolaShifter->getPitchShiftParameter(), getAppliedShifts (mode).pitch);
     setNodeSwitch (*nodes.pitchShiftBypasser->getBypassParameter(),
                    isOn (*p.paramPitchShiftOn) ? mode == PitchShiftMode::realtime : true);
 }
@@ -178,14 +161,6 @@ AppliedShifts LumenoAudioProcessor::getAppliedShifts (PitchShiftMode mode) const
     const auto& p = hostParameters;
     return AppliedShifts::get (p.paramPitchShift->get(), p.paramFormantShift->get(), isOn (*p.paramLinkPitchAndFormant),
                                mode);
-}
-
-void LumenoAudioProcessor::setShiftValue (juce::AudioParameterFloat& shift, float semitones)
-{
-    const auto value = shift.convertTo0to1 (semitones);
-
-    if (static_cast<juce::AudioProcessorParameter&> (shift).getValue() != value)
-        shift.setValueNotifyingHost (value);
 }
 
 //==============================================================================

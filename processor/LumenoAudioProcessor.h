@@ -91,22 +91,10 @@ private:
         bypass. Message thread, under the state lock. */
     void applyPitchShiftMode (PitchShiftMode mode);
 
-    /** Sets a host shift parameter when it differs, telling the host. Not under the state
-        lock: the parameter's listeners take it. */
-    static void setShiftValue (juce::AudioParameterFloat& shift, float semitones);
-
-    /** The mode whose graph preset the nodes hold: a changed mode takes over only when its
-        change applies, after the fade out. */
-    PitchShiftMode getModeInForce() const noexcept { return (PitchShiftMode) modeInForce.load(); }
-
     juce::ChangeBroadcaster scaleChangeBroadcaster;
     LumenoParameters hostParameters;
     LumenoNodes nodes;
     ScaleSynchroniser scaleSynchroniser { hostParameters, scaleChangeBroadcaster };
-
-    // The mode that the last change of the mode parameter asked for; -1 before the first.
-    std::atomic<int> lastRequestedMode { -1 };
-    std::atomic<int> modeInForce { (int) PitchShiftMode::highQuality };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumenoAudioProcessor)
 };

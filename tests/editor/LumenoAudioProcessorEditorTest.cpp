@@ -100,8 +100,9 @@ TEST_F (ProductEditor, ShiftModuleOverModeShiftSwitchAndPower)
                     EXPECT_EQ (c->isVisible(), active) << c->getName();
 
                 EXPECT_EQ (e.shiftModuleHeader.frameRow, active ? 0 : 1);
-                // Link and fine steps act on the pitch shift, which only High Quality applies.
-                EXPECT_EQ (e.formantLinkButton.isEnabled(), active && mode == 1);
+                // The link acts wherever the module works; fine steps belong to the pitch-shift
+                // knob, shown in High Quality only.
+                EXPECT_EQ (e.formantLinkButton.isEnabled(), active);
                 EXPECT_EQ (e.fineShiftButton.isEnabled(), active && mode == 1);
                 EXPECT_EQ (e.shiftModuleBypassButton.isEnabled(), power != 0 && mode != 2);
                 EXPECT_EQ (e.shiftGlow.isVisible(), active);
@@ -152,12 +153,13 @@ TEST_F (ProductEditor, TuneModuleFollowsCorrectionAndPower)
 
 TEST_F (ProductEditor, FormantDisplayShowsTheFormantsTheModeApplies)
 {
-    // Low Latency shifts no pitch: the display shows the formants against an unshifted voice.
+    // Low Latency shifts no pitch: the display shows the formants heard (linked, the pitch
+    // shift's value) against an unshifted voice.
     const std::tuple<int, float, float, bool, int> cases[] = {
         { ModuleStates::highQuality, 0.0f, 0.0f, false, 64 },   { ModuleStates::highQuality, 24.0f, -24.0f, false, 0 },
         { ModuleStates::highQuality, -24.0f, 24.0f, false, 127 }, { ModuleStates::highQuality, 5.0f, 5.0f, false, 64 },
         { ModuleStates::highQuality, 12.0f, -3.0f, true, 64 },  { ModuleStates::lowLatency, 5.0f, 5.0f, false, 70 },
-        { ModuleStates::lowLatency, 5.0f, 0.0f, true, 64 },     { ModuleStates::lowLatency, -12.0f, -12.0f, true, 48 },
+        { ModuleStates::lowLatency, 5.0f, 0.0f, true, 70 },     { ModuleStates::lowLatency, -12.0f, -12.0f, true, 48 },
     };
 
     for (const auto& [mode, pitch, formant, linked, row] : cases)
@@ -171,35 +173,41 @@ TEST_F (ProductEditor, FormantDisplayShowsTheFormantsTheModeApplies)
     }
 }
 
-TEST_F (ProductEditor, TheLinkBindsTheFormantControlsToThePitchShiftInHighQualityOnly)
+TEST_F (ProductEditor, TheLinkBindsTheFormantControlsToThePitchShiftInEveryMode)
 {
     setMode (ModuleStates::highQuality);
     rig.set (p.paramLinkPitchAndFormant, 1.0f);
     EXPECT_EQ (e.formantKnob.getParameter(), p.paramPitchShift);
     EXPECT_EQ (e.formantValue.getParameter(), p.paramPitchShift);
     EXPECT_EQ (e.formantKnob.snapSteps[0], 1.0f);
+    EXPECT_TRUE (e.formantLinkButton.isEnabled());
 
     rig.set (p.paramLinkPitchAndFormant, 0.0f);
     EXPECT_EQ (e.formantKnob.getParameter(), p.paramFormantShift);
     EXPECT_EQ (e.formantValue.getParameter(), p.paramFormantShift);
     EXPECT_EQ (e.formantKnob.snapSteps[0], 0.0f);
 
-    // Linked in Low Latency, where the link does not act, the formant knob edits the formant
-    // and the hidden pitch shift stays. Back in High Quality the knob edits the pitch shift
-    // again, which takes the knob's value: the knob and the formants heard do not jump.
+    // Linked in Low Latency the formant knob edits the pitch shift, which the formants follow
+    // there too. A mode switch moves no value: back in High Quality the knob, the pitch shift
+    // and the formants heard are where they were.
     rig.set (p.paramPitchShift, 0.0f);
+    rig.set (p.paramFormantShift, -2.0f);
     setMode (ModuleStates::lowLatency);
     rig.set (p.paramLinkPitchAndFormant, 1.0f);
-    EXPECT_EQ (e.formantKnob.getParameter(), p.paramFormantShift);
+    EXPECT_TRUE (e.formantLinkButton.isEnabled());
+    EXPECT_EQ (e.formantKnob.getParameter(), p.paramPitchShift);
+    EXPECT_EQ (e.formantValue.getParameter(), p.paramPitchShift);
 
-    e.formantKnob.setValue (p.paramFormantShift->convertTo0to1 (7.0f), juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (p.paramFormantShift->get(), 7.0f);
-    EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 0.0f);
+    e.formantKnob.setValue (p.paramPitchShift->convertTo0to1 (7.0f), juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 7.0f);
+    EXPECT_FLOAT_EQ (p.paramFormantShift->get(), -2.0f);
     EXPECT_FLOAT_EQ (rig.processor().getAppliedShifts().formant, 7.0f);
+    EXPECT_FLOAT_EQ (rig.processor().getAppliedShifts().pitch, 0.0f);
 
     setMode (ModuleStates::highQuality);
     EXPECT_EQ (e.formantKnob.getParameter(), p.paramPitchShift);
     EXPECT_FLOAT_EQ (p.paramPitchShift->get(), 7.0f);
+    EXPECT_FLOAT_EQ (p.paramFormantShift->get(), -2.0f);
     EXPECT_FLOAT_EQ ((float) e.formantKnob.getValue(), p.paramPitchShift->convertTo0to1 (7.0f));
     EXPECT_FLOAT_EQ (rig.processor().getAppliedShifts().formant, 7.0f);
 }
@@ -449,7 +457,7 @@ TEST (ProductEditorClosing, ChangesInFlightWhileTheEditorClosesAreSafe)
     const auto module = ModuleStates::getShiftModule (powerOn, shiftOn, mode);
     const auto cell = ModuleStates::getFormantDisplayCell (p.paramPitchShift->get(), p.paramFormantShift->get(), linked, mode,
                                                            powerOn, shiftOn);
-    auto* formantTarget = ModuleStates::formantEditsPitchShift (linked, mode) ? p.paramPitchShift : p.paramFormantShift;
+    auto* formantTarget = linked ? p.paramPitchShift : p.paramFormantShift;
 
     EXPECT_TRUE (pumpMessagesUntil ([&]
     {

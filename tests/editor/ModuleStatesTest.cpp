@@ -37,8 +37,9 @@ TEST (ModuleStates, ShiftModuleOverModeShiftSwitchAndPower)
         EXPECT_EQ (m.active, c.active);
         EXPECT_EQ (m.pitchShiftShown, c.pitchShown);
         EXPECT_EQ (m.otherControlsShown, c.othersShown);
-        // Link and fine steps act on the pitch shift, which only High Quality applies.
-        EXPECT_EQ (m.linkEnabled, c.pitchShown);
+        // The link ties the formants to the pitch shift in every mode the module works in;
+        // fine steps belong to the pitch-shift knob, shown in High Quality only.
+        EXPECT_EQ (m.linkEnabled, c.active);
         EXPECT_EQ (m.fineEnabled, c.pitchShown);
         EXPECT_EQ (m.bypassEnabled, c.bypassEnabled);
         EXPECT_EQ (m.headerRow, c.active ? SpriteRows::Dimmable::active : SpriteRows::Dimmable::dimmed);
@@ -67,11 +68,11 @@ TEST (ModuleStates, FormantDisplayCell)
         { 0.0f, 0.0f, false, highQuality, true, false, 1, 64 },      // shift off dims
         { 0.0f, 0.0f, false, realtime, true, true, 1, 64 },          // Realtime dims
         { 0.0f, 12.0f, false, lowLatency, true, true, 0, 79 },       // 60 * 127 / 96 = 79.38
-        // Outside High Quality the link does not act and no pitch is shifted: the display
-        // shows the formants against the unshifted voice.
-        { 0.0f, 12.0f, true, lowLatency, true, true, 0, 79 },
+        // Outside High Quality no pitch is shifted while a linked formant still follows the
+        // pitch-shift value: the display shows the formants heard against the unshifted voice.
+        { 0.0f, 12.0f, true, lowLatency, true, true, 0, 64 },
         { 7.0f, 12.0f, false, lowLatency, true, true, 0, 79 },
-        { 7.0f, 0.0f, true, lowLatency, true, true, 0, 64 },
+        { 7.0f, 0.0f, true, lowLatency, true, true, 0, 73 },         // 55 * 127 / 96 = 72.76
         { 7.0f, -12.0f, false, realtime, true, true, 1, 48 },         // 36 * 127 / 96 = 47.63
     };
 
@@ -82,13 +83,5 @@ TEST (ModuleStates, FormantDisplayCell)
         EXPECT_EQ (cell.x, c.column);
         EXPECT_EQ (cell.y, c.row);
     }
-}
-
-TEST (ModuleStates, FormantEditsThePitchShiftOnlyWhenLinkedInHighQuality)
-{
-    EXPECT_TRUE (formantEditsPitchShift (true, highQuality));
-    EXPECT_FALSE (formantEditsPitchShift (true, lowLatency));
-    EXPECT_FALSE (formantEditsPitchShift (true, realtime));
-    EXPECT_FALSE (formantEditsPitchShift (false, highQuality));
 }
 }

@@ -1,5 +1,6 @@
 #include "Lv2TestHost.h"
 #include "support/ProductParameterIds.h"
+#include "support/ShiftRestoreCases.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,93 @@ INSTANTIATE_TEST_SUITE_P (Restores, Lv2HostHearsRestoredValues, ::testing::Value
     RestoreCase { "IntoAFreshInstance", false },
     RestoreCase { "IntoARunningInstance", true }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+/*  The pitch-shift mode, the link and the two shifts as a session or a snapshot saved them,
+    whatever mode the instance restored into was in: a mode switch moves no other value, so
+    nothing the restore brought back is rewritten and told to the host afterwards. */
+
+class Lv2HostHearsRestoredShifts : public Lv2HostHearsValues,
+                                   public ::testing::WithParamInterface<lumeno::test::ShiftRestoreCase>
+{
+protected:
+    /** The mode first, then the link and the shifts, each in a run of its own, as a user
+        sets them one after another. */
+    static void setShifts (Lv2TestHost::Instance& instance, int mode, bool linked, float pitch, float formant)
+    {
+        for (const auto& [id, value] : { std::pair { "paramPitchShiftMode", (float) mode },
+                                         std::pair { "paramLinkPitchAndFormant", linked ? 1.0f : 0.0f },
+                                         std::pair { "paramPitchShift", pitch }, std::pair { "paramFormantShift", formant } })
+        {
+            instance.set (uriOf (id), value);
+            instance.run();
+        }
+    }
+
+    /** Runs for a second of audio: any mode change has faded out, applied and faded in. */
+    static void runASecond (Lv2TestHost::Instance& instance)
+    {
+        for (int block = 0; block < 48000 / 512; ++block)
+            instance.run();
+    }
+};
+
+TEST_P (Lv2HostHearsRestoredShifts, EveryValueAsSavedWhateverModeTheInstanceWasIn)
+{
+    const auto& c = GetParam();
+
+    auto source = instantiate();
+    ASSERT_NE (source, nullptr);
+    source->activate();
+    source->run();
+    source->forgetHeardValues();
+    setShifts (*source, c.savedMode, c.savedLinked, 5.0f, -3.0f);
+    runASecond (*source);
+
+    // What the saved instance holds, as far as its host can know it: what the host set and
+    // what the plug-in told it since.
+    auto expected = defaults;
+    expected[uriOf ("paramPitchShiftMode")] = (float) c.savedMode;
+    expected[uriOf ("paramLinkPitchAndFormant")] = c.savedLinked ? 1.0f : 0.0f;
+    expected[uriOf ("paramPitchShift")] = 5.0f;
+    expected[uriOf ("paramFormantShift")] = -3.0f;
+
+    for (const auto& [uri, value] : source->getHeardValues())
+        expected[uri] = value;
+    const auto saved = source->saveState();
+    ASSERT_FALSE (saved.empty());
+    source->deactivate();
+
+    // Restored into an instance linked, with other shifts, in its own mode.
+    auto target = instantiate();
+    ASSERT_NE (target, nullptr);
+    target->activate();
+    target->run();
+    setShifts (*target, c.currentMode, true, 2.0f, 7.0f);
+    runASecond (*target);
+    target->forgetHeardValues();
+
+    if (c.whileRunning)
+    {
+        ASSERT_TRUE (target->restoreState (saved));
+    }
+    else
+    {
+        target->deactivate();
+        ASSERT_TRUE (target->restoreState (saved));
+        target->activate();
+    }
+
+    target->run();
+    expectHeardAll (target->getHeardValues(), expected);
+
+    // Nor is anything rewritten once the restored mode has taken over.
+    runASecond (*target);
+    expectHeardAll (target->getHeardValues(), expected);
+    target->deactivate();
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryMode, Lv2HostHearsRestoredShifts, ::testing::ValuesIn (lumeno::test::everyShiftRestore()),
+                          [] (const auto& info) { return lumeno::test::nameOf (info.param); });
 
 TEST_F (Lv2HostHearsValues, EveryParameterAfterThePresetMenuLoadsTheBundlesPreset)
 {

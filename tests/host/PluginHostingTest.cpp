@@ -1,6 +1,7 @@
 #include "support/MessageLoop.h"
 #include "support/PitchMeasure.h"
 #include "support/ProductParameterIds.h"
+#include "support/ShiftRestoreCases.h"
 #include "support/TestDisplay.h"
 #include "signals/Signals.h"
 
@@ -12,6 +13,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cmath>
+#include <map>
 
 /*  The built plug-in as a host sees it: each bundle is loaded headless through JUCE's
     hosting classes, its parameter list is read, a voice is corrected, each pitch-shift
@@ -184,6 +186,22 @@ struct Driver
         run (lumeno::signals::silence ((int) rate));
         pumpMessagesFor (150);
         run (lumeno::signals::silence ((int) rate / 2));
+    }
+
+    /** Runs blocks until the condition holds, or a generous time has passed. */
+    bool runUntil (const std::function<bool()>& condition)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            run (lumeno::signals::silence (blockSize));
+        }
+
+        return true;
     }
 
     /** Where a unit impulse comes out, -1 when it does not. */
@@ -390,18 +408,9 @@ TEST (HostedVst3, HearsNoEditFromActivationOrAStateRestore)
         p->addListener (&counter);
 
     Driver driver (*plugin);
-    const auto runUntil = [&driver] (const std::function<bool()>& condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 20000;
-
-        while (! condition() && juce::Time::getMillisecondCounter() < end)
-            driver.run (lumeno::signals::silence (Driver::blockSize));
-
-        return condition();
-    };
 
     // Prepared and running: the High Quality latency is reported once preparation is done.
-    EXPECT_TRUE (runUntil ([&] { return plugin->getLatencySamples() > 4800; }));
+    EXPECT_TRUE (driver.runUntil ([&] { return plugin->getLatencySamples() > 4800; }));
 
     // Restored while running: done once the Realtime mode is in force, with no latency.
     // JUCE's VST3 host re-reads every value itself inside the call and tells its listeners;
@@ -409,7 +418,7 @@ TEST (HostedVst3, HearsNoEditFromActivationOrAStateRestore)
     counter.hostRestoring = true;
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     counter.hostRestoring = false;
-    EXPECT_TRUE (runUntil ([&] { return plugin->getLatencySamples() == 0; }));
+    EXPECT_TRUE (driver.runUntil ([&] { return plugin->getLatencySamples() == 0; }));
     EXPECT_EQ (findByName (*plugin, "Key")->getCurrentValueAsText(), "D");
 
     EXPECT_EQ (counter.edits.load(), 0);
@@ -423,6 +432,121 @@ TEST (HostedVst3, HearsNoEditFromActivationOrAStateRestore)
     source.reset();
     pumpMessagesFor (20);
 }
+
+/*  The pitch-shift mode, the link and the two shifts as a session or a snapshot saved them,
+    whatever mode the instance restored into was in: a mode switch moves no other value. */
+
+class HostedVst3ShiftRestore : public ::testing::TestWithParam<lumeno::test::ShiftRestoreCase>
+{
+protected:
+    /** The mode first, then the link and the shifts, as normalised host values. */
+    static void setShifts (juce::AudioProcessor& plugin, int mode, bool linked, float pitch, float formant)
+    {
+        const auto semitones = [] (float value) { return (value + 24.0f) / 48.0f; };
+
+        for (const auto& [name, value] : { std::pair { "Pitch Shift Mode", (float) mode / 2.0f },
+                                           std::pair { "Link Pitch and Formant Shift", linked ? 1.0f : 0.0f },
+                                           std::pair { "Pitch Shift", semitones (pitch) },
+                                           std::pair { "Formant Shift", semitones (formant) } })
+        {
+            auto* parameter = findByName (plugin, name);
+            ASSERT_NE (parameter, nullptr) << name;
+            parameter->setValueNotifyingHost (value);
+        }
+    }
+
+    static std::vector<float> valuesOf (juce::AudioProcessor& plugin)
+    {
+        std::vector<float> values;
+
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+
+        return values;
+    }
+
+    static void expectValues (juce::AudioProcessor& plugin, const std::vector<float>& expected)
+    {
+        const auto& parameters = plugin.getParameters();
+        ASSERT_EQ ((size_t) parameters.size(), expected.size());
+
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_NEAR (parameters[i]->getValue(), expected[(size_t) i], 1.0e-6f)
+                << parameters[i]->getName (100) << " reads " << parameters[i]->getCurrentValueAsText();
+    }
+
+    static bool runUntilLatency (Driver& driver, int latency)
+    {
+        return driver.runUntil ([&driver, latency] { return driver.plugin.getLatencySamples() == latency; });
+    }
+};
+
+TEST_P (HostedVst3ShiftRestore, EveryParameterReadsBackAsSavedWhateverModeTheInstanceWasIn)
+{
+    const auto& c = GetParam();
+    juce::String error;
+
+    // Each mode's latency, from the saved instance: how a host sees a mode take over (a
+    // switch reports 0 before the new mode's latency; Realtime reports none).
+    std::map<int, int> latencies;
+    juce::MemoryBlock state;
+    std::vector<float> saved;
+    {
+        auto source = loadVst3 (error);
+        ASSERT_NE (source, nullptr) << error;
+        Driver driver (*source);
+        ASSERT_TRUE (driver.runUntil ([&] { return source->getLatencySamples() > 0; }));
+        latencies[1] = source->getLatencySamples();
+        latencies[2] = 0;
+        setShifts (*source, 0, false, 0.0f, 0.0f);
+        ASSERT_TRUE (driver.runUntil ([&]
+        {
+            const auto latency = source->getLatencySamples();
+            return latency != 0 && latency != latencies[1];
+        }));
+        latencies[0] = source->getLatencySamples();
+
+        setShifts (*source, c.savedMode, c.savedLinked, 5.0f, -3.0f);
+        ASSERT_TRUE (runUntilLatency (driver, latencies[c.savedMode]));
+        driver.settle();
+        source->getStateInformation (state);
+        saved = valuesOf (*source);
+        source->releaseResources();
+    }
+
+    // Restored into an instance linked, with other shifts, in its own mode.
+    auto plugin = loadVst3 (error);
+    ASSERT_NE (plugin, nullptr) << error;
+    std::unique_ptr<Driver> driver;
+
+    if (c.whileRunning)
+    {
+        driver = std::make_unique<Driver> (*plugin);
+        setShifts (*plugin, c.currentMode, true, 2.0f, 7.0f);
+        ASSERT_TRUE (runUntilLatency (*driver, latencies[c.currentMode]));
+        driver->settle();
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+    }
+    else
+    {
+        setShifts (*plugin, c.currentMode, true, 2.0f, 7.0f);
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        driver = std::make_unique<Driver> (*plugin);
+    }
+
+    expectValues (*plugin, saved);
+    ASSERT_TRUE (runUntilLatency (*driver, latencies[c.savedMode]));
+    driver->settle();
+    expectValues (*plugin, saved);
+
+    plugin->releaseResources();
+    driver.reset();
+    plugin.reset();
+    pumpMessagesFor (20);
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryMode, HostedVst3ShiftRestore, ::testing::ValuesIn (lumeno::test::everyShiftRestore()),
+                          [] (const auto& info) { return lumeno::test::nameOf (info.param); });
 
 TEST (HostedVst3, AddressesEachParameterByTheThirtyOneBitHashOfItsId)
 {

@@ -31,7 +31,7 @@ struct Started
     void setMode (int mode)
     {
         LumenoRig::set (p.getHostParameters().paramPitchShiftMode, (float) mode);
-        pumpMessagesFor (5);   // not prepared: the mode change is posted, not faded
+        EXPECT_TRUE (drainMessages());   // not prepared: the mode change is posted, not faded
     }
 
     LumenoRig rig;
@@ -60,7 +60,7 @@ TEST_P (Routing, ModeShiftSwitchAndLinkDecideWhatTheShifterGets)
     s.setMode (c.mode);
     LumenoRig::set (p.getHostParameters().paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
     LumenoRig::set (p.getHostParameters().paramPitchShift, c.pitchShift);
-    LumenoRig::set (p.getHostParameters().paramFormantShift, c.formantShift);   // ignored while linked in High Quality
+    LumenoRig::set (p.getHostParameters().paramFormantShift, c.formantShift);   // ignored while linked
     LumenoRig::set (p.getHostParameters().paramPitchShiftOn, c.shiftOn ? 1.0f : 0.0f);
 
     EXPECT_EQ (p.getNodes().pitchShiftBypasser->getBypassParameter()->get(), c.shiftBypassed);
@@ -73,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P (Table, Routing, ::testing::Values (
     RoutingCase { "LowLatencyShiftsFormantsOnly", 0, true, false, 7.0f, 3.0f, false, 0.0f, 3.0f },
     RoutingCase { "HighQualityShiftsBoth", 1, true, false, 7.0f, 3.0f, false, 7.0f, 3.0f },
     RoutingCase { "RealtimeIsBypassed", 2, true, false, 7.0f, 3.0f, true, 0.0f, 3.0f },
-    // The link holds where a pitch is shifted: elsewhere the formants take their own shift.
-    RoutingCase { "LowLatencyLinkedKeepsItsFormantShift", 0, true, true, 7.0f, 3.0f, false, 0.0f, 3.0f },
-    RoutingCase { "RealtimeLinkedKeepsItsFormantShift", 2, true, true, 7.0f, 3.0f, true, 0.0f, 3.0f },
+    // Linked, the formants follow the pitch-shift value in every mode, pitch shifted or not.
+    RoutingCase { "LowLatencyLinkedShiftsTheFormantsByThePitchShift", 0, true, true, 7.0f, 3.0f, false, 0.0f, 7.0f },
+    RoutingCase { "RealtimeLinked", 2, true, true, 7.0f, 3.0f, true, 0.0f, 7.0f },
     RoutingCase { "HighQualityLinked", 1, true, true, -5.0f, 3.0f, false, -5.0f, -5.0f },
     RoutingCase { "ShiftOffBypassesLowLatency", 0, false, false, 7.0f, 3.0f, true, 0.0f, 3.0f },
     RoutingCase { "ShiftOffBypassesHighQuality", 1, false, false, 7.0f, 3.0f, true, 7.0f, 3.0f },
@@ -83,12 +83,10 @@ INSTANTIATE_TEST_SUITE_P (Table, Routing, ::testing::Values (
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
-/*  A mode switch keeps what is heard as far as the new mode can produce it. The link acts
-    in High Quality only: there the formant knob edits the pitch shift and the formants
-    follow it; elsewhere it edits the formant shift. Across a switch the formants heard and
-    the formant knob's value stay, in both directions; the pitch shift that Low Latency and
-    Realtime cannot apply comes back with High Quality. Pitch +5 and formant -3 are set in
-    the first mode, an older formant value that the link leaves unheard in High Quality. */
+/*  A mode switch only queues the mode: no parameter moves, so a value set in one mode is
+    still there in another, and what is heard stays wherever the new mode can produce it,
+    since a linked formant follows the same value in every mode. Pitch +5 and formant -3
+    are set in the first mode. */
 struct Shifts
 {
     bool bypassed;
@@ -97,108 +95,127 @@ struct Shifts
 
 struct ModeSwitchCase
 {
-    const char* name;
     int from, to;
     bool linked;
-    Shifts before, after;   // what the shifting stage applies
-    float pitchValue, formantValue;   // the host parameters after the switch
 };
+
+constexpr int ll = 0, hq = 1, rt = 2;
+
+/** What the shifting stage applies in a mode for pitch +5 and formant -3. */
+Shifts expectedShifts (int mode, bool linked)
+{
+    return { mode == rt, mode == hq ? 5.0f : 0.0f, linked ? 5.0f : -3.0f };
+}
 
 class ModeSwitch : public ::testing::TestWithParam<ModeSwitchCase> {};
 
-TEST_P (ModeSwitch, KeepsTheFormantsHeardAndTheLinkedValue)
+TEST_P (ModeSwitch, MovesNoParameterAndTheShifterTakesTheNewModesShifts)
 {
     const auto& c = GetParam();
     Started s;
     auto& p = s.p;
     const auto& h = p.getHostParameters();
-    const auto applied = [&]
-    {
-        const auto& n = p.getNodes();
-        return Shifts { n.pitchShiftBypasser->getBypassParameter()->get(), n.psolaShifter->getPitchShiftParameter()->get(),
-                        n.psolaShifter->getFormantShiftParameter()->get() };
-    };
-    const auto expectShifts = [] (const Shifts& actual, const Shifts& expected, const char* when)
+    const auto expectShifts = [&p] (const Shifts& expected, const char* when)
     {
         SCOPED_TRACE (when);
-        EXPECT_EQ (actual.bypassed, expected.bypassed);
-        EXPECT_FLOAT_EQ (actual.pitch, expected.pitch);
-        EXPECT_FLOAT_EQ (actual.formant, expected.formant);
+        const auto& n = p.getNodes();
+        EXPECT_EQ (n.pitchShiftBypasser->getBypassParameter()->get(), expected.bypassed);
+        EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), expected.pitch);
+        EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), expected.formant);
+    };
+    const auto values = [&p]
+    {
+        std::vector<float> result;
+
+        for (auto* parameter : p.getParameters())
+            result.push_back (parameter->getValue());
+
+        return result;
     };
 
     s.setMode (c.from);
     LumenoRig::set (h.paramPitchShift, 5.0f);
     LumenoRig::set (h.paramFormantShift, -3.0f);
     LumenoRig::set (h.paramLinkPitchAndFormant, c.linked ? 1.0f : 0.0f);
-    expectShifts (applied(), c.before, "before");
+    expectShifts (expectedShifts (c.from, c.linked), "before");
+
+    auto expected = values();
+    expected[(size_t) h.paramPitchShiftMode->getParameterIndex()] = h.paramPitchShiftMode->convertTo0to1 ((float) c.to);
 
     s.setMode (c.to);
-    expectShifts (applied(), c.after, "after");
-    EXPECT_FLOAT_EQ (h.paramPitchShift->get(), c.pitchValue);
-    EXPECT_FLOAT_EQ (h.paramFormantShift->get(), c.formantValue);
+    EXPECT_EQ (values(), expected);
+    expectShifts (expectedShifts (c.to, c.linked), "after");
 }
 
-constexpr int ll = 0, hq = 1, rt = 2;
-
-INSTANTIATE_TEST_SUITE_P (EveryPair, ModeSwitch, ::testing::Values (
-    //            name                   from to  linked  before             after              pitch  formant
-    ModeSwitchCase { "HighQualityToLowLatency",         hq, ll, false, { false, 5, -3 }, { false, 0, -3 }, 5, -3 },
-    ModeSwitchCase { "HighQualityToLowLatencyLinked",   hq, ll, true,  { false, 5, 5 },  { false, 0, 5 },  5, 5 },
-    ModeSwitchCase { "HighQualityToRealtime",           hq, rt, false, { false, 5, -3 }, { true, 0, -3 },  5, -3 },
-    ModeSwitchCase { "HighQualityToRealtimeLinked",     hq, rt, true,  { false, 5, 5 },  { true, 0, 5 },   5, 5 },
-    ModeSwitchCase { "LowLatencyToHighQuality",         ll, hq, false, { false, 0, -3 }, { false, 5, -3 }, 5, -3 },
-    ModeSwitchCase { "LowLatencyToHighQualityLinked",   ll, hq, true,  { false, 0, -3 }, { false, -3, -3 }, -3, -3 },
-    ModeSwitchCase { "LowLatencyToRealtime",            ll, rt, false, { false, 0, -3 }, { true, 0, -3 },  5, -3 },
-    ModeSwitchCase { "LowLatencyToRealtimeLinked",      ll, rt, true,  { false, 0, -3 }, { true, 0, -3 },  5, -3 },
-    ModeSwitchCase { "RealtimeToHighQuality",           rt, hq, false, { true, 0, -3 },  { false, 5, -3 }, 5, -3 },
-    ModeSwitchCase { "RealtimeToHighQualityLinked",     rt, hq, true,  { true, 0, -3 },  { false, -3, -3 }, -3, -3 },
-    ModeSwitchCase { "RealtimeToLowLatency",            rt, ll, false, { true, 0, -3 },  { false, 0, -3 }, 5, -3 },
-    ModeSwitchCase { "RealtimeToLowLatencyLinked",      rt, ll, true,  { true, 0, -3 },  { false, 0, -3 }, 5, -3 }),
-    [] (const auto& info) { return std::string (info.param.name); });
-
-TEST (ModeSwitch, ARoundTripThroughLowLatencyComesBackToTheLinkedShift)
+std::vector<ModeSwitchCase> everyModeSwitch()
 {
+    std::vector<ModeSwitchCase> cases;
+
+    for (int from = 0; from < 3; ++from)
+        for (int to = 0; to < 3; ++to)
+            if (from != to)
+                for (const auto linked : { true, false })
+                    cases.push_back ({ from, to, linked });
+
+    return cases;
+}
+
+std::string nameOf (const ModeSwitchCase& c)
+{
+    const char* const names[] { "LowLatency", "HighQuality", "Realtime" };
+    return std::string (names[c.from]) + "To" + names[c.to] + (c.linked ? "Linked" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryPair, ModeSwitch, ::testing::ValuesIn (everyModeSwitch()),
+                          [] (const auto& info) { return nameOf (info.param); });
+
+TEST (ModeSwitch, AValueSetInOneModeIsStillThereInAnother)
+{
+    // Linked +5 in High Quality; in Low Latency the formant knob edits the pitch shift to 2;
+    // back in High Quality the pitch is 2 and the older formant value is untouched.
     Started s;
     auto& p = s.p;
     const auto& h = p.getHostParameters();
     const auto& n = p.getNodes();
 
-    LumenoRig::set (h.paramFormantShift, 0.0f);
     LumenoRig::set (h.paramLinkPitchAndFormant, 1.0f);
     LumenoRig::set (h.paramPitchShift, 5.0f);
+    s.setMode (ll);
+    EXPECT_FLOAT_EQ (h.paramFormantShift->get(), 0.0f);
 
-    for (const auto mode : { ll, hq, rt, hq })
-    {
-        s.setMode (mode);
-        SCOPED_TRACE (mode);
-        EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), 5.0f);
-        EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), mode == hq ? 5.0f : 0.0f);
-    }
+    LumenoRig::set (h.paramPitchShift, 2.0f);
+    EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), 2.0f);
+    EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), 0.0f);
+
+    s.setMode (hq);
+    EXPECT_FLOAT_EQ (h.paramPitchShift->get(), 2.0f);
+    EXPECT_FLOAT_EQ (h.paramFormantShift->get(), 0.0f);
+    EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), 2.0f);
+    EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), 2.0f);
 }
 
-TEST (ModeSwitch, TheShiftsWaitForTheFadedChangeOfMode)
+TEST (ModeSwitch, UnderAudioTheFadedSwitchMovesNoParameterEither)
 {
-    // Prepared and running, a mode change fades out before it applies: until then the
-    // shifter keeps the shifts of the mode in force, even as the link moves a value.
     Started s;
     auto& p = s.p;
     const auto& h = p.getHostParameters();
     const auto& n = p.getNodes();
 
-    s.setMode (ll);
     LumenoRig::set (h.paramPitchShift, 5.0f);
     LumenoRig::set (h.paramFormantShift, -3.0f);
     LumenoRig::set (h.paramLinkPitchAndFormant, 1.0f);
-
     s.rig.prepare (48000.0, 512);
-    ASSERT_TRUE (s.rig.settle());
-    LumenoRig::set (h.paramPitchShiftMode, (float) hq);
-    EXPECT_FLOAT_EQ (h.paramPitchShift->get(), -3.0f);
-    EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), 0.0f);
 
-    ASSERT_TRUE (s.rig.settle());
-    EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), -3.0f);
-    EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), -3.0f);
+    for (const auto mode : { ll, rt, hq, ll, hq })
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_TRUE (s.rig.switchModeUnderAudio (mode));
+        EXPECT_FLOAT_EQ (h.paramPitchShift->get(), 5.0f);
+        EXPECT_FLOAT_EQ (h.paramFormantShift->get(), -3.0f);
+        EXPECT_EQ (n.pitchShiftBypasser->getBypassParameter()->get(), mode == rt);
+        EXPECT_FLOAT_EQ (n.psolaShifter->getPitchShiftParameter()->get(), mode == hq ? 5.0f : 0.0f);
+        EXPECT_FLOAT_EQ (n.psolaShifter->getFormantShiftParameter()->get(), 5.0f);
+    }
 }
 
 TEST (Routing, LinkCorrectionSwitchAndReferencePitchReachTheirNodes)
