@@ -324,7 +324,7 @@ juce::String IIRFilter::cutoffToText (float value, int)
 
 float IIRFilter::textToCutoff (const juce::String& text)
 {
-    const auto value = text.getFloatValue();
+    const auto value = numberFromText (text);
     return text.containsAnyOf ("kK") ? value * 1000.0f : value;
 }
 

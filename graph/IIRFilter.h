@@ -80,7 +80,7 @@ public:
 
     /** 3000 -> "3.0k", 90 -> "90". */
     static juce::String cutoffToText (float value, int maximumLength = 0);
-    /** "3.0k" -> 3000, "2K" -> 2000, "90" -> 90. */
+    /** "3.0k" -> 3000, "2K" -> 2000, "90" -> 90; no number ("inf" too, numberFromText) -> 0. */
     static float textToCutoff (const juce::String& text);
 
     /** The type the current parameter values select (the first offered type without a

@@ -42,9 +42,24 @@ juce::String percentOneDecimalText (float value, int)
     return juce::String ((double) (value * 100.0f), 1);
 }
 
+float numberFromText (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // JUCE reads every other word as 0, but these as numbers that no range holds, which
+    // clamping would turn into a jump to one of its ends.
+    if (juce::CharacterFunctions::isLetter (*p))
+        return 0.0f;
+
+    return text.getFloatValue();
+}
+
 float percentFromText (const juce::String& text)
 {
-    return (float) text.getDoubleValue() / 100.0f;
+    return numberFromText (text) / 100.0f;
 }
 
 juce::String gainToDecibelText (float gain, int)
@@ -70,7 +85,7 @@ float decibelTextToGain (const juce::String& text)
     if (trimmed.startsWithIgnoreCase ("-inf") || trimmed.startsWith ("-" + infinitySymbol()))
         return 0.0f;
 
-    const auto decibels = (float) trimmed.getDoubleValue();
+    const auto decibels = numberFromText (trimmed);
 
     if (decibels > minimumDecibels)
         return std::pow (10.0f, decibels * 0.05f);

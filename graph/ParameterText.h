@@ -29,8 +29,14 @@ juce::String threeDecimalText (float value, int maximumLength = 0);
 /** A fraction 0..1 as percent with exactly one decimal ("66.9" for 0.669). */
 juce::String percentOneDecimalText (float value, int maximumLength = 0);
 
-/** Reads percent text back as a fraction: the leading number / 100 ("50 %" gives 0.5); 0
-    when the text has no number. */
+/** Reads the leading number as juce::String::getFloatValue does (blanks, a sign, digits, a
+    fraction, an exponent; 0 when the text has no number), except that the words JUCE reads
+    as infinity or NaN ("inf", "-inf", "nan", any case, whatever follows) give 0 as every
+    other word does. The text-to-value conversion of plain numeric parameters. */
+float numberFromText (const juce::String& text);
+
+/** Reads percent text back as a fraction: the leading number (numberFromText) / 100 ("50 %"
+    gives 0.5); 0 when the text has no number. */
 float percentFromText (const juce::String& text);
 
 /** Reads an integer as C's atoi does (leading blanks, a sign, digits; 0 without digits),
@@ -43,8 +49,8 @@ int atoiSaturating (const juce::String& text) noexcept;
 juce::String gainToDecibelText (float gain, int maximumLength = 0);
 
 /** Reads decibel text back into a linear gain; "-inf" (any case), "-∞" and anything at or
-    below -100 dB give 0, text without a number gives 1 (0 dB). Units after the number are
-    ignored. */
+    below -100 dB give 0, text without a number (numberFromText: "inf" and "nan" included)
+    gives 1 (0 dB). Units after the number are ignored. */
 float decibelTextToGain (const juce::String& text);
 
 /** Maps a normalised value 0..1 onto [rangeStart, rangeEnd] logarithmically. Both ends must

@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 
 /*  Value-to-text functions of the product's host parameters, beside the shared ones in
-    graph/ParameterText.h (percentOneDecimalText, percentFromText). They have JUCE's
+    graph/ParameterText.h (percentOneDecimalText, and the text-to-value ones every host
+    parameter of numbers reads with: percentFromText, numberFromText). They have JUCE's
     (value, maximum length) signature and ignore the length. Any thread.
 */
 namespace lumeno

@@ -39,9 +39,11 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     using Range = juce::NormalisableRange<float>;
 
     const auto notAutomatableBool = juce::AudioParameterBoolAttributes().withAutomatable (false);
+    // JUCE's own reading would take "inf" and "nan" for numbers.
     const auto semitoneAttributes = juce::AudioParameterFloatAttributes()
                                         .withLabel ("semitones")
-                                        .withStringFromValueFunction (&lumeno::signedSemitoneText);
+                                        .withStringFromValueFunction (&lumeno::signedSemitoneText)
+                                        .withValueFromStringFunction (&kelp::numberFromText);
 
     paramScaleDisplayFlats = appendParameter<Bool> (layout, ParameterID { "paramScaleDisplayFlats", 1 },
                                                     "Display flats in scale UI", false, notAutomatableBool);
@@ -69,8 +71,10 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     paramPitchReference =
         appendParameter<Float> (layout, ParameterID { "paramPitchReference", 1 }, "Pitch Reference",
                                 Range (430.0f, 450.0f, 1.0f), 440.0f,
-                                juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
-                                    &kelp::integerText));
+                                juce::AudioParameterFloatAttributes()
+                                    .withLabel ("Hz")
+                                    .withStringFromValueFunction (&kelp::integerText)
+                                    .withValueFromStringFunction (&kelp::numberFromText));
     paramVantrelAmount =
         appendParameter<Float> (layout, ParameterID { "paramVantrelAmount", 1 }, "Vantrel Amount", Range (-1.0f, 1.0f),
                                 0.0f, percentAttributes (&lumeno::signedPercentText).withAutomatable (false));

@@ -90,12 +90,16 @@ std::optional<float> EditableParamValue::readTypedValue (juce::RangedAudioParame
     if (! std::isfinite (plain))
         return {};
 
-    // Every conversion reads a word that names nothing as it reads no text at all, which
-    // would be a jump to some end of the range. A word is taken when it reads as something
-    // else than no text (a choice name, "-inf"), is the very text shown for what no text
+    // Every conversion reads a word that names nothing as it reads no text at all, and JUCE's
+    // number reader takes "inf" and "nan" for numbers that the range clamps: either would be
+    // a jump to some end of the range. A word is taken when it reads as something else than
+    // no text (a choice name) and not as such a number, is the very text shown for what it
     // reads ("Off", the first choice), or is one of the words a switch reads ("no").
-    if (reading.kind == TypedValueText::Reading::word && approximatelyEqual (plain, readPlain ({}))
-        && ! (shown.isBoolean() && TypedValueText::isSwitchWord (reading.text)))
+    const auto mayNameNothing = reading.kind == TypedValueText::Reading::word
+                                && (TypedValueText::readsAsNonFiniteNumber (reading.text)
+                                    || approximatelyEqual (plain, readPlain ({})));
+
+    if (mayNameNothing && ! (shown.isBoolean() && TypedValueText::isSwitchWord (reading.text)))
     {
         const auto shownForPlain = valueToText != nullptr ? valueToText (plain, 1000)
                                                           : shown.getText (shown.convertTo0to1 (plain), 1000);
@@ -138,18 +142,17 @@ void EditableParamValue::commitText()
 
     const auto newValue = readTypedValue (*p, text);
 
-    if (! newValue.has_value())
+    // A value equal to the current one makes no step.
+    if (newValue.has_value() && ! approximatelyEqual (*newValue, p->getValue()))
     {
-        updateText();
-        return;
+        beginEdit ("EditableParamValue change ");
+        performEdit (*newValue);
+        endEdit();
     }
 
-    if (approximatelyEqual (*newValue, p->getValue()))
-        return;
-
-    beginEdit ("EditableParamValue change ");
-    performEdit (*newValue);
-    endEdit();
+    // What the parameter holds now, not the text typed: the watcher's next tick hears nothing
+    // when the text was refused or asked for the value the parameter already held.
+    updateText();
 }
 
 //==============================================================================

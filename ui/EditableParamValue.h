@@ -16,10 +16,11 @@
     or a word (a choice name, a switch's "no"); either then goes through the parameter's own
     text-to-value conversion, or textToValue when the owner sets one, and the same clamping
     and mapping. Text that names no value ("abc", nothing, a lone sign, a number followed by
-    an unknown unit or other text) changes nothing: the box shows the current value again.
-    A value equal to the current one adds no step and leaves the typed text. Leaving the box
-    without having typed commits nothing, so a value shown rounded is never written back
-    rounded.
+    an unknown unit or other text, and "inf", "-inf" or "nan", unless the parameter shows
+    that very word) changes nothing. A value equal to the current one adds no step. After
+    every commit of typed text the box shows the value the parameter then holds: the value
+    taken, clamped to the range, or unchanged. Leaving the box without having typed commits
+    nothing, so a value shown rounded is never written back rounded.
 
     Display target: a node parameter that a kelp::ParamMapper drives from the host
     parameter. The box then shows the node's value in the node's units and maps a typed

@@ -5,6 +5,7 @@
 #include "ui/GraphicsResource.h"
 #include "ui/PicturesShown.h"
 #include "ui/UiScaleSetting.h"
+#include "ui/WindowOnScreen.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,6 +22,11 @@
     within 50 to 200 percent of the unscaled size. The product editor keeps its unscaled
     bounds; only its transform changes. When the product editor resizes itself, its new size
     becomes the unscaled size.
+
+    The Standalone's window (JUCE's) takes the wrapper's size; when a new scale or a new
+    unscaled size would put part of it beyond the user area of its display, the wrapper moves
+    that window onto the display (WindowOnScreen). In a host the window is the host's, which
+    hears of the new size and places its window itself.
 
     Once the product editor is built, and whenever the scale changes, the wrapper has the
     pictures that it shows decoded ahead at the pixel scale they will be drawn at, so that
@@ -93,7 +99,7 @@ public:
 
         setResizable (false, false);
         scale = (float) percent / 100.0f;
-        setSize (scaled (unscaledBounds.getWidth()), scaled (unscaledBounds.getHeight()));
+        resizeKeepingWindowOnScreen (scaled (unscaledBounds.getWidth()), scaled (unscaledBounds.getHeight()));
     }
 
     void paint (juce::Graphics&) override {}
@@ -155,7 +161,7 @@ public:
         unscaledBounds = content->getLocalBounds();
         updateConstrainer();
         setConstrainer (&constrainer);
-        setSize (scaled (unscaledBounds.getWidth()), scaled (unscaledBounds.getHeight()));
+        resizeKeepingWindowOnScreen (scaled (unscaledBounds.getWidth()), scaled (unscaledBounds.getHeight()));
     }
 
     EditorType& getContent() const noexcept { return *content; }
@@ -164,6 +170,30 @@ public:
 
 private:
     int scaled (int length) const { return juce::roundToInt ((float) length * scale); }
+
+    /** The program's own window that holds the wrapper: the Standalone's, a window of JUCE's
+        that resizes itself to its content. Null in a host. */
+    juce::Component* findOwnWindow()
+    {
+        if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+            return nullptr;
+
+        auto* top = getTopLevelComponent();
+        const auto isWindow = top != this && top->isOnDesktop() && dynamic_cast<juce::ResizableWindow*> (top) != nullptr;
+        return isWindow ? top : nullptr;
+    }
+
+    void resizeKeepingWindowOnScreen (int width, int height)
+    {
+        auto* window = findOwnWindow();
+        const auto before = window != nullptr ? WindowOnScreen::outerBounds (*window) : juce::Rectangle<int>();
+
+        setSize (width, height);
+
+        // The window grows from its top-left corner, which may push its far edges off screen.
+        if (window != nullptr && WindowOnScreen::outerBounds (*window).withZeroOrigin() != before.withZeroOrigin())
+            WindowOnScreen::keepWithinDisplay (*window, before);
+    }
 
     /** The aspect ratio of the unscaled size, and the limits of the free size around it. */
     void updateConstrainer()

@@ -134,6 +134,16 @@ TypedValueText::Reading TypedValueText::read (const juce::String& typed, const j
     return { Reading::number, shiftDecimalPoint (negative, whole, fraction, *shift) };
 }
 
+bool TypedValueText::readsAsNonFiniteNumber (const juce::String& word)
+{
+    auto text = word.trimStart();
+
+    if (text.startsWithChar ('-') || text.startsWithChar ('+'))
+        text = text.substring (1);
+
+    return text.startsWithIgnoreCase ("inf") || text.startsWithIgnoreCase ("nan");
+}
+
 bool TypedValueText::isSwitchWord (const juce::String& word)
 {
     const auto lowercase = word.toLowerCase();

@@ -21,7 +21,9 @@
     typed; a number followed by anything else reads as nothing ("0.5 Hz" in ms, "12abc").
 
     Text that does not begin with a number is a word: a choice's name, a switch's "no",
-    "-inf". Whether it names a value is for the parameter's conversion to say.
+    "-inf". Whether it names a value is for the parameter's conversion to say, but JUCE's own
+    number reader takes a few words for numbers without bounds ("inf", "-inf", "nan"), which
+    readsAsNonFiniteNumber tells apart.
 
     Pure functions; any thread.
 */
@@ -42,6 +44,11 @@ struct Reading
 
 /** Reads typed text for a parameter whose label (its unit) is given. */
 Reading read (const juce::String& typed, const juce::String& label);
+
+/** True for a word that JUCE's number reader (juce::String::getFloatValue) reads as infinity
+    or NaN: "inf" or "nan" in any case, after blanks and an optional sign, whatever follows
+    ("-inf", "NaN", "Infinity", "info"). */
+bool readsAsNonFiniteNumber (const juce::String& word);
 
 /** True for the words a JUCE switch's own conversion reads besides numbers: on, yes, true,
     off, no, false (as translated), compared as JUCE compares them, in lower case. A switch

@@ -266,6 +266,8 @@ TEST_F (ProductEditor, EachKnobTakesItsDragSpanAndTheCommandKeyForVelocityDraggi
 
 TEST_F (ProductEditor, TheTransitionBoxTakesSecondsAsWellAsMilliseconds)
 {
+    // Prepared, the mode's graph preset gives the Transition its mapping onto 400 to 0 ms.
+    rig.rig.prepare (44100.0, 512);
     auto& box = e.speedKnob.getValueEditor()->editor;
     const auto& speed = *rig.processor().getNodes().pitchCorrector->getSpeedParameter();
     const auto typeIn = [&box] (const char* text)

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P (Table, DecibelTextToGain, ::testing::Values (
     DecibelTextCase { "-150", 0.0f },
     DecibelTextCase { "0", 1.0f },
     DecibelTextCase { "no number", 1.0f },
+    DecibelTextCase { "inf", 1.0f },         // no number either, not unbounded gain
+    DecibelTextCase { "+INF dB", 1.0f },
+    DecibelTextCase { "nan", 1.0f },
     DecibelTextCase { "-6", 0.5011872f },
     DecibelTextCase { "-6.00 dB", 0.5011872f },
     DecibelTextCase { "+6.02", 1.9998619f }));
@@ -92,6 +95,22 @@ TEST (ParameterText, PercentTexts)
     {
         const auto text = juce::String (tenths / 10.0, 1);
         EXPECT_EQ (percentOneDecimalText (percentFromText (text)), text);
+    }
+}
+
+TEST (ParameterText, NumbersReadAsJuceReadsThemButInfinityAndNaNAsNoNumber)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "12.5", 12.5f }, { "  -3 semitones", -3.0f }, { "+7", 7.0f }, { "-.5", -0.5f }, { "1e3", 1000.0f },
+        { "440Hz", 440.0f }, { "", 0.0f }, { "abc", 0.0f }, { "- 5", 0.0f },
+        { "inf", 0.0f }, { "-inf", 0.0f }, { "+INF", 0.0f }, { " Infinity", 0.0f }, { "info", 0.0f },
+        { "nan", 0.0f }, { "-NaN", 0.0f }, { "nano", 0.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        EXPECT_EQ (numberFromText (text), expected) << '"' << text << '"';
+        EXPECT_EQ (percentFromText (text), expected / 100.0f) << '"' << text << '"';
     }
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -226,6 +227,28 @@ TEST (LumenoAudioProcessor, PercentTextsReadBackAsFractions)
     // Whatever a text shows, reading it back lands on the value within the text's precision.
     for (const auto value : { 0.0f, 0.123f, 0.669f, 1.0f })
         EXPECT_NEAR (speed->getValueForText (speed->getText (value, 100)), value, 0.0005f) << value;
+}
+
+TEST (LumenoAudioProcessor, NumberParametersReadInfinityAndNaNAsAnyOtherWord)
+{
+    // A host's text entry reaches getValueForText: JUCE's own reading would give the end of
+    // the range for "inf", and NaN for "nan".
+    InitialisedProcessor fixture;
+    std::vector<const juce::RangedAudioParameter*> numbers;
+
+    for (auto* parameter : fixture.processor.getParameters())
+        if (auto* number = dynamic_cast<juce::AudioParameterFloat*> (parameter))
+            numbers.push_back (number);
+
+    ASSERT_FALSE (numbers.empty());
+
+    for (auto* p : numbers)
+    {
+        const auto word = p->getValueForText ("abc");
+
+        for (const auto* text : { "inf", "-inf", "+INF", "Infinity", "nan", "-NaN" })
+            EXPECT_EQ (p->getValueForText (text), word) << p->paramID << " reads \"" << text << '"';
+    }
 }
 
 //==============================================================================

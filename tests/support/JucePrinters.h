@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <ostream>
 
@@ -15,5 +16,17 @@ inline void PrintTo (const StringArray& strings, std::ostream* os)
         *os << (i > 0 ? ", \"" : "\"") << strings[i] << "\"";
 
     *os << " }";
+}
+
+template <typename Type>
+void PrintTo (const Point<Type>& point, std::ostream* os)
+{
+    *os << "(" << point.toString() << ")";
+}
+
+template <typename Type>
+void PrintTo (const Rectangle<Type>& rectangle, std::ostream* os)
+{
+    *os << "(" << rectangle.toString() << ")";
 }
 } // namespace juce

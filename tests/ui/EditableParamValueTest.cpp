@@ -95,10 +95,9 @@ struct CommitCase
 {
     const char* typed;
     std::optional<float> expected;   // plain value after the commit; none: unchanged, no step
-    bool keepsTypedText = false;     // unchanged, and the typed text stays until the next change
 };
 
-TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNone)
+TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNoneAndTheValueShows)
 {
     ControlRig rig;
     auto& pitch = *rig.parameter (P::pitch);
@@ -107,7 +106,7 @@ TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNone)
 
     const CommitCase cases[] = {
         { "12", 12.0f },
-        { "12", std::nullopt, true },    // equal: no step
+        { "12", std::nullopt },          // equal: no step
         { " -3.5 ", -3.5f },
         { "5 semitones", std::nullopt },  // a unit the parameter has none of
         { "12abc", std::nullopt },        // nor text after the number
@@ -115,6 +114,10 @@ TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNone)
         { ".5", 0.5f },
         { "100", 24.0f },                // clamped to the range
         { "abc", std::nullopt },         // names no value: no jump to the bottom
+        { "inf", std::nullopt },         // nor to the top, as JUCE's number reader would
+        { "-inf", std::nullopt },
+        { "Infinity", std::nullopt },
+        { "NaN", std::nullopt },
         { "", std::nullopt },
         { "-", std::nullopt },
         { "k", std::nullopt },
@@ -147,7 +150,7 @@ TEST (EditableParamValue, EachCommitIsOneUndoStepAndUnreadableOrEqualTextNone)
         EXPECT_EQ (rig.history().getUndoDescriptions().size(), steps);
         EXPECT_EQ (rig.gestures.begun[P::pitch], rig.gestures.ended[P::pitch]);
         refreshTick();
-        EXPECT_EQ (box.getText(), c.keepsTypedText ? juce::String (c.typed) : pitch.getText (pitch.getValue(), 1000));
+        EXPECT_EQ (box.getText(), pitch.getText (pitch.getValue(), 1000));
     }
 
     for (; steps > 0; --steps)
@@ -218,6 +221,12 @@ std::unique_ptr<juce::RangedAudioParameter> makeChoice()
                                                          juce::StringArray { "Low", "High", "Realtime" }, 1);
 }
 
+std::unique_ptr<juce::RangedAudioParameter> makeRepeat()
+{
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "repeat", 1 }, "Repeat",
+                                                         juce::StringArray { "Once", "Infinite" }, 0);
+}
+
 std::unique_ptr<juce::RangedAudioParameter> makeSwitch()
 {
     return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "power", 1 }, "Power", true);
@@ -234,14 +243,16 @@ TEST (EditableParamValue, ReadsWhatTheParameterItselfReads)
         { "percent", makePercent, 0.2f, "50 %", 0.5f },
         { "percent", makePercent, 0.2f, "%", std::nullopt },
         { "percent", makePercent, 0.2f, "50 ms", std::nullopt },
-        { "gain", makeGain, 0.5f, "-inf", 0.0f },
+        { "gain", makeGain, 0.5f, "-inf", std::nullopt },   // JUCE's reading, not the shown "-∞"
         { "gain", makeGain, 0.5f, "-\xe2\x88\x9e dB", 0.0f },
+        { "gain", makeGain, 0.5f, "inf", std::nullopt },
         { "gain", makeGain, 0.5f, "+0 dB", 1.0f },
         { "gain", makeGain, 0.5f, "-6dB", 0.5011872f },
         { "gain", makeGain, 0.5f, "loud", std::nullopt },   // would read as 0 dB
         { "choice", makeChoice, 0.5f, "Realtime", 2.0f },
         { "choice", makeChoice, 0.5f, "low", 0.0f },        // what no text reads, named
         { "choice", makeChoice, 0.5f, "Medium", std::nullopt },
+        { "choice", makeRepeat, 0.0f, "Infinite", 1.0f },   // a name, though JUCE reads it as a number
         { "switch", makeSwitch, 1.0f, "off", 0.0f },
         { "switch", makeSwitch, 0.0f, "yes", 1.0f },
         { "switch", makeSwitch, 1.0f, "no", 0.0f },        // read as junk is, but a word of the switch

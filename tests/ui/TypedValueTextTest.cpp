@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using Reading = TypedValueText::Reading;
@@ -65,6 +67,21 @@ TEST (TypedValueText, ANumberTakesAUnitOfItsLabelsFamilyAndNothingElse)
         const auto reading = TypedValueText::read (c.typed, c.label);
         EXPECT_EQ (reading.kind, c.kind) << '"' << c.typed << "\" in " << c.label;
         EXPECT_EQ (reading.text, c.text) << '"' << c.typed << "\" in " << c.label;
+    }
+}
+
+TEST (TypedValueText, TellsTheWordsJucesNumberReaderTakesForInfinityOrNaN)
+{
+    for (const auto* word : { "inf", "-inf", "+INF", " Infinity", "info", "nan", "-NaN", "nano" })
+    {
+        EXPECT_TRUE (TypedValueText::readsAsNonFiniteNumber (word)) << word;
+        EXPECT_FALSE (std::isfinite (juce::String (word).getFloatValue())) << word;
+    }
+
+    for (const auto* word : { "in", "na", "- inf", "--inf", "Off", "fin", "", "12" })
+    {
+        EXPECT_FALSE (TypedValueText::readsAsNonFiniteNumber (word)) << word;
+        EXPECT_TRUE (std::isfinite (juce::String (word).getFloatValue())) << word;
     }
 }
 
