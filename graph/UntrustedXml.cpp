@@ -2,6 +2,40 @@
 
 namespace kelp
 {
+namespace
+{
+/** Whether JUCE writes a line break into the element when it follows text: written so with
+    a line break that escaped text never holds, less the one that ends the document. */
+bool breaksLineAfterText (const juce::XmlElement& element)
+{
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\x01";
+    format.addDefaultHeader = false;
+    return element.toString (format).dropLastCharacters (1).containsChar (0x01);
+}
+
+bool breaksLineOnSingleLine (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if (afterText ? breaksLineAfterText (*child) : breaksLineOnSingleLine (*child))
+            return true;
+
+        afterText = false;
+    }
+
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document, int maximumTags)
 {
     return mayParseUntrustedXml (document, maximumTags) ? juce::parseXML (document) : nullptr;
@@ -29,6 +63,14 @@ bool mayParseUntrustedXml (const juce::String& document, int maximumTags)
         body = body.fromFirstOccurrenceOf ("?>", false, false);
 
     return ! body.contains ("<?");
+}
+
+std::optional<juce::String> toSingleLineXml (const juce::XmlElement& element)
+{
+    if (breaksLineOnSingleLine (element))
+        return std::nullopt;
+
+    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
 bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept
