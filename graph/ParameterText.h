@@ -33,6 +33,33 @@ juce::String percentOneDecimalText (float value, int maximumLength = 0);
     when the text has no number. */
 float percentFromText (const juce::String& text);
 
+/** Reads a number as JUCE's String::getDoubleValue reads it, to the bit (leading blanks, a
+    sign, "nan" and "inf" in any case, at most 18 significant digits, an exponent; 0 without
+    digits), but without the int that JUCE's reader overflows on a long exponent: numbers in
+    saved documents, settings and typed texts come from other hands. Any exponent beyond
+    double's range gives infinity or zero. Independent of the C locale. */
+double doubleFromText (const juce::String& text) noexcept;
+
+/** doubleFromText in single precision, as String::getFloatValue gives it. Also what a float
+    parameter reads from text when nothing else is said (JUCE reads it with getFloatValue). */
+float floatFromText (const juce::String& text) noexcept;
+
+/** Reads an integer as JUCE's String::getIntValue reads it (leading blanks, a minus, digits,
+    wrapping round as it does past int's range), but without negating the lowest int as an
+    int, which JUCE's reader does for "-2147483648". */
+int intFromText (const juce::String& text) noexcept;
+
+/** Reads a switch's text as JUCE's bool parameter does when nothing else is said: its words
+    for on and off, then any integer but 0 as on (read with intFromText). */
+bool switchFromText (const juce::String& text);
+
+/** Parameter attributes that read text as JUCE's parameters read it by default, without the
+    overflows above: every parameter whose text reading is not said otherwise starts from
+    these, since a host and the value boxes hand any text to a parameter. */
+juce::AudioParameterFloatAttributes floatAttributes();
+juce::AudioParameterIntAttributes integerAttributes();
+juce::AudioParameterBoolAttributes switchAttributes();
+
 /** Reads an integer as C's atoi does (leading blanks, a sign, digits; 0 without digits),
     but saturating at int's limits instead of overflowing: indices and flags in saved
     documents come from other hands. */

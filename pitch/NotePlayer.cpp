@@ -9,13 +9,14 @@ NotePlayer::NotePlayer()
     auto gain = kelp::createLogFloatParameter (juce::ParameterID { "paramGain", 1 }, "Gain",
                                                kelp::decibelParameterAttributes(), 0.5011872f);
 
-    const auto milliseconds = juce::AudioParameterFloatAttributes().withLabel ("ms")
+    const auto milliseconds = kelp::floatAttributes().withLabel ("ms")
                                                                    .withStringFromValueFunction (&kelp::oneDecimalText);
     auto attack = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "paramAttack", 1 }, "Attack",
                                                                juce::NormalisableRange<float> (0.0f, 500.0f), 30.0f, milliseconds);
     auto release = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "paramRelease", 1 }, "Release",
                                                                 juce::NormalisableRange<float> (0.0f, 500.0f), 30.0f, milliseconds);
-    auto octave = std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramOctave", 1 }, "Octave", -2, 10, 5);
+    auto octave = std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramOctave", 1 }, "Octave", -2, 10, 5,
+                                                             kelp::integerAttributes());
 
     gainParameter = gain.get();
     attackParameter = attack.get();

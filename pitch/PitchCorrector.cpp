@@ -18,7 +18,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, co
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (start, end, 0.0f, skew), defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)));
+        kelp::floatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)));
 }
 
 double halfLifeFactor (double halfLifeMs, double sampleRate) noexcept
@@ -56,7 +56,8 @@ PitchCorrector::PitchCorrector()
     for (int n = 0; n < numNotes; ++n)
     {
         auto note = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
-                                                                 "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true);
+                                                                 "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true,
+                                                                 kelp::switchAttributes());
         noteEnableParameters[(size_t) n] = note.get();
         addParameter (note.release());
     }

@@ -22,12 +22,12 @@ constexpr float maximumLookaheadMs = 100.0f, maximumNoteLengthMs = 500.0f;
 
 juce::AudioParameterFloatAttributes threeDecimals()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (&kelp::threeDecimalText);
+    return kelp::floatAttributes().withStringFromValueFunction (&kelp::threeDecimalText);
 }
 
 juce::AudioParameterFloatAttributes milliseconds()
 {
-    return juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::oneDecimalText);
+    return kelp::floatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::oneDecimalText);
 }
 
 /** The contract of a pitch-period channel: a finite period of at least 2 samples, else -1. */
@@ -290,16 +290,18 @@ PitchDetector2::PitchDetector2()
     using Range = juce::NormalisableRange<float>;
 
     runAt44100 = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramRunAt44100", 1 },
-                                                                  "Lock internal sample rate to 44100", true));
+                                                                  "Lock internal sample rate to 44100", true, kelp::switchAttributes()));
     gateThresholdParameter = add (kelp::createLogFloatParameter ({ "paramGateThreshold", 1 }, "Gate threshold",
                                                                  kelp::decibelParameterAttributes(), 0.01f));
     downsampleRatioParameter = add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "paramDownsampleRatio", 1 },
                                                                                   "Downsample Ratio",
                                                                                   juce::StringArray { "1", "2", "4", "8", "16" }, 3));
-    minLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMinL", 1 }, "Minimum L", 2, 999, 2));
-    maxLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMaxL", 1 }, "Maximum L", 3, 1000, 110));
+    minLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMinL", 1 }, "Minimum L", 2, 999, 2,
+                                                                    kelp::integerAttributes()));
+    maxLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMaxL", 1 }, "Maximum L", 3, 1000, 110,
+                                                                    kelp::integerAttributes()));
     detectionRequiresZeroCrossing = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramDetectionReqZC", 1 },
-                                                                                     "Detection requires zero crossing", true));
+                                                                                     "Detection requires zero crossing", true, kelp::switchAttributes()));
     detectionValleyMode = add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "paramDetectionValleyMode", 1 },
                                                                              "Detection valley-finding mode",
                                                                              juce::StringArray { "Off", "Local descent" }, 1));
@@ -311,11 +313,11 @@ PitchDetector2::PitchDetector2()
                                                   Range (0.0f, 0.4f), 0.2f, threeDecimals()));
     trackingRangeN = add (std::make_unique<Float> (juce::ParameterID { "paramN", 1 }, "Pitch tracking range (N)",
                                                    Range (3.0f, 21.0f, 2.0f, 1.0f), 9.0f,
-                                                   juce::AudioParameterFloatAttributes().withStringFromValueFunction (&kelp::integerText)));
+                                                   kelp::floatAttributes().withStringFromValueFunction (&kelp::integerText)));
     enableSecondPeakDetection = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableSecondPeakDetection", 1 },
-                                                                                 "Enable second peak detection", true));
+                                                                                 "Enable second peak detection", true, kelp::switchAttributes()));
     enableOctaveTracking = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableOctaveTracking", 1 },
-                                                                            "Enable octave + 1 tracking", true));
+                                                                            "Enable octave + 1 tracking", true, kelp::switchAttributes()));
     octaveSwitchMinTimeParameter = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveSwitchMinTime", 1 },
                                                                  "Minimum time between octave switches",
                                                                  Range (0.0f, 100.0f), 5.0f, milliseconds()));
@@ -328,7 +330,7 @@ PitchDetector2::PitchDetector2()
                                                                    Range (0.0f, maximumLookaheadMs), 5.0f, milliseconds()));
     trackingIntervalParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramPitchTrackingInterval", 1 },
                                                                                "Pitch tracking interval", 1, 10, 5,
-                                                                               juce::AudioParameterIntAttributes().withLabel ("samples")));
+                                                                               kelp::integerAttributes().withLabel ("samples")));
 
     for (int track = 0; track < 2; ++track)
         minNoteLengthParameter[track] = add (std::make_unique<Float> (juce::ParameterID { "paramMinNoteLength[" + juce::String (track) + "]", 1 },
@@ -336,7 +338,7 @@ PitchDetector2::PitchDetector2()
                                                                       Range (0.0f, maximumNoteLengthMs), 5.0f, milliseconds()));
 
     useLatencyForMinNoteLengthParameter = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramUseLatencyForMinNoteLength", 1 },
-                                                                                           "Use latency for minimum note length", true));
+                                                                                           "Use latency for minimum note length", true, kelp::switchAttributes()));
 
     const auto parameters = getParameters();
 

@@ -14,7 +14,7 @@ bool hasIndex (const juce::AudioProcessorParameter* parameter, int parameterInde
 
 juce::AudioParameterFloatAttributes percentAttributes (juce::String (*valueToText) (float, int))
 {
-    return juce::AudioParameterFloatAttributes()
+    return kelp::floatAttributes()
         .withLabel ("%")
         .withStringFromValueFunction (valueToText)
         .withValueFromStringFunction (&kelp::percentFromText);
@@ -38,15 +38,16 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     using Choice = juce::AudioParameterChoice;
     using Range = juce::NormalisableRange<float>;
 
-    const auto notAutomatableBool = juce::AudioParameterBoolAttributes().withAutomatable (false);
-    const auto semitoneAttributes = juce::AudioParameterFloatAttributes()
+    const auto notAutomatableBool = kelp::switchAttributes().withAutomatable (false);
+    const auto semitoneAttributes = kelp::floatAttributes()
                                         .withLabel ("semitones")
                                         .withStringFromValueFunction (&lumeno::signedSemitoneText);
 
     paramScaleDisplayFlats = appendParameter<Bool> (layout, ParameterID { "paramScaleDisplayFlats", 1 },
                                                     "Display flats in scale UI", false, notAutomatableBool);
     paramPitchCorrectionOn =
-        appendParameter<Bool> (layout, ParameterID { "paramPitchCorrectionOn", 1 }, "Pitch Correction Module On", true);
+        appendParameter<Bool> (layout, ParameterID { "paramPitchCorrectionOn", 1 }, "Pitch Correction Module On", true,
+                               kelp::switchAttributes());
     paramSpeed = appendParameter<Float> (layout, ParameterID { "paramSpeed", 1 }, "Transition", Range (0.0f, 1.0f),
                                          defaultTransition, percentAttributes (&kelp::percentOneDecimalText));
     paramStrength = appendParameter<Float> (layout, ParameterID { "paramStrength", 1 }, "Strength", Range (0.0f, 1.0f),
@@ -54,7 +55,8 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     paramHumanize = appendParameter<Float> (layout, ParameterID { "paramHumanize", 1 }, "Sustain", Range (-1.0f, 1.0f),
                                             0.0f, percentAttributes (&lumeno::signedPercentText));
     paramPitchShiftOn =
-        appendParameter<Bool> (layout, ParameterID { "paramPitchShiftOn", 1 }, "Pitch Shift Module On", true);
+        appendParameter<Bool> (layout, ParameterID { "paramPitchShiftOn", 1 }, "Pitch Shift Module On", true,
+                               kelp::switchAttributes());
     paramPitchShiftMode = appendParameter<Choice> (layout, ParameterID { "paramPitchShiftMode", 1 }, "Pitch Shift Mode",
                                                    juce::StringArray { "Low Latency", "High Quality", "Realtime" },
                                                    (int) PitchShiftMode::highQuality);
@@ -69,7 +71,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     paramPitchReference =
         appendParameter<Float> (layout, ParameterID { "paramPitchReference", 1 }, "Pitch Reference",
                                 Range (430.0f, 450.0f, 1.0f), 440.0f,
-                                juce::AudioParameterFloatAttributes().withLabel ("Hz").withStringFromValueFunction (
+                                kelp::floatAttributes().withLabel ("Hz").withStringFromValueFunction (
                                     &kelp::integerText));
     paramVantrelAmount =
         appendParameter<Float> (layout, ParameterID { "paramVantrelAmount", 1 }, "Vantrel Amount", Range (-1.0f, 1.0f),
@@ -78,7 +80,8 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     for (int n = 0; n < numNotes; ++n)
         paramNoteEnable[(size_t) n] =
             appendParameter<Bool> (layout, ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
-                                   "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true);
+                                   "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true,
+                                   kelp::switchAttributes());
 
     const auto meta = juce::AudioParameterChoiceAttributes().withMeta (true);
 

@@ -1,6 +1,7 @@
 #include "processor/OrvoAudioProcessor.h"
 
 #include "graph/AsyncSafe.h"
+#include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/ParameterEdits.h"
@@ -86,7 +87,8 @@ void OrvoAudioProcessor::init()
     const ScopedMessageThreadParking parking;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto globalEnable = std::make_unique<lumeno::SwitchParameter> (juce::ParameterID { "globalEnable", 1 }, "Global Enable", true);
+    auto globalEnable = std::make_unique<lumeno::SwitchParameter> (juce::ParameterID { "globalEnable", 1 }, "Global Enable", true,
+                                                                     kelp::switchAttributes());
     globalEnableParameter = globalEnable.get();
     layout.add (std::move (globalEnable));
 
@@ -433,7 +435,7 @@ juce::String OrvoAudioProcessor::valueToStateText (juce::AudioProcessorParameter
 {
     if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
     {
-        const auto number = text.getDoubleValue();
+        const auto number = kelp::doubleFromText (text);
 
         if (number > -1.0 && number < (double) choice->choices.size() + 1.0)
         {
