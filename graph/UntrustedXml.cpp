@@ -93,6 +93,15 @@ bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcep
         if (extra < 0 || numBytes - i < extra)
             return false;
 
+        // The second byte's range where the lead allows less: no longer form of a shorter
+        // sequence (JUCE keeps its bytes but counts the shorter form's, and so writes the
+        // text cut short), no surrogate, nothing beyond U+10FFFF.
+        const auto second = bytes[i];
+
+        if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f)
+            || (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second > 0x8f))
+            return false;
+
         for (int k = 0; k < extra; ++k)
             if ((bytes[i++] & 0xc0) != 0x80)
                 return false;

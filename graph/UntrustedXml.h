@@ -34,6 +34,7 @@ bool mayParseUntrustedXml (const juce::String& document, int maximumTags = maxim
 std::optional<juce::String> toSingleLineXml (const juce::XmlElement& element);
 
 /** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
-    that JUCE's decoder, which trusts its input, never reads beyond them. */
+    that JUCE's decoder, which trusts its input, never reads beyond them, and in its shortest
+    form, a scalar value (no surrogate, nothing beyond U+10FFFF). */
 bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept;
 } // namespace kelp

@@ -85,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P (Damaged, SettingsFileReaderCases, ::testing::Values (
                      content[content.getSize() - 2] = (char) 0xc3;   // a lead byte without its follower
                      return compressedSettings (content);
                  }, Outcome::unreadable, {} },
+    // JUCE would count the shorter form's bytes and write the key cut short.
+    ReaderCase { "keyWithALongerFormOfACharacter", []
+                 {
+                     static const char entries[] = "\x01\x00\x00\x00k\xe0\x91\x9e\x00" "1";   // and the array's zero
+                     return uncompressedSettings ({ entries, sizeof (entries) });
+                 }, Outcome::unreadable, {} },
     ReaderCase { "inflatesBeyondOneMegabyte", [] { return compressedSettings (settingsEntries ({ { "padding", padding (1100000) } })); },
                  Outcome::unreadable, {} },
     ReaderCase { "largerThanOneMegabyte", [] { return uncompressedSettings (settingsEntries ({ { "padding", padding (1100000) } })); },
