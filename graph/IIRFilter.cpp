@@ -218,7 +218,7 @@ void IIRFilter::createParameters()
     for (auto type : allowedTypes)
         maskOfAllTypes |= getParameterMask (type);
 
-    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false, switchAttributes());
+    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
     bypassParameter = bypass.get();
     addParameter (bypass.release());
 

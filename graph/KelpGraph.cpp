@@ -18,8 +18,8 @@ Graph::Graph (int numIn, int numOut)
     outputNode = innerGraph.addNode (std::make_unique<IO> (IO::audioOutputNode));
     noteInnerGraphChanged();
 
-    auto mute = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "mute", 1 }, "Mute", false, switchAttributes());
-    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false, switchAttributes());
+    auto mute = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "mute", 1 }, "Mute", false);
+    auto bypass = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false);
     auto fadeTime = std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "fadeTime", 1 }, "Mute/Bypass Fade Time",
         juce::NormalisableRange<float> (0.0f, 1000.0f, 0.0f, 0.30103f), // 100 ms at mid-travel

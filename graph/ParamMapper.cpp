@@ -79,7 +79,7 @@ ParamMapper::ParamMapper (juce::RangedAudioParameter* source, const juce::Array<
 {
     jassert (sourceParameter != nullptr);
 
-    auto enable = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "enable", 1 }, "Enable", true, switchAttributes());
+    auto enable = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "enable", 1 }, "Enable", true);
     enableParameter = enable.get();
     addParameter (enable.release());
 

@@ -247,52 +247,9 @@ float floatFromText (const juce::String& text) noexcept
     return (float) doubleFromText (text);
 }
 
-int intFromText (const juce::String& text) noexcept
-{
-    juce::uint32 value = 0;
-    auto p = text.getCharPointer().findEndOfWhitespace();
-    const auto negative = *p == '-';
-
-    if (negative)
-        ++p;
-
-    for (auto c = p.getAndAdvance(); c >= '0' && c <= '9'; c = p.getAndAdvance())
-        value = value * 10 + (juce::uint32) (c - '0');
-
-    return (int) (negative ? 0u - value : value);
-}
-
-bool switchFromText (const juce::String& text)
-{
-    static const juce::StringArray onStrings { TRANS ("on"), TRANS ("yes"), TRANS ("true") };
-    static const juce::StringArray offStrings { TRANS ("off"), TRANS ("no"), TRANS ("false") };
-
-    const auto lowercaseText = text.toLowerCase();
-
-    for (auto& word : onStrings)
-        if (lowercaseText == word)
-            return true;
-
-    for (auto& word : offStrings)
-        if (lowercaseText == word)
-            return false;
-
-    return intFromText (text) != 0;
-}
-
 juce::AudioParameterFloatAttributes floatAttributes()
 {
     return juce::AudioParameterFloatAttributes().withValueFromStringFunction (&floatFromText);
-}
-
-juce::AudioParameterIntAttributes integerAttributes()
-{
-    return juce::AudioParameterIntAttributes().withValueFromStringFunction (&intFromText);
-}
-
-juce::AudioParameterBoolAttributes switchAttributes()
-{
-    return juce::AudioParameterBoolAttributes().withValueFromStringFunction (&switchFromText);
 }
 
 int atoiSaturating (const juce::String& text) noexcept

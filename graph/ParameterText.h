@@ -44,21 +44,11 @@ double doubleFromText (const juce::String& text) noexcept;
     parameter reads from text when nothing else is said (JUCE reads it with getFloatValue). */
 float floatFromText (const juce::String& text) noexcept;
 
-/** Reads an integer as JUCE's String::getIntValue reads it (leading blanks, a minus, digits,
-    wrapping round as it does past int's range), but without negating the lowest int as an
-    int, which JUCE's reader does for "-2147483648". */
-int intFromText (const juce::String& text) noexcept;
-
-/** Reads a switch's text as JUCE's bool parameter does when nothing else is said: its words
-    for on and off, then any integer but 0 as on (read with intFromText). */
-bool switchFromText (const juce::String& text);
-
-/** Parameter attributes that read text as JUCE's parameters read it by default, without the
-    overflows above: every parameter whose text reading is not said otherwise starts from
-    these, since a host and the value boxes hand any text to a parameter. */
+/** Float parameter attributes that read text with floatFromText, as JUCE's float parameter
+    reads it by default but without the overflow: every float parameter whose text reading is
+    not said otherwise starts from these, since a host, a value box and a graph preset hand
+    any text to a parameter. */
 juce::AudioParameterFloatAttributes floatAttributes();
-juce::AudioParameterIntAttributes integerAttributes();
-juce::AudioParameterBoolAttributes switchAttributes();
 
 /** Reads an integer as C's atoi does (leading blanks, a sign, digits; 0 without digits),
     but saturating at int's limits instead of overflowing: indices and flags in saved

@@ -51,10 +51,10 @@ CycleAdjustPitchShifter::CycleAdjustPitchShifter()
         kelp::floatAttributes().withLabel ("semitones").withStringFromValueFunction (kelp::twoDecimalText));
     auto crossfade = std::make_unique<juce::AudioParameterInt> (
         juce::ParameterID { "paramCrossfade", 1 }, "Crossfade", 1, 64, 64,
-        kelp::integerAttributes().withLabel ("samples"));
+        juce::AudioParameterIntAttributes().withLabel ("samples"));
     auto latency = std::make_unique<juce::AudioParameterInt> (
         juce::ParameterID { "paramLatency", 1 }, "Latency", 5, 1024, 64,
-        kelp::integerAttributes().withLabel ("samples"));
+        juce::AudioParameterIntAttributes().withLabel ("samples"));
     auto interpolation = std::make_unique<juce::AudioParameterChoice> (
         juce::ParameterID { "paramInterpolation", 1 }, "Interpolation",
         juce::StringArray { "Nearest Neighbour", "Linear", "Lagrange" }, 1);

@@ -15,8 +15,7 @@ NotePlayer::NotePlayer()
                                                                juce::NormalisableRange<float> (0.0f, 500.0f), 30.0f, milliseconds);
     auto release = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "paramRelease", 1 }, "Release",
                                                                 juce::NormalisableRange<float> (0.0f, 500.0f), 30.0f, milliseconds);
-    auto octave = std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramOctave", 1 }, "Octave", -2, 10, 5,
-                                                             kelp::integerAttributes());
+    auto octave = std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramOctave", 1 }, "Octave", -2, 10, 5);
 
     gainParameter = gain.get();
     attackParameter = attack.get();

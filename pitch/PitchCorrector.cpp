@@ -56,8 +56,7 @@ PitchCorrector::PitchCorrector()
     for (int n = 0; n < numNotes; ++n)
     {
         auto note = std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
-                                                                 "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true,
-                                                                 kelp::switchAttributes());
+                                                                 "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true);
         noteEnableParameters[(size_t) n] = note.get();
         addParameter (note.release());
     }

@@ -290,18 +290,16 @@ PitchDetector2::PitchDetector2()
     using Range = juce::NormalisableRange<float>;
 
     runAt44100 = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramRunAt44100", 1 },
-                                                                  "Lock internal sample rate to 44100", true, kelp::switchAttributes()));
+                                                                  "Lock internal sample rate to 44100", true));
     gateThresholdParameter = add (kelp::createLogFloatParameter ({ "paramGateThreshold", 1 }, "Gate threshold",
                                                                  kelp::decibelParameterAttributes(), 0.01f));
     downsampleRatioParameter = add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "paramDownsampleRatio", 1 },
                                                                                   "Downsample Ratio",
                                                                                   juce::StringArray { "1", "2", "4", "8", "16" }, 3));
-    minLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMinL", 1 }, "Minimum L", 2, 999, 2,
-                                                                    kelp::integerAttributes()));
-    maxLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMaxL", 1 }, "Maximum L", 3, 1000, 110,
-                                                                    kelp::integerAttributes()));
+    minLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMinL", 1 }, "Minimum L", 2, 999, 2));
+    maxLParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramMaxL", 1 }, "Maximum L", 3, 1000, 110));
     detectionRequiresZeroCrossing = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramDetectionReqZC", 1 },
-                                                                                     "Detection requires zero crossing", true, kelp::switchAttributes()));
+                                                                                     "Detection requires zero crossing", true));
     detectionValleyMode = add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "paramDetectionValleyMode", 1 },
                                                                              "Detection valley-finding mode",
                                                                              juce::StringArray { "Off", "Local descent" }, 1));
@@ -315,9 +313,9 @@ PitchDetector2::PitchDetector2()
                                                    Range (3.0f, 21.0f, 2.0f, 1.0f), 9.0f,
                                                    kelp::floatAttributes().withStringFromValueFunction (&kelp::integerText)));
     enableSecondPeakDetection = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableSecondPeakDetection", 1 },
-                                                                                 "Enable second peak detection", true, kelp::switchAttributes()));
+                                                                                 "Enable second peak detection", true));
     enableOctaveTracking = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableOctaveTracking", 1 },
-                                                                            "Enable octave + 1 tracking", true, kelp::switchAttributes()));
+                                                                            "Enable octave + 1 tracking", true));
     octaveSwitchMinTimeParameter = add (std::make_unique<Float> (juce::ParameterID { "paramOctaveSwitchMinTime", 1 },
                                                                  "Minimum time between octave switches",
                                                                  Range (0.0f, 100.0f), 5.0f, milliseconds()));
@@ -330,7 +328,7 @@ PitchDetector2::PitchDetector2()
                                                                    Range (0.0f, maximumLookaheadMs), 5.0f, milliseconds()));
     trackingIntervalParameter = add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { "paramPitchTrackingInterval", 1 },
                                                                                "Pitch tracking interval", 1, 10, 5,
-                                                                               kelp::integerAttributes().withLabel ("samples")));
+                                                                               juce::AudioParameterIntAttributes().withLabel ("samples")));
 
     for (int track = 0; track < 2; ++track)
         minNoteLengthParameter[track] = add (std::make_unique<Float> (juce::ParameterID { "paramMinNoteLength[" + juce::String (track) + "]", 1 },
@@ -338,7 +336,7 @@ PitchDetector2::PitchDetector2()
                                                                       Range (0.0f, maximumNoteLengthMs), 5.0f, milliseconds()));
 
     useLatencyForMinNoteLengthParameter = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramUseLatencyForMinNoteLength", 1 },
-                                                                                           "Use latency for minimum note length", true, kelp::switchAttributes()));
+                                                                                           "Use latency for minimum note length", true));
 
     const auto parameters = getParameters();
 

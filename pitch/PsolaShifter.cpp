@@ -45,7 +45,7 @@ PsolaShifter::PsolaShifter()
 
     latencyParameter = add (std::make_unique<juce::AudioParameterInt> (
         juce::ParameterID { "paramLatency", 1 }, "Accurate mode latency", 32, 4096, 880,
-        kelp::integerAttributes().withLabel ("samples")));
+        juce::AudioParameterIntAttributes().withLabel ("samples")));
 
     pitchShiftParameter = add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "paramPitchShift", 1 }, "Pitch shift", juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f,
@@ -82,7 +82,7 @@ PsolaShifter::PsolaShifter()
         juce::NormalisableRange<float> (0.0f, 1000.0f, 0.0f, 0.30103f), 100.0f, twoDecimals.withLabel ("ms")));
 
     resetPhaseParameter = add (std::make_unique<juce::AudioParameterBool> (
-        juce::ParameterID { "paramResetPhase", 1 }, "Reset phase on note start/end", false, kelp::switchAttributes()));
+        juce::ParameterID { "paramResetPhase", 1 }, "Reset phase on note start/end", false));
 
     // Every derived member, and the first latency, from the parameters' defaults.
     const auto& parameters = getParameters();

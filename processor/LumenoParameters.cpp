@@ -38,7 +38,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     using Choice = juce::AudioParameterChoice;
     using Range = juce::NormalisableRange<float>;
 
-    const auto notAutomatableBool = kelp::switchAttributes().withAutomatable (false);
+    const auto notAutomatableBool = juce::AudioParameterBoolAttributes().withAutomatable (false);
     const auto semitoneAttributes = kelp::floatAttributes()
                                         .withLabel ("semitones")
                                         .withStringFromValueFunction (&lumeno::signedSemitoneText);
@@ -46,8 +46,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     paramScaleDisplayFlats = appendParameter<Bool> (layout, ParameterID { "paramScaleDisplayFlats", 1 },
                                                     "Display flats in scale UI", false, notAutomatableBool);
     paramPitchCorrectionOn =
-        appendParameter<Bool> (layout, ParameterID { "paramPitchCorrectionOn", 1 }, "Pitch Correction Module On", true,
-                               kelp::switchAttributes());
+        appendParameter<Bool> (layout, ParameterID { "paramPitchCorrectionOn", 1 }, "Pitch Correction Module On", true);
     paramSpeed = appendParameter<Float> (layout, ParameterID { "paramSpeed", 1 }, "Transition", Range (0.0f, 1.0f),
                                          defaultTransition, percentAttributes (&kelp::percentOneDecimalText));
     paramStrength = appendParameter<Float> (layout, ParameterID { "paramStrength", 1 }, "Strength", Range (0.0f, 1.0f),
@@ -55,8 +54,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     paramHumanize = appendParameter<Float> (layout, ParameterID { "paramHumanize", 1 }, "Sustain", Range (-1.0f, 1.0f),
                                             0.0f, percentAttributes (&lumeno::signedPercentText));
     paramPitchShiftOn =
-        appendParameter<Bool> (layout, ParameterID { "paramPitchShiftOn", 1 }, "Pitch Shift Module On", true,
-                               kelp::switchAttributes());
+        appendParameter<Bool> (layout, ParameterID { "paramPitchShiftOn", 1 }, "Pitch Shift Module On", true);
     paramPitchShiftMode = appendParameter<Choice> (layout, ParameterID { "paramPitchShiftMode", 1 }, "Pitch Shift Mode",
                                                    juce::StringArray { "Low Latency", "High Quality", "Realtime" },
                                                    (int) PitchShiftMode::highQuality);
@@ -80,8 +78,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     for (int n = 0; n < numNotes; ++n)
         paramNoteEnable[(size_t) n] =
             appendParameter<Bool> (layout, ParameterID { "paramNoteEnable_" + juce::String (n), 1 },
-                                   "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true,
-                                   kelp::switchAttributes());
+                                   "Enable note " + juce::String (MusicalNotes::sharpNames[(size_t) n]), true);
 
     const auto meta = juce::AudioParameterChoiceAttributes().withMeta (true);
 

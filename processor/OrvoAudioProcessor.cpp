@@ -87,8 +87,7 @@ void OrvoAudioProcessor::init()
     const ScopedMessageThreadParking parking;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    auto globalEnable = std::make_unique<lumeno::SwitchParameter> (juce::ParameterID { "globalEnable", 1 }, "Global Enable", true,
-                                                                     kelp::switchAttributes());
+    auto globalEnable = std::make_unique<lumeno::SwitchParameter> (juce::ParameterID { "globalEnable", 1 }, "Global Enable", true);
     globalEnableParameter = globalEnable.get();
     layout.add (std::move (globalEnable));
 

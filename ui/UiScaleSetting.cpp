@@ -1,6 +1,5 @@
 #include "ui/UiScaleSetting.h"
 
-#include "graph/ParameterText.h"
 #include "presets/SettingsFile.h"
 
 #include <algorithm>
@@ -23,7 +22,5 @@ int UiScaleSetting::read (const juce::PropertySet* settings)
     if (settings == nullptr || ! settings->containsKey (SettingsFile::uiScaleKey))
         return defaultPercent;
 
-    // Read as getIntValue reads it, but "-2147483648" (a file's, and a valid int) without
-    // negating the lowest int.
-    return interpret (kelp::intFromText (settings->getValue (SettingsFile::uiScaleKey)));
+    return interpret (settings->getIntValue (SettingsFile::uiScaleKey, defaultPercent));
 }

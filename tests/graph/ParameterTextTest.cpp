@@ -215,27 +215,4 @@ TEST (NumberText, ExponentsBeyondAnIntGiveTheLimitThatTheirSignMeans)
         EXPECT_TRUE (sameDouble ((double) kelp::floatFromText (text), expected)) << text.substring (0, 40);
     }
 }
-
-TEST (NumberText, IntegersAndSwitchesReadAsJuceReadsThemWithoutNegatingTheLowestInt)
-{
-    for (const juce::String text : { "0", "42", "  -7x", "+3", "- 5", "abc", "", "2147483647", "2147483648", "4294967296",
-                                     "4294967298", "-2147483647", "99999999999999999999", "0x10", "1e3" })
-    {
-        EXPECT_EQ (kelp::intFromText (text), text.getIntValue()) << text;
-        EXPECT_EQ (kelp::switchFromText (text), text.getIntValue() != 0) << text;
-    }
-
-    // JUCE's reader negates INT_MIN as an int on these; as two's complement they are INT_MIN.
-    for (const juce::String text : { "-2147483648", "-6442450944", " -2147483648abc" })
-    {
-        EXPECT_EQ (kelp::intFromText (text), std::numeric_limits<int>::min()) << text;
-        EXPECT_TRUE (kelp::switchFromText (text)) << text;
-    }
-
-    for (const juce::String on : { "on", "Yes", "TRUE" })
-        EXPECT_TRUE (kelp::switchFromText (on)) << on;
-
-    for (const juce::String off : { "off", "NO", "false", "0", "4294967296" })
-        EXPECT_FALSE (kelp::switchFromText (off)) << off;
-}
 } // namespace

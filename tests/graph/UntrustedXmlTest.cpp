@@ -32,7 +32,9 @@ TEST_P (SingleLineXml, IsJucesOwnFormOrNothingWhereJuceWouldCrash)
     EXPECT_EQ (written, GetParam().written);
 
     if (written.has_value())
+    {
         EXPECT_EQ (*written, element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+    }
 }
 
 const auto longValue = juce::String::repeatedString ("v", 70);

@@ -1,6 +1,5 @@
 #include "support/SettingsFileInputRunner.h"
 
-#include "graph/ParameterText.h"
 #include "presets/SettingsFile.h"
 #include "presets/SettingsFileReader.h"
 #include "presets/ProcessWideServices.h"
@@ -201,7 +200,7 @@ juce::String SettingsFileInputRunner::firstRead (const void* data, size_t size, 
     if (settings.getAllProperties() == lastSaved)
         return {};
 
-    settings.setValue (SettingsFile::uiScaleKey, kelp::intFromText (settings.getValue (SettingsFile::uiScaleKey, "100")) == 120 ? 80 : 120);
+    settings.setValue (SettingsFile::uiScaleKey, settings.getIntValue (SettingsFile::uiScaleKey, 100) == 120 ? 80 : 120);
     const auto saved = SettingsFileReader::readFile (file);
 
     // Values read close to the limit can save a few bytes beyond it: refused as a bomb would be.
