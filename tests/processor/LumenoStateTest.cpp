@@ -303,6 +303,17 @@ INSTANTIATE_TEST_SUITE_P (Table, HostStateRestore, ::testing::Values (
                       EXPECT_FLOAT_EQ (i.p.getHostParameters().paramSpeed->get(), 0.669f);
                       EXPECT_EQ (valueOf (*i.p.createStateXml (StateXmlMode::hostState), "paramPitchShiftMode"), "High Quality");
                   } },
+    // JUCE's value tree keeps the first of two values, its document the last: the state
+    // written back hands the later one to the choice's text hook.
+    RestoreCase { "ALaterDuplicateValueBeyondAnIntIsWrittenBackWithoutOverflow",
+                  R"(<PARAM id="paramPitchShiftMode" value="0" value="6e4294967298"/>)",
+                  [] (Instance& i)
+                  {
+                      EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 0);
+                      const auto saved = i.p.createStateXml (StateXmlMode::hostState);
+                      i.p.loadStateXml (*saved, StateXmlMode::hostState);
+                      EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 0);
+                  } },
     RestoreCase { "HugeAndTextValuesAreClampedOrReadAsNumbers",
                   R"(<PARAM id="paramPitchShift" value="1e30"/><PARAM id="paramMix" value="half"/>)",
                   [] (Instance& i) { EXPECT_FLOAT_EQ (i.p.getHostParameters().paramPitchShift->get(), 24.0f); EXPECT_FLOAT_EQ (i.p.getHostParameters().paramMix->get(), 0.0f); } },
