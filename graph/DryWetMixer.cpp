@@ -9,7 +9,7 @@ DryWetMixer::DryWetMixer()
 {
     auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "paramWetMix", 1 }, "Wet mix",
                                                                   juce::NormalisableRange<float> (0.0f, 1.0f), 1.0f,
-                                                                  juce::AudioParameterFloatAttributes()
+                                                                  kelp::floatAttributes()
                                                                       .withLabel ("%")
                                                                       .withStringFromValueFunction (&percentOneDecimalText)
                                                                       .withValueFromStringFunction (&percentFromText));

@@ -236,7 +236,7 @@ void IIRFilter::createParameters()
 
     auto cutoff = std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "cutoff", 1 }, "Cutoff", cutoffRange, 1000.0f,
-        juce::AudioParameterFloatAttributes().withLabel ("Hz")
+        kelp::floatAttributes().withLabel ("Hz")
                                              .withStringFromValueFunction (&cutoffToText)
                                              .withValueFromStringFunction (&textToCutoff));
     cutoffParameter = cutoff.get();
@@ -246,7 +246,7 @@ void IIRFilter::createParameters()
     {
         auto slope = std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "slope", 1 }, "Slope", juce::NormalisableRange<float> (6.0f, 60.0f, 6.0f, 1.0f), 12.0f,
-            juce::AudioParameterFloatAttributes().withLabel ("dB/oct"));
+            kelp::floatAttributes().withLabel ("dB/oct"));
         slopeParameter = slope.get();
         addParameter (slope.release());
     }
@@ -256,7 +256,7 @@ void IIRFilter::createParameters()
         // The skew puts Q 1 at mid-travel.
         auto q = std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "q", 1 }, "Q", juce::NormalisableRange<float> (0.1f, 10.0f, 0.0f, 0.28906482f), 1.0f,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction (&threeDecimalText));
+            kelp::floatAttributes().withStringFromValueFunction (&threeDecimalText));
         qParameter = q.get();
         addParameter (q.release());
     }
@@ -265,7 +265,7 @@ void IIRFilter::createParameters()
     {
         auto gain = std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "gain", 1 }, "Gain", gainRange, 0.0f,
-            juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (&signedGainText));
+            kelp::floatAttributes().withLabel ("dB").withStringFromValueFunction (&signedGainText));
         gainParameter = gain.get();
         addParameter (gain.release());
     }
@@ -274,7 +274,7 @@ void IIRFilter::createParameters()
     auto crossFadeTime = std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "crossFadeTime", 1 }, "Cross Fade Time",
         juce::NormalisableRange<float> (1.0f / 44100.0f, 0.5f, 0.0f, 0.43062803f), 0.05f,
-        juce::AudioParameterFloatAttributes().withLabel ("seconds").withStringFromValueFunction (&threeDecimalText));
+        kelp::floatAttributes().withLabel ("seconds").withStringFromValueFunction (&threeDecimalText));
     crossFadeTimeParameter = crossFadeTime.get();
     addParameter (crossFadeTime.release());
 }

@@ -24,7 +24,7 @@ Graph::Graph (int numIn, int numOut)
         juce::ParameterID { "fadeTime", 1 }, "Mute/Bypass Fade Time",
         juce::NormalisableRange<float> (0.0f, 1000.0f, 0.0f, 0.30103f), // 100 ms at mid-travel
         10.0f,
-        juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (&oneDecimalText));
+        kelp::floatAttributes().withLabel ("ms").withStringFromValueFunction (&oneDecimalText));
 
     muteParameter = mute.get();
     bypassParameter = bypass.get();

@@ -52,7 +52,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeTargetValueParameter (const juce:
                                                                       float defaultValue, juce::RangedAudioParameter* target)
 {
     // Holds a normalised value of the target, so it shows and reads the target's own text.
-    const auto attributes = juce::AudioParameterFloatAttributes()
+    const auto attributes = kelp::floatAttributes()
                                 .withLabel (target->getLabel())
                                 .withStringFromValueFunction ([target] (float value, int maximumLength)
                                                               { return target->getText (value, maximumLength); })
@@ -69,7 +69,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeSkewParameter (const juce::String
     return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
                                                         juce::NormalisableRange<float> (0.25f, 4.0f, 0.0f, skewRangeSkewFactor),
                                                         1.0f,
-                                                        juce::AudioParameterFloatAttributes().withStringFromValueFunction (&threeDecimalText));
+                                                        kelp::floatAttributes().withStringFromValueFunction (&threeDecimalText));
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "graph/ParameterText.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -54,7 +55,7 @@ float numberFromText (const juce::String& text)
     if (juce::CharacterFunctions::isLetter (*p))
         return 0.0f;
 
-    return text.getFloatValue();
+    return floatFromText (text);
 }
 
 float percentFromText (const juce::String& text)
@@ -107,7 +108,7 @@ float logRangeTo0To1 (float rangeStart, float rangeEnd, float value)
 
 juce::AudioParameterFloatAttributes decibelParameterAttributes()
 {
-    return juce::AudioParameterFloatAttributes()
+    return floatAttributes()
         .withLabel ("dB")
         .withStringFromValueFunction (&gainToDecibelText)
         .withValueFromStringFunction (&decibelTextToGain);
@@ -121,6 +122,151 @@ std::unique_ptr<juce::AudioParameterFloat> createLogFloatParameter (const juce::
     juce::NormalisableRange<float> range (minimumGain, 1.0f, &logRangeFrom0To1, &logRangeTo0To1);
     return std::make_unique<juce::AudioParameterFloat> (id, name, range, defaultValue, attributes);
 }
+double doubleFromText (const juce::String& text) noexcept
+{
+    // JUCE's readDoubleValue step by step, so that every text reads as it always did: the
+    // same digits (18 significant ones, leading zeros of a fraction among them, later ones
+    // dropped) and the same exponent make the same text for the same correctly rounded
+    // conversion. Its exponent adds up in an int; here it stops growing long after any
+    // double has become infinite or zero.
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    constexpr int maxSignificantDigits = 17 + 1;
+    constexpr juce::int64 exponentCeiling = (juce::int64) 1 << 40;
+
+    char buffer[maxSignificantDigits + 8] = {};   // -.e-XXX
+    auto* write = buffer;
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (negative)
+        *write++ = '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    if (*p == 'n' || *p == 'N')
+        return (p[1] == 'a' || p[1] == 'A') && (p[2] == 'n' || p[2] == 'N') ? std::numeric_limits<double>::quiet_NaN() : 0.0;
+
+    if (*p == 'i' || *p == 'I')
+        return (p[1] == 'n' || p[1] == 'N') && (p[2] == 'f' || p[2] == 'F') ? (negative ? -inf : inf) : 0.0;
+
+    int numSigFigs = 0, extraExponent = 0;
+    bool decimalPointFound = false, leadingZeros = false;
+
+    for (;;)
+    {
+        if (p.isDigit())
+        {
+            const auto digit = (int) p.getAndAdvance() - '0';
+
+            if (numSigFigs >= maxSignificantDigits)
+            {
+                if (! decimalPointFound)
+                    ++extraExponent;
+
+                continue;
+            }
+
+            if (! decimalPointFound && numSigFigs == 0 && digit == 0)
+            {
+                leadingZeros = true;
+                continue;
+            }
+
+            *write++ = (char) ('0' + (char) digit);
+            ++numSigFigs;
+        }
+        else if (! decimalPointFound && *p == '.')
+        {
+            ++p;
+            *write++ = '.';
+            decimalPointFound = true;
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    if (! leadingZeros && numSigFigs == 0)
+        return 0.0;
+
+    // Three places, as JUCE writes them, even for an exponent that does not fit in them.
+    const auto writeExponentDigits = [&write] (int exponent)
+    {
+        for (auto divisor = 100; divisor > 1; divisor /= 10)
+        {
+            const auto digit = exponent / divisor;
+            *write++ = (char) ('0' + (char) digit);
+            exponent -= digit * divisor;
+        }
+
+        *write++ = (char) ('0' + (char) exponent);
+    };
+
+    bool negativeExponent = false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        *write++ = 'e';
+        ++p;
+        bool parsedExponentIsPositive = true;
+
+        if (*p == '-' || *p == '+')
+            parsedExponentIsPositive = (p.getAndAdvance() == '+');
+
+        juce::int64 parsed = 0;
+
+        while (p.isDigit())
+            parsed = std::min (exponentCeiling, parsed * 10 + ((int) p.getAndAdvance() - '0'));
+
+        auto exponent = extraExponent + (parsedExponentIsPositive ? parsed : -parsed);
+
+        if (exponent < 0)
+        {
+            if (exponent < std::numeric_limits<double>::min_exponent10 - 1)
+                return negative ? -0.0 : 0.0;
+
+            *write++ = '-';
+            negativeExponent = true;
+            exponent = -exponent;
+        }
+        else if (exponent > std::numeric_limits<double>::max_exponent10 + 1)
+        {
+            return negative ? -inf : inf;
+        }
+
+        writeExponentDigits ((int) exponent);
+    }
+    else if (extraExponent > 0)
+    {
+        *write++ = 'e';
+        writeExponentDigits (extraExponent);
+    }
+
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (buffer, write, value);
+    juce::ignoreUnused (end);
+
+    // Where strtod gives infinity or zero for a number beyond double's range, from_chars
+    // leaves the value alone. Nothing read (a lone "-" or ".") is zero for both.
+    if (error == std::errc::result_out_of_range)
+        return negativeExponent ? (negative ? -0.0 : 0.0) : (negative ? -inf : inf);
+
+    return error == std::errc() ? value : 0.0;
+}
+
+float floatFromText (const juce::String& text) noexcept
+{
+    return (float) doubleFromText (text);
+}
+
+juce::AudioParameterFloatAttributes floatAttributes()
+{
+    return juce::AudioParameterFloatAttributes().withValueFromStringFunction (&floatFromText);
+}
+
 int atoiSaturating (const juce::String& text) noexcept
 {
     constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;

@@ -29,15 +29,32 @@ juce::String threeDecimalText (float value, int maximumLength = 0);
 /** A fraction 0..1 as percent with exactly one decimal ("66.9" for 0.669). */
 juce::String percentOneDecimalText (float value, int maximumLength = 0);
 
-/** Reads the leading number as juce::String::getFloatValue does (blanks, a sign, digits, a
-    fraction, an exponent; 0 when the text has no number), except that the words JUCE reads
-    as infinity or NaN ("inf", "-inf", "nan", any case, whatever follows) give 0 as every
-    other word does. The text-to-value conversion of plain numeric parameters. */
+/** Reads the leading number as floatFromText does (blanks, a sign, digits, a fraction, an
+    exponent; 0 when the text has no number), except that the words JUCE reads as infinity
+    or NaN ("inf", "-inf", "nan", any case, whatever follows) give 0 as every other word
+    does. The text-to-value conversion of plain numeric parameters. */
 float numberFromText (const juce::String& text);
 
 /** Reads percent text back as a fraction: the leading number (numberFromText) / 100 ("50 %"
     gives 0.5); 0 when the text has no number. */
 float percentFromText (const juce::String& text);
+
+/** Reads a number as JUCE's String::getDoubleValue reads it, to the bit (leading blanks, a
+    sign, "nan" and "inf" in any case, at most 18 significant digits, an exponent; 0 without
+    digits), but without the int that JUCE's reader overflows on a long exponent: numbers in
+    saved documents, settings and typed texts come from other hands. Any exponent beyond
+    double's range gives infinity or zero. Independent of the C locale. */
+double doubleFromText (const juce::String& text) noexcept;
+
+/** doubleFromText in single precision, as String::getFloatValue gives it. Also what a float
+    parameter reads from text when nothing else is said (JUCE reads it with getFloatValue). */
+float floatFromText (const juce::String& text) noexcept;
+
+/** Float parameter attributes that read text with floatFromText, as JUCE's float parameter
+    reads it by default but without the overflow: every float parameter whose text reading is
+    not said otherwise starts from these, since a host, a value box and a graph preset hand
+    any text to a parameter. */
+juce::AudioParameterFloatAttributes floatAttributes();
 
 /** Reads an integer as C's atoi does (leading blanks, a sign, digits; 0 without digits),
     but saturating at int's limits instead of overflowing: indices and flags in saved

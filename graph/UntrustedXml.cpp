@@ -2,6 +2,40 @@
 
 namespace kelp
 {
+namespace
+{
+/** Whether JUCE writes a line break into the element when it follows text: written so with
+    a line break that escaped text never holds, less the one that ends the document. */
+bool breaksLineAfterText (const juce::XmlElement& element)
+{
+    juce::XmlElement::TextFormat format;
+    format.newLineChars = "\x01";
+    format.addDefaultHeader = false;
+    return element.toString (format).dropLastCharacters (1).containsChar (0x01);
+}
+
+bool breaksLineOnSingleLine (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+        {
+            afterText = true;
+            continue;
+        }
+
+        if (afterText ? breaksLineAfterText (*child) : breaksLineOnSingleLine (*child))
+            return true;
+
+        afterText = false;
+    }
+
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& document, int maximumTags)
 {
     return mayParseUntrustedXml (document, maximumTags) ? juce::parseXML (document) : nullptr;
@@ -31,6 +65,14 @@ bool mayParseUntrustedXml (const juce::String& document, int maximumTags)
     return ! body.contains ("<?");
 }
 
+std::optional<juce::String> toSingleLineXml (const juce::XmlElement& element)
+{
+    if (breaksLineOnSingleLine (element))
+        return std::nullopt;
+
+    return element.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
 bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept
 {
     for (int i = 0; i < numBytes;)
@@ -49,6 +91,15 @@ bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcep
                                                         : -1;
 
         if (extra < 0 || numBytes - i < extra)
+            return false;
+
+        // The second byte's range where the lead allows less: no longer form of a shorter
+        // sequence (JUCE keeps its bytes but counts the shorter form's, and so writes the
+        // text cut short), no surrogate, nothing beyond U+10FFFF.
+        const auto second = bytes[i];
+
+        if ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f)
+            || (lead == 0xf0 && second < 0x90) || (lead == 0xf4 && second > 0x8f))
             return false;
 
         for (int k = 0; k < extra; ++k)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 namespace kelp
 {
@@ -26,7 +27,14 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& documen
     lock, so a reader of many documents may check them on several threads and parse them on one. */
 bool mayParseUntrustedXml (const juce::String& document, int maximumTags = maximumUntrustedXmlTags);
 
+/** The element as JUCE writes it on one line (TextFormat().singleLine().withoutHeader(), as
+    juce::PropertiesFile reads a value that is XML), or nothing where that writer would crash.
+    JUCE 7.0.5 writes an element that follows text, and all inside it, as if indented, with
+    the format's line break: on a single line that is null, which it hands to strlen. */
+std::optional<juce::String> toSingleLineXml (const juce::XmlElement& element);
+
 /** Strict UTF-8 without zero bytes: every sequence complete within the bytes given, so
-    that JUCE's decoder, which trusts its input, never reads beyond them. */
+    that JUCE's decoder, which trusts its input, never reads beyond them, and in its shortest
+    form, a scalar value (no surrogate, nothing beyond U+10FFFF). */
 bool isCompleteUtf8WithoutZeros (const juce::uint8* bytes, int numBytes) noexcept;
 } // namespace kelp

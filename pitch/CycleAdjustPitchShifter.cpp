@@ -48,7 +48,7 @@ CycleAdjustPitchShifter::CycleAdjustPitchShifter()
     auto pitchShift = std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "paramPitchShift", 1 }, "Pitch shift",
         juce::NormalisableRange<float> (-24.0f, 24.0f, 0.0f, 1.0f), 0.0f,
-        juce::AudioParameterFloatAttributes().withLabel ("semitones").withStringFromValueFunction (kelp::twoDecimalText));
+        kelp::floatAttributes().withLabel ("semitones").withStringFromValueFunction (kelp::twoDecimalText));
     auto crossfade = std::make_unique<juce::AudioParameterInt> (
         juce::ParameterID { "paramCrossfade", 1 }, "Crossfade", 1, 64, 64,
         juce::AudioParameterIntAttributes().withLabel ("samples"));

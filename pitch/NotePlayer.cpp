@@ -9,7 +9,7 @@ NotePlayer::NotePlayer()
     auto gain = kelp::createLogFloatParameter (juce::ParameterID { "paramGain", 1 }, "Gain",
                                                kelp::decibelParameterAttributes(), 0.5011872f);
 
-    const auto milliseconds = juce::AudioParameterFloatAttributes().withLabel ("ms")
+    const auto milliseconds = kelp::floatAttributes().withLabel ("ms")
                                                                    .withStringFromValueFunction (&kelp::oneDecimalText);
     auto attack = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "paramAttack", 1 }, "Attack",
                                                                juce::NormalisableRange<float> (0.0f, 500.0f), 30.0f, milliseconds);

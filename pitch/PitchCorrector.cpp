@@ -18,7 +18,7 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const juce::String& id, co
 {
     return std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { id, 1 }, name, juce::NormalisableRange<float> (start, end, 0.0f, skew), defaultValue,
-        juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)));
+        kelp::floatAttributes().withLabel (label).withStringFromValueFunction (std::move (text)));
 }
 
 double halfLifeFactor (double halfLifeMs, double sampleRate) noexcept

@@ -22,12 +22,12 @@ constexpr float maximumLookaheadMs = 100.0f, maximumNoteLengthMs = 500.0f;
 
 juce::AudioParameterFloatAttributes threeDecimals()
 {
-    return juce::AudioParameterFloatAttributes().withStringFromValueFunction (&kelp::threeDecimalText);
+    return kelp::floatAttributes().withStringFromValueFunction (&kelp::threeDecimalText);
 }
 
 juce::AudioParameterFloatAttributes milliseconds()
 {
-    return juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::oneDecimalText);
+    return kelp::floatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::oneDecimalText);
 }
 
 /** The contract of a pitch-period channel: a finite period of at least 2 samples, else -1. */
@@ -311,7 +311,7 @@ PitchDetector2::PitchDetector2()
                                                   Range (0.0f, 0.4f), 0.2f, threeDecimals()));
     trackingRangeN = add (std::make_unique<Float> (juce::ParameterID { "paramN", 1 }, "Pitch tracking range (N)",
                                                    Range (3.0f, 21.0f, 2.0f, 1.0f), 9.0f,
-                                                   juce::AudioParameterFloatAttributes().withStringFromValueFunction (&kelp::integerText)));
+                                                   kelp::floatAttributes().withStringFromValueFunction (&kelp::integerText)));
     enableSecondPeakDetection = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableSecondPeakDetection", 1 },
                                                                                  "Enable second peak detection", true));
     enableOctaveTracking = add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "paramEnableOctaveTracking", 1 },

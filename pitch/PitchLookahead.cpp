@@ -25,7 +25,7 @@ PitchLookahead::PitchLookahead()
     auto parameter = std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "paramLookahead", 1 }, "Lookahead time",
         juce::NormalisableRange<float> (0.0f, maximumLookaheadMs, 0.0f, 0.30103f), 10.0f,
-        juce::AudioParameterFloatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::twoDecimalText));
+        kelp::floatAttributes().withLabel ("ms").withStringFromValueFunction (&kelp::twoDecimalText));
 
     lookahead = parameter.get();
     addParameter (parameter.release());

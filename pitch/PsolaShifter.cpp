@@ -31,8 +31,7 @@ PsolaShifter::PsolaShifter()
 {
     formantRatioBuffer.resize ((size_t) PsolaGrainSynthesis::maxChunkLength);
 
-    using Attributes = juce::AudioParameterFloatAttributes;
-    const auto twoDecimals = Attributes().withStringFromValueFunction (&kelp::twoDecimalText);
+    const auto twoDecimals = kelp::floatAttributes().withStringFromValueFunction (&kelp::twoDecimalText);
 
     auto add = [this] (auto parameter)
     {
@@ -62,12 +61,12 @@ PsolaShifter::PsolaShifter()
 
     shiftFilterCutoffRatioParameter = add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "paramShiftFilterCutoffRatio", 1 }, "Formant shift filter cutoff ratio",
-        juce::NormalisableRange<float> (0.25f, 0.5f), 0.5f, Attributes().withStringFromValueFunction (&fourDecimalText)));
+        juce::NormalisableRange<float> (0.25f, 0.5f), 0.5f, kelp::floatAttributes().withStringFromValueFunction (&fourDecimalText)));
 
     shiftFilterSlopeParameter = add (std::make_unique<juce::AudioParameterFloat> (
         juce::ParameterID { "paramShiftFilterSlope", 1 }, "Formant shift filter slope",
         juce::NormalisableRange<float> (6.0f, 60.0f, 6.0f, 1.0f), 12.0f,
-        Attributes().withLabel ("dB/oct").withStringFromValueFunction (&kelp::integerText)));
+        kelp::floatAttributes().withLabel ("dB/oct").withStringFromValueFunction (&kelp::integerText)));
 
     fallbackModeParameter = add (std::make_unique<juce::AudioParameterChoice> (
         juce::ParameterID { "paramFallbackMode", 1 }, "Fallback mode", juce::StringArray { "Last pitch", "Fixed freq" }, 0));

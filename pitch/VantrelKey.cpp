@@ -21,11 +21,11 @@ VantrelKey::VantrelKey()
 
     const auto oneDecimal = [] (const juce::String& label)
     {
-        return juce::AudioParameterFloatAttributes().withLabel (label).withStringFromValueFunction (kelp::oneDecimalText);
+        return kelp::floatAttributes().withLabel (label).withStringFromValueFunction (kelp::oneDecimalText);
     };
 
     auto threshold = makeFloat ("paramThreshold", "Threshold", 0.0f, 1.0f, 0.2f,
-                                juce::AudioParameterFloatAttributes().withLabel ("%")
+                                kelp::floatAttributes().withLabel ("%")
                                     .withStringFromValueFunction (kelp::percentOneDecimalText)
                                     .withValueFromStringFunction (kelp::percentFromText));
     auto movingAverage = makeFloat ("paramMovingAverage", "Moving Average", 0.0f, 4000.0f, 20.0f, oneDecimal ("ms"));

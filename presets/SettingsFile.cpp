@@ -111,6 +111,12 @@ SettingsFile::FirstRead SettingsFile::readFirst()
     return first;
 }
 
+void SettingsFile::setAsideIfUnreadable (const juce::File& file)
+{
+    SettingsFileReader::Result result;
+    readSettingAsideIfDamaged (file, result);
+}
+
 bool SettingsFile::readSettingAsideIfDamaged (const juce::File& file, SettingsFileReader::Result& result)
 {
     result = SettingsFileReader::readFile (file);

@@ -51,6 +51,11 @@ public:
     /** Where an unreadable file at that path is set aside: the same name plus ".damaged". */
     static juce::File getDamagedFile (const juce::File& file);
 
+    /** Another settings file that juce::PropertiesFile is about to read, trusting it (the
+        Standalone's own, which JUCE keeps): checked as this one is and set aside, with one
+        line on standard error, when it cannot be read. Any thread, before JUCE reads it. */
+    static void setAsideIfUnreadable (const juce::File& file);
+
     ~SettingsFile() override;
 
     /** Re-reads the file: the values found replace those held, keys the file lacks keep

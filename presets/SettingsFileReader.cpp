@@ -141,9 +141,17 @@ Result parseXml (const juce::uint8* bytes, size_t numBytes)
         if (name.isEmpty())
             continue;
 
-        // As JUCE writes a value that is itself XML.
+        // As JUCE writes a value that is itself XML. juce::PropertiesFile writes it so when it
+        // reads the file, in this process and in any other: one it would crash on must go.
         if (const auto* child = element->getFirstChildElement())
-            result.values.set (name, child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+        {
+            const auto text = kelp::toSingleLineXml (*child);
+
+            if (! text.has_value())
+                return unreadable ("it holds a value that JUCE cannot write on one line");
+
+            result.values.set (name, *text);
+        }
         else
             result.values.set (name, element->getStringAttribute ("val"));
     }

@@ -14,7 +14,7 @@ bool hasIndex (const juce::AudioProcessorParameter* parameter, int parameterInde
 
 juce::AudioParameterFloatAttributes percentAttributes (juce::String (*valueToText) (float, int))
 {
-    return juce::AudioParameterFloatAttributes()
+    return kelp::floatAttributes()
         .withLabel ("%")
         .withStringFromValueFunction (valueToText)
         .withValueFromStringFunction (&kelp::percentFromText);
@@ -39,8 +39,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     using Range = juce::NormalisableRange<float>;
 
     const auto notAutomatableBool = juce::AudioParameterBoolAttributes().withAutomatable (false);
-    // JUCE's own reading would take "inf" and "nan" for numbers.
-    const auto semitoneAttributes = juce::AudioParameterFloatAttributes()
+    const auto semitoneAttributes = kelp::floatAttributes()
                                         .withLabel ("semitones")
                                         .withStringFromValueFunction (&lumeno::signedSemitoneText)
                                         .withValueFromStringFunction (&kelp::numberFromText);
@@ -71,7 +70,7 @@ void LumenoParameters::createIn (juce::AudioProcessorValueTreeState::ParameterLa
     paramPitchReference =
         appendParameter<Float> (layout, ParameterID { "paramPitchReference", 1 }, "Pitch Reference",
                                 Range (430.0f, 450.0f, 1.0f), 440.0f,
-                                juce::AudioParameterFloatAttributes()
+                                kelp::floatAttributes()
                                     .withLabel ("Hz")
                                     .withStringFromValueFunction (&kelp::integerText)
                                     .withValueFromStringFunction (&kelp::numberFromText));

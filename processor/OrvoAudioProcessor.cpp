@@ -1,6 +1,7 @@
 #include "processor/OrvoAudioProcessor.h"
 
 #include "graph/AsyncSafe.h"
+#include "graph/ParameterText.h"
 #include "graph/PlayableSamples.h"
 #include "presets/InstanceGroupManager.h"
 #include "processor/ParameterEdits.h"
@@ -433,7 +434,7 @@ juce::String OrvoAudioProcessor::valueToStateText (juce::AudioProcessorParameter
 {
     if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
     {
-        const auto number = text.getDoubleValue();
+        const auto number = kelp::doubleFromText (text);
 
         if (number > -1.0 && number < (double) choice->choices.size() + 1.0)
         {

@@ -14,14 +14,13 @@ namespace
 /** A value that a parameter can take without becoming NaN or infinite. */
 bool isFiniteNumberText (const juce::String& text)
 {
-    // JUCE's reader adds up an exponent's digits in an int, which more than nine of them
-    // overflow; no finite float needs them.
+    // No finite float needs more than nine digits of exponent.
     const auto exponent = text.fromFirstOccurrenceOf ("e", false, true).trimCharactersAtStart ("+-").trimCharactersAtStart ("0");
 
     if (exponent.initialSectionContainingOnly ("0123456789").length() > 9)
         return false;
 
-    const auto value = text.getDoubleValue();
+    const auto value = kelp::doubleFromText (text);
     return std::isfinite (value) && std::abs (value) <= (double) std::numeric_limits<float>::max();
 }
 

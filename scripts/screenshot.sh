@@ -3,8 +3,10 @@
 # window: the editor at 100 % (docs/editor.png, 1094 x 700), the whole window with its
 # frame (docs/standalone-window.png), and the editor with the set-scale panel and with the
 # key-detection panel open (docs/set-scale-panel.png, docs/key-detection-panel.png), opened
-# by the real pointer. Fails when the window does not show, the editor has
-# another size, or the picture is blank. Run by scripts/test.sh after the release build.
+# by the real pointer. Then starts it once more over settings files that JUCE's own reader
+# would crash on, which must be set aside. Fails when the window does not show, the editor
+# has another size, the picture is blank or such a file stays. Run by scripts/test.sh after
+# the release build.
 #
 #   scripts/screenshot.sh [BUILD_FOLDER]     (default build/release)
 set -euo pipefail
@@ -44,3 +46,20 @@ shoot --output "$root/docs/set-scale-panel.png" --move 600,660 --move 128,208 --
 # forced into the result with their add buttons, which makes the lock possible.
 shoot --output "$root/docs/key-detection-panel.png" --move 600,660 --click 129,318 \
     --move 310,270 --click 327,298 --move 455,270 --click 485,298 --move 1000,650 -- "$standalone"
+
+# A start over settings files that JUCE's own reader would crash on, both the plug-in's and
+# the one JUCE's Standalone keeps for its audio device and window: each is set aside as
+# damaged, and the window still shows at its default size.
+hostile="$folders/hostile"
+mkdir -p "$hostile/home/.config" "$hostile/config/Vesk Audio/Lumeno" "$hostile/data"
+for file in "$hostile/home/.config/Lumeno.settings" "$hostile/config/Vesk Audio/Lumeno/Lumeno.settings"; do
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="x"><a>t<b><c/></b></a></VALUE>\n</PROPERTIES>\n' > "$file"
+done
+HOME="$hostile/home" XDG_CONFIG_HOME="$hostile/config" XDG_DATA_HOME="$hostile/data" \
+    "$shot" --title Lumeno --size 1094x700 --output "$hostile/editor.png" -- "$standalone"
+for file in "$hostile/home/.config/Lumeno.settings" "$hostile/config/Vesk Audio/Lumeno/Lumeno.settings"; do
+    if [ ! -f "$file.damaged" ]; then
+        echo "screenshot: the Standalone did not set aside $file" >&2
+        exit 1
+    fi
+done

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 namespace
 {
 using namespace kelp;
@@ -150,3 +155,83 @@ TEST (ParameterText, AtoiSaturatingReadsLikeAtoiAndNeverOverflows)
     for (const auto& [text, expected] : cases)
         EXPECT_EQ (kelp::atoiSaturating (text), expected) << text;
 }
+
+//==============================================================================
+/*  Numbers from other hands: doubleFromText must read every text as JUCE's getDoubleValue
+    reads it, to the bit, wherever JUCE's reader is defined (saved states, presets and typed
+    values read as before), and give a defined value where JUCE's int exponent overflows. */
+namespace
+{
+bool sameDouble (double a, double b)
+{
+    return std::isnan (a) ? std::isnan (b) : std::memcmp (&a, &b, sizeof (double)) == 0;
+}
+
+juce::String digits (const char* first, int numZeros, const char* rest = "")
+{
+    return juce::String (first) + juce::String::repeatedString ("0", numZeros) + rest;
+}
+
+TEST (NumberText, ReadsWhatJuceReadsToTheBit)
+{
+    const std::vector<juce::String> texts {
+        "0", "-0", "+0", "0.0", "-0.0", "-.0", "00012", "1", "-1", "+1.5", "  -2.25", "\t\n 3e2", "440", "0.669",
+        "0.1", "0.2", "0.3", "1.0000001", "3.14159265358979323846264338327950288", "0.30000000000000004",
+        "1.7976931348623157e308", "1.7976931348623159e308", "-1.7976931348623159e308", "1e308", "9e308", "1e309",
+        "1e310", "-1e310", "0e400", "2.2250738585072014e-308", "1e-307", "1e-308", "1e-309", "4.9e-324", "1e-400",
+        "0.000001e-303", "1e-0", "-7.25E+3", "5e+0", "6e00000000000000000000002", "1e0000000000000000000000",
+        "123456789012345678", "1234567890123456789", "12345678901234567890123", "99999999999999999999",
+        "0.000000000000000000001",   // JUCE counts a fraction's leading zeros among the 18 digits: 0
+        "0.0000000000000001234567890123", digits ("1", 300), digits ("1", 310), digits ("1", 1000), digits ("9", 2600),
+        digits ("0.", 400, "1"), digits ("1", 20, "e-30"),
+        "1e", "1e+", "1e-", "1E", "e5", "-e5", ".5", "5.", ".", "-", "+", "-.", ".e5", "0.e5", "1.2.3", "--1", "+-1",
+        "0x1A", "0x10", "0X1p3", "1,5", "1 000", "12abc", "1_000", "١٢",
+        "nan", "NaN", "-nan", "+NAN", "nand", "na", "inf", "-INF", "+Infinity", "infinite", "in", "-in", "", "   ",
+        "half", "\xe2\x88\x9e",
+    };
+
+    for (const auto& text : texts)
+        EXPECT_TRUE (sameDouble (kelp::doubleFromText (text), text.getDoubleValue()))
+            << text.quoted() << ": " << kelp::doubleFromText (text) << " where JUCE reads " << text.getDoubleValue();
+}
+
+TEST (NumberText, ReadsEveryNumberJuceWritesAsJuceReadsIt)
+{
+    // Saved states and presets hold what juce::String writes for a parameter's value.
+    juce::Random random (0x5eed);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const auto bits = (juce::uint64) random.nextInt64();
+        double value;
+        std::memcpy (&value, &bits, sizeof (value));
+        const auto asFloat = (float) (random.nextDouble() * std::pow (10.0, random.nextInt ({ -12, 12 })));
+
+        for (const auto& text : { juce::String (value), juce::String (value, 17), juce::String ((double) asFloat),
+                                  juce::String (asFloat), juce::String (asFloat, 2), juce::String ((double) asFloat, 20, true) })
+            ASSERT_TRUE (sameDouble (kelp::doubleFromText (text), text.getDoubleValue())) << text;
+    }
+}
+
+TEST (NumberText, ExponentsBeyondAnIntGiveTheLimitThatTheirSignMeans)
+{
+    // JUCE's reader overflows an int on each of these: not read through it here.
+    const std::vector<std::pair<juce::String, double>> cases {
+        { "6e4294967298", std::numeric_limits<double>::infinity() },
+        { "-6e4294967298", -std::numeric_limits<double>::infinity() },
+        { "6e-4294967298", 0.0 },
+        { "-6e-4294967298", -0.0 },
+        { "0e4294967298", std::numeric_limits<double>::infinity() },   // as JUCE reads "0e400"
+        { "1e2147483648", std::numeric_limits<double>::infinity() },
+        { "1e-2147483649", 0.0 },
+        { "1e" + juce::String::repeatedString ("9", 100000), std::numeric_limits<double>::infinity() },
+        { digits ("1", 40, "e-2147483660"), 0.0 },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        EXPECT_TRUE (sameDouble (kelp::doubleFromText (text), expected)) << text.substring (0, 40) << ": " << kelp::doubleFromText (text);
+        EXPECT_TRUE (sameDouble ((double) kelp::floatFromText (text), expected)) << text.substring (0, 40);
+    }
+}
+} // namespace

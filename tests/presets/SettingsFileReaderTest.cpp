@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P (Forms, SettingsFileReaderCases, ::testing::Values (
     ReaderCase { "xml", [] { return text ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"uiScale\" val=\"120\"/>"
                                          "<VALUE name=\"layout\"><panel w=\"3\"/></VALUE><VALUE val=\"unnamed\"/></PROPERTIES>"); },
                  Outcome::read, { "uiScale=120", "layout=<panel w=\"3\"/>" } },
+    ReaderCase { "xmlValueWithTextAroundAnElement", [] { return text ("<PROPERTIES><VALUE name=\"x\"><a>t<b/>u</a></VALUE></PROPERTIES>"); },
+                 Outcome::read, { "x=<a>t<b/>u</a>" } },
     ReaderCase { "laterDuplicateWins", [] { return compressedSettings (settingsEntries ({ { "uiScale", "80" }, { "uiScale", "120" } })); },
                  Outcome::read, { "uiScale=120" } }),
     [] (const auto& info) { return std::string (info.param.name); });
@@ -61,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P (Damaged, SettingsFileReaderCases, ::testing::Values (
     ReaderCase { "empty", [] { return juce::MemoryBlock(); }, Outcome::unreadable, {} },
     ReaderCase { "notXml", [] { return text ("uiScale=120"); }, Outcome::unreadable, {} },
     ReaderCase { "xmlWithAnotherRoot", [] { return text ("<SETTINGS><VALUE name=\"uiScale\" val=\"120\"/></SETTINGS>"); },
+                 Outcome::unreadable, {} },
+    // JUCE's own reading of the file would crash on the value, writing it on one line.
+    ReaderCase { "xmlValueThatJuceCannotWriteOnOneLine", [] { return text (xmlValueThatJuceCannotWriteOnOneLine); },
                  Outcome::unreadable, {} },
     ReaderCase { "xmlNestedBeyondTheTagLimit", []
                  {
@@ -79,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P (Damaged, SettingsFileReaderCases, ::testing::Values (
                      auto content = settingsEntries ({ { "uiScale", "1" } });
                      content[content.getSize() - 2] = (char) 0xc3;   // a lead byte without its follower
                      return compressedSettings (content);
+                 }, Outcome::unreadable, {} },
+    // JUCE would count the shorter form's bytes and write the key cut short.
+    ReaderCase { "keyWithALongerFormOfACharacter", []
+                 {
+                     static const char entries[] = "\x01\x00\x00\x00k\xe0\x91\x9e\x00" "1";   // and the array's zero
+                     return uncompressedSettings ({ entries, sizeof (entries) });
                  }, Outcome::unreadable, {} },
     ReaderCase { "inflatesBeyondOneMegabyte", [] { return compressedSettings (settingsEntries ({ { "padding", padding (1100000) } })); },
                  Outcome::unreadable, {} },

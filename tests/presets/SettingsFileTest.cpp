@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -205,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P (AtTheSettingsPath, HostileSettingsFiles, ::testing::Va
     {
         const auto xml = "<PROPERTIES>" + juce::String::repeatedString ("<a>", 200000);
         writeBytes (folders, file, { xml.toRawUTF8(), xml.getNumBytesAsUTF8() });
+    } },
+    HostileSettingsFile { "xmlValueThatJuceCannotWriteOnOneLine", [] (const auto& folders, const juce::File& file)
+    {
+        writeBytes (folders, file, { xmlValueThatJuceCannotWriteOnOneLine, std::strlen (xmlValueThatJuceCannotWriteOnOneLine) });
     } },
     HostileSettingsFile { "inflatesBeyondOneMegabyte", [] (const auto& folders, const juce::File& file)
     {

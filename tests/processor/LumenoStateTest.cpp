@@ -233,6 +233,9 @@ TEST (StateDocument, ChoiceHooksConvertOnlyWhatTheyRecognise)
     EXPECT_EQ (i.p.valueToStateText (mode, "0.6", StateXmlMode::preset), "High Quality");
     EXPECT_EQ (i.p.valueToStateText (mode, "7", StateXmlMode::hostState), "7");
     EXPECT_EQ (i.p.valueToStateText (mode, "-1", StateXmlMode::hostState), "-1");
+    // Exponents that JUCE's reader overflows an int on: infinite, or zero.
+    EXPECT_EQ (i.p.valueToStateText (mode, "6e4294967298", StateXmlMode::hostState), "6e4294967298");
+    EXPECT_EQ (i.p.valueToStateText (mode, "6e-4294967298", StateXmlMode::hostState), "Low Latency");
     EXPECT_EQ (i.p.valueToStateText (*i.p.getHostParameters().paramSpeed, "0.5", StateXmlMode::hostState), "0.5");
 
     EXPECT_EQ (i.p.stateTextToValue (mode, "high QUALITY", StateXmlMode::hostState, 66818), "1");
@@ -290,6 +293,26 @@ INSTANTIATE_TEST_SUITE_P (Table, HostStateRestore, ::testing::Values (
                       EXPECT_FLOAT_EQ (i.p.getHostParameters().paramMix->get(), 1.0f);
                       EXPECT_FLOAT_EQ (i.p.getHostParameters().paramPitchShift->get(), 0.0f);
                       EXPECT_FLOAT_EQ (i.p.getHostParameters().paramStrength->get(), 1.0f);
+                  } },
+    RestoreCase { "NumbersWithExponentsBeyondAnIntKeepTheCurrentValue",
+                  R"(<PARAM id="paramPitchShiftMode" value="6e4294967298"/><PARAM id="paramScaleRoot" value="-6e-4294967298"/><PARAM id="paramSpeed" value="1e4294967298"/>)",
+                  [] (Instance& i)
+                  {
+                      EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 1);
+                      EXPECT_EQ (i.p.getHostParameters().paramScaleRoot->getIndex(), 0);
+                      EXPECT_FLOAT_EQ (i.p.getHostParameters().paramSpeed->get(), 0.669f);
+                      EXPECT_EQ (valueOf (*i.p.createStateXml (StateXmlMode::hostState), "paramPitchShiftMode"), "High Quality");
+                  } },
+    // JUCE's value tree keeps the first of two values, its document the last: the state
+    // written back hands the later one to the choice's text hook.
+    RestoreCase { "ALaterDuplicateValueBeyondAnIntIsWrittenBackWithoutOverflow",
+                  R"(<PARAM id="paramPitchShiftMode" value="0" value="6e4294967298"/>)",
+                  [] (Instance& i)
+                  {
+                      EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 0);
+                      const auto saved = i.p.createStateXml (StateXmlMode::hostState);
+                      i.p.loadStateXml (*saved, StateXmlMode::hostState);
+                      EXPECT_EQ (i.p.getHostParameters().paramPitchShiftMode->getIndex(), 0);
                   } },
     RestoreCase { "HugeAndTextValuesAreClampedOrReadAsNumbers",
                   R"(<PARAM id="paramPitchShift" value="1e30"/><PARAM id="paramMix" value="half"/>)",

@@ -57,6 +57,14 @@ inline juce::MemoryBlock uncompressedSettings (const juce::MemoryBlock& content)
     return out.getMemoryBlock();
 }
 
+/** A settings file in JUCE's XML form whose value JUCE 7.0.5 cannot write on one line, as
+    juce::PropertiesFile does when it reads the file: it hands a null line break to strlen. */
+inline constexpr const char* xmlValueThatJuceCannotWriteOnOneLine =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<PROPERTIES>\n"
+    "  <VALUE name=\"x\"><a>t<b><c/></b></a></VALUE>\n"
+    "</PROPERTIES>\n";
+
 /** The block cut to its first `size` bytes. */
 inline juce::MemoryBlock cutTo (const juce::MemoryBlock& block, size_t size)
 {
