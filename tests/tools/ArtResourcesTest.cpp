@@ -61,7 +61,7 @@ const std::vector<LayoutGroup> productLayouts {
               "key-label-d-sharp", "key-label-e", "key-label-f", "key-label-f-sharp", "key-label-g", "key-label-g-sharp",
               "key-label-a", "key-label-a-sharp", "key-label-b", "pdf-button", "update-button", "support-button",
               "gui-size-xs", "gui-size-s", "gui-size-default", "gui-size-l", "gui-size-xl", "close-button",
-              "delete-button", "cancel-button", "trash-button" } },
+              "delete-button", "cancel-button", "ok-button", "trash-button" } },
     { 1, 4, { "undo-button", "redo-button", "save-button", "link-button", "fine-button", "vantrel-key-button",
               "vantrel-cancel-button", "a-flat-set", "a-set", "a-sharp-set", "b-flat-set", "b-set", "c-set",
               "c-sharp-set", "d-flat-set", "d-set", "d-sharp-set", "e-flat-set", "e-set", "f-set", "f-sharp-set",
