@@ -98,12 +98,17 @@ const std::vector<State>& getStates()
         { "credit-screen", [] (E& e, P&) { e.pluginLogoButton.triggerClick(); } },
         { "credit-screen-message", [] (E& e, P&)
           {
-              // No guide lies in the folders of this run: the guide button says so.
+              // No guide lies where the guide button looks, and it says so. The path it names
+              // is a fixed one, so that the picture is the same on every run.
               static NoWindows noWindows;
               e.messageBoxes = &noWindows;
               e.pluginLogoButton.triggerClick();
               settle();
+              const auto dataDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+              setenv ("XDG_DATA_DIRS", "/nonexistent/editorshot/share", 1);
               e.creditPdfButton.triggerClick();
+              settle();   // the click comes through the message loop
+              setenv ("XDG_DATA_DIRS", dataDirs.toRawUTF8(), 1);
           } },
         { "preset-browser", [] (E& e, P&) { e.presetBrowser->open(); } },
         { "save-dialog", [] (E& e, P&) { e.presetSaveButton.triggerClick(); } },
