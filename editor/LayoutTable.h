@@ -97,7 +97,7 @@ struct EditorRow
 inline constexpr EditorRow editorRows[] {
     // The whole-size pictures.
     { Area::pictures, 1,   { EditorMember::backgroundImage },  "backgroundImage", Parent::editor, "background",     { 0, 0, 1094, 700 }, true },
-    { Area::pictures, 118, { EditorMember::bypassImage },      "bypassImage",     Parent::editor, "bypass-overlay", { 2, 78, 1090, 504 }, true },
+    { Area::pictures, 118, { EditorMember::bypassImage },      "bypassImage",     Parent::editor, "bypass-overlay", { 2, 78, 1090, 620 }, true },
     { Area::pictures, 119, { EditorMember::glareImage },       "glareImage",      Parent::editor, "glare",          { 0, 0, 1094, 700 }, true },
 
     // The header.

@@ -19,14 +19,17 @@ using lumeno::isOn;
 
 namespace
 {
-/** The modules' power buttons: lit while on. */
-constexpr auto modulePowerLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::OnOffButton::off),
-                                                         ButtonLook::from (SpriteRows::OnOffButton::on));
+/** The modules' power buttons: lit while on; disabled (the power off, or Realtime for the
+    shifter's), switched off whatever their state. */
+constexpr auto modulePowerLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::ModulePower::off),
+                                                         ButtonLook::from (SpriteRows::ModulePower::on))
+                                      .disabledAt (SpriteRows::ModulePower::disabled);
 
 /** The link and fine-step switches: the mouse over them changes nothing. */
 constexpr auto smallSwitchLooks = ButtonLooks::toggling (
     { SpriteRows::SmallSwitch::off, SpriteRows::SmallSwitch::off, SpriteRows::SmallSwitch::offDown },
-    { SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::onDown });
+    { SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::on, SpriteRows::SmallSwitch::onDown })
+                                      .disabledAt (SpriteRows::SmallSwitch::disabled);
 
 /** The shift modes: the selected one shows its selected row whatever the mouse does. */
 constexpr auto shiftModeLooks = ButtonLooks::toggling (ButtonLook::from (SpriteRows::ModeButton::normal),
@@ -129,8 +132,7 @@ void LumenoAudioProcessorEditor::initUI_pregen()
     setTextColours (pitchReferenceValue, palette::textBright, palette::selectedTextOnMid, palette::textMid, palette::cyan);
 
     shiftModuleBypassButton.setParameter (p.paramPitchShiftOn, undo);
-    // Disabled (power off or Realtime) it shows off, whatever its state.
-    modulePowerLooks.disabledAt (SpriteRows::OnOffButton::off).applyTo (shiftModuleBypassButton);
+    modulePowerLooks.applyTo (shiftModuleBypassButton);
 
     for (int k = 0; k < (int) shiftModeButton.size(); ++k)
         shiftModeButton[(size_t) k].setParameter (p.paramPitchShiftMode, undo, (float) k);
@@ -222,11 +224,6 @@ void LumenoAudioProcessorEditor::initUI_postgen()
     smallSwitchLooks.applyTo (formantLinkButton);
     smallSwitchLooks.applyTo (fineShiftButton);
 
-    // These sheets have no disabled row: disabled, the buttons are drawn faint.
-    for (auto* button : { (SpriteButton*) &formantLinkButton, (SpriteButton*) &fineShiftButton,
-                          (SpriteButton*) &tuneModuleBypassButton, (SpriteButton*) &shiftModuleBypassButton })
-        button->dimsWhenDisabled = true;
-
     for (auto& button : shiftModeButton)
         shiftModeLooks.applyTo (button);
 
@@ -273,6 +270,9 @@ void LumenoAudioProcessorEditor::parameterChanged (int parameterIndex)
 
 void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
 {
+    // Everything the power switches off shows its switched-off look, once: these controls
+    // their own, the rest the frame's power-off overlay. The group buttons keep working
+    // while the power is off, and keep their look.
     refreshTuneModule();
     refreshShiftModule();
     tuneModuleBypassButton.setEnabled (! isOff);
@@ -284,11 +284,6 @@ void LumenoAudioProcessorEditor::powerStateChanged (bool isOff)
         button.setEnabled (! isOff);
 
     pitchReferenceValue.setEnabled (! isOff);
-
-    // The group buttons keep working while the power is off, but the footer around them dims
-    // (the mode buttons' disabled row): they dim by the same opacity as a disabled switch.
-    for (auto& button : groupButton)
-        button.setAlpha (isOff ? SpriteButton::disabledOpacity : 1.0f);
 }
 
 //==============================================================================

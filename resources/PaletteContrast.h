@@ -85,7 +85,9 @@ namespace palette
             { "a value typed into a knob's bubble", textMid, card, readable },
             { "pop-up titles and the preset list's folders", juce::Colours::white, panel, readable },
             { "pop-up messages and the preset list's items", textMid, panel, readable },
-            { "the save dialog's name field", textMid, juce::Colours::black, readable },
+            { "the save dialog's name field", textMid, well, readable },
+            { "the save dialog's selected name", textBright, well.overlaidWith (outline), readable },
+            { "the save dialog's selected name, field unfocused", textBright, well.overlaidWith (outline.withMultipliedAlpha (0.5f)), readable },
         };
     }
 }

@@ -43,11 +43,19 @@ namespace SaveButton
 }
 
 /** A look for on, then one for off: "plugin-logo" (power on, power off), "tooltip-button",
-    the modules' "power-button", the toolkit's "auto-close-button" and "preset-home-button". */
+    the toolkit's "auto-close-button" and "preset-home-button". */
 namespace OnOffButton
 {
     inline constexpr int on = 0, off = 3;
     inline constexpr int rows = 6;
+}
+
+/** The modules' "power-button": a look for on, one for off, then its disabled picture
+    (while the power is off, on or off alike). */
+namespace ModulePower
+{
+    inline constexpr int on = OnOffButton::on, off = OnOffButton::off, disabled = 6;
+    inline constexpr int rows = 7;
 }
 
 /** "bypass-button", the power switch: a look while bypassed, then one while running. */
@@ -58,11 +66,11 @@ namespace PowerSwitch
 }
 
 /** The shifter's small switches "link-button" and "fine-button": on, on and pressed, off,
-    off and pressed (the mouse over them changes nothing). */
+    off and pressed (the mouse over them changes nothing), then disabled, on or off alike. */
 namespace SmallSwitch
 {
-    inline constexpr int on = 0, onDown = 1, off = 2, offDown = 3;
-    inline constexpr int rows = 4;
+    inline constexpr int on = 0, onDown = 1, off = 2, offDown = 3, disabled = 4;
+    inline constexpr int rows = 5;
 }
 
 /** The shift modes "low-latency", "hq" and "realtime": a look, then selected, then disabled. */

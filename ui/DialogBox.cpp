@@ -47,3 +47,37 @@ void DialogBox::clearButtons()
     for (int i = buttons.size(); --i >= 0;)
         buttons.remove (i);
 }
+
+void DialogBox::fitToMessage (int panelWidth)
+{
+    constexpr int gapAboveButtons = 12, marginBelowButtons = 25;
+    const auto centre = panel.getBounds().getCentre();
+    const auto textWidth = juce::jmax (0, panelWidth - 2 * titleLabel.getX());
+    titleLabel.setSize (textWidth, titleLabel.getHeight());
+
+    // Measured while taller than any message, so that no scroll bar narrows the lines.
+    messageText.setSize (textWidth, 0x10000);
+    messageText.setSize (textWidth, messageText.getTextHeight() + messageText.getBorder().getTopAndBottom());
+
+    const auto buttonsY = messageText.getBottom() + gapAboveButtons;
+    auto height = buttonsY;
+
+    for (auto* button : buttons)
+    {
+        button->setTopLeftPosition (button->getX(), buttonsY);
+        height = juce::jmax (height, button->getBottom() + marginBelowButtons);
+    }
+
+    panel.setBounds (juce::Rectangle<int> (panelWidth, height).withCentre (centre));
+}
+
+bool DialogBox::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::returnKey) && onReturnKey != nullptr)
+    {
+        onReturnKey();
+        return true;
+    }
+
+    return PopUpModal::keyPressed (key);
+}

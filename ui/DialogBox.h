@@ -7,9 +7,9 @@
 
 /*  A message pop-up: a title, a read-only message and a row of sprite buttons on a panel of
     289 x 147 (the owner or the layout may move it). The owner sets the two texts before
-    showing it and rebuilds the buttons each time: clearButtons, then addButton for each,
-    left to right. The title and message keep the bounds they were given for the panel's
-    size at construction. Message thread only.
+    showing it, and adds the buttons left to right with addButton (clearButtons removes
+    them). The title and message keep the bounds they were given for the panel's size at
+    construction, unless fitToMessage sizes the panel to the message. Message thread only.
 */
 class DialogBox : public PopUpModal
 {
@@ -25,8 +25,17 @@ public:
         handler when clicked. */
     SpriteButton& addButton (const juce::String& spriteName, std::function<void()> onClick);
 
-    /** Deletes every button. */
+    /** Deletes every button. Not from a button's own click. */
     void clearButtons();
+
+    /** Gives the panel this width and the height its texts take: the message as tall as
+        its lines, the buttons in a row below it. The panel keeps its centre. */
+    void fitToMessage (int panelWidth);
+
+    /** Return calls onReturnKey when set; Escape goes to the pop-up's onEscapeKey. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    std::function<void()> onReturnKey;
 
     juce::Label titleLabel;
     juce::TextEditor messageText;

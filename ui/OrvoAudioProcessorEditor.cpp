@@ -84,10 +84,16 @@ void OrvoAudioProcessorEditor::initPopups()
     deletePresetDialog = std::make_unique<DialogBox>();
     presetBrowser->onDeletePreset = [this] (int presetId) { confirmPresetDeletion (presetId); };
 
+    messageDialog = std::make_unique<DialogBox>();
+    messageDialog->setName ("messageDialog");
+    // One button for every message: a click never deletes the button it came from.
+    messageDialog->addButton ("ok-button", [this] { showNextMessage(); });
+    messageDialog->onReturnKey = messageDialog->onEscapeKey = [this] { showNextMessage(); };
+
     // The pop-ups stand on the art's card surface with its hairline and corner, as the
     // editor's own panels do, not on the modal's plain black.
     for (PopUpModal* popUp : { (PopUpModal*) presetBrowser.get(), (PopUpModal*) savePresetDialog.get(),
-                               (PopUpModal*) deletePresetDialog.get() })
+                               (PopUpModal*) deletePresetDialog.get(), (PopUpModal*) messageDialog.get() })
     {
         popUp->backgroundColour = palette::panel;
         popUp->outlineColour = palette::line;
@@ -391,11 +397,36 @@ void OrvoAudioProcessorEditor::openExternally (const juce::String& pathOrAddress
 
 void OrvoAudioProcessorEditor::showMessage (const juce::String& title, const juce::String& text)
 {
-    messageBoxes->show (juce::MessageBoxOptions()
-                            .withIconType (juce::MessageBoxIconType::InfoIcon)
-                            .withTitle (title)
-                            .withMessage (text)
-                            .withButton ("OK"));
+    waitingMessages.emplace_back (title, text);
+
+    if (! messageDialog->isVisible())
+        showNextMessage();
+}
+
+void OrvoAudioProcessorEditor::showNextMessage()
+{
+    auto& dialog = *messageDialog;
+
+    if (waitingMessages.empty())
+    {
+        dialog.setVisible (false);
+        return;
+    }
+
+    const auto [title, text] = waitingMessages.front();
+    waitingMessages.erase (waitingMessages.begin());
+
+    dialog.titleLabel.setText (title, juce::dontSendNotification);
+    dialog.messageText.setText (text, false);
+    dialog.fitToMessage (messagePanelWidth);
+
+    if (dialog.getParentComponent() != this)
+        addChildComponent (dialog);
+
+    // Above whatever came since: the credit screen, the tooltips.
+    dialog.toFront (false);
+    dialog.panel.setCentrePosition (getLocalBounds().getCentre());
+    dialog.setVisible (true);
 }
 
 //==============================================================================

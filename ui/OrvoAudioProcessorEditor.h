@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /*  The framework's editor: what every product editor shares. It owns the header (logo,
     power, undo and redo, tooltip switch, preset name, previous, next and save preset), the
@@ -138,13 +139,17 @@ public:
         replace it (it must outlive the editor). */
     ExternalOpener* opener = &ExternalOpener::getDefault();
 
-    /** Where the editor's message boxes go (a failed opening or deletion, and the save
-        dialog's); a test may replace it before the creation sequence (it must outlive the
-        editor). */
+    /** Where the editor's message boxes go (a failed deletion, and the save dialog's); a
+        test may replace it before the creation sequence (it must outlive the editor). */
     MessageBoxPresenter* messageBoxes = &MessageBoxPresenter::getDefault();
 
-    /** Tells the user something: an information box with one "OK" button. */
+    /** Tells the user something in messageDialog, above everything else the editor shows
+        (the credit screen too), with one "OK" button that Return and Escape press too. A
+        message that comes while another shows waits its turn: OK brings up the next. */
     void showMessage (const juce::String& title, const juce::String& text);
+
+    /** The width of messageDialog's panel: a path of the system's folders fits on two lines. */
+    static constexpr int messagePanelWidth = 418;
 
     /** Shows the delete confirmation for the preset, rebuilt for it (title, message, buttons). */
     void confirmPresetDeletion (int presetId);
@@ -172,6 +177,8 @@ public:
     std::unique_ptr<SavePresetDialogV1ForPresetManager> savePresetDialog;
     std::unique_ptr<LegacyPresetBrowser> presetBrowser;
     std::unique_ptr<DialogBox> deletePresetDialog;
+    // Made by initPopups too, but added by showMessage: it must lie above the credit screen.
+    std::unique_ptr<DialogBox> messageDialog;
 
     juce::OwnedArray<Tooltip> tooltips;
 
@@ -189,8 +196,10 @@ private:
     void openUserGuide();
     void openWebPage (const juce::URL& page);
     void openExternally (const juce::String& pathOrAddress, const juce::String& failureTitle, const juce::String& failureText);
+    void showNextMessage();
 
     bool creationSequenceRun = false;
+    std::vector<std::pair<juce::String, juce::String>> waitingMessages;   // title, text
     ParameterWatcher parameterWatcher { processor };
     ParameterWatcher::Reaction hostParameters { [this] (int parameterIndex) { parameterChanged (parameterIndex); } };
 

@@ -30,10 +30,13 @@ SavePresetDialogV1::SavePresetDialogV1()
     titleLabel.setBounds (15, 18, juce::jmax (0, panel.getWidth() - 30), 20);
     panel.addAndMakeVisible (titleLabel);
 
-    const auto text = palette::textMid, outline = palette::outline;
+    const auto outline = palette::outline;
     nameEditor.setBounds (19, 69, 377, 35);
     nameEditor.setFont (FontCache::getFont (FontCache::regular, 14.0f));
-    TextFieldColours { text, juce::Colours::black, outline, text, outline, outline }.applyTo (nameEditor);
+    // A recessed field, as the editor's own fields are. The selected name turns bright on the
+    // outline's colour: the name is selected whenever the dialog opens, and a dark text on a
+    // light highlight would read poorly once the field loses the focus and JUCE halves it.
+    TextFieldColours { palette::textMid, palette::well, outline, palette::textBright, outline, outline }.applyTo (nameEditor);
     nameEditor.setBorder ({ 3, 7, 3, 15 });
     nameEditor.onTextChange = [this] { onNameTextChanged(); };
     nameEditor.onReturnKey = [this] { pressDefaultButton(); };

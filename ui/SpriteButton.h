@@ -52,7 +52,7 @@ public:
 
     static int getCellIndex (bool toggled, bool disabled, bool over, bool down) noexcept;
 
-    /** The opacity of a disabled button that dims (and of controls the owner dims alike). */
+    /** The opacity of a disabled button that dims. */
     static constexpr float disabledOpacity = 0.5f;
 
     juce::String spriteName;

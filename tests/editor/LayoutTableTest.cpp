@@ -79,7 +79,7 @@ TEST (LayoutTable, TheEditorsRowsAreTheRecordsTableA)
         { 115, "uiScaleButtons[3]", "gui-size-l", { 609, 30, 6, 16 }, true },
         { 116, "uiScaleButtons[4]", "gui-size-xl", { 655, 30, 12, 16 }, true },
         { 117, "creditCloseButton", "close-button", { 19, 30, 17, 17 }, true },
-        { 118, "bypassImage", "bypass-overlay", { 2, 78, 1090, 504 }, false },
+        { 118, "bypassImage", "bypass-overlay", { 2, 78, 1090, 620 }, false },
         { 119, "glareImage", "glare", { 0, 0, 1094, 700 }, false },
     };
 

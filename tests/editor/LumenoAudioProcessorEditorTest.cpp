@@ -2,6 +2,7 @@
 #include "editor/ModuleStates.h"
 #include "pitch/PitchCorrector.h"
 #include "presets/InstanceGroupManager.h"
+#include "resources/SpriteRows.h"
 #include "support/AllocationCounter.h"
 #include "support/EditorRig.h"
 #include "support/MessageLoop.h"
@@ -47,14 +48,23 @@ float peakAlpha (juce::Component& c)
     return peak;
 }
 
-TEST_F (ProductEditor, SwitchesWithoutADisabledLookAndTheGroupButtonsDrawFaintWhenOff)
+TEST_F (ProductEditor, DisabledSwitchesShowTheirSwitchedOffRowAndTheGroupButtonsKeepTheirLookWhenOff)
 {
-    // Drawn fully (1) or faint (the toolkit's disabled opacity), by power and mode.
-    struct Case { bool power; int mode; bool link, tunePower, shiftPower, groups; };
+    // Enabled or not, by power and mode; a disabled switch shows its sheet's disabled row,
+    // drawn whole like everything else, and the groups keep working and their look.
+    struct Case { bool power; int mode; bool link, tunePower, shiftPower; };
     const Case cases[] {
-        { true, ModuleStates::highQuality, true, true, true, true },
-        { true, ModuleStates::realtime, false, true, false, true },
-        { false, ModuleStates::highQuality, false, false, false, false },
+        { true, ModuleStates::highQuality, true, true, true },
+        { true, ModuleStates::realtime, false, true, false },
+        { false, ModuleStates::highQuality, false, false, false },
+    };
+
+    const auto shows = [] (SpriteButton& button, bool enabled, int disabledRow)
+    {
+        EXPECT_EQ (button.isEnabled(), enabled) << button.getName();
+        const auto drawn = rowFor (button, button.getToggleState(), ! button.isEnabled());
+        EXPECT_EQ (drawn == disabledRow, ! enabled) << button.getName() << " row " << drawn;
+        EXPECT_NEAR (peakAlpha (button), 1.0f, 0.01f) << button.getName();
     };
 
     for (const auto& c : cases)
@@ -63,19 +73,18 @@ TEST_F (ProductEditor, SwitchesWithoutADisabledLookAndTheGroupButtonsDrawFaintWh
         rig.setPower (c.power);
         setMode (c.mode);
 
-        const auto expected = [] (bool full) { return full ? 1.0f : SpriteButton::disabledOpacity; };
-        EXPECT_NEAR (peakAlpha (e.formantLinkButton), expected (c.link), 0.01f);
-        EXPECT_NEAR (peakAlpha (e.tuneModuleBypassButton), expected (c.tunePower), 0.01f);
-        EXPECT_NEAR (peakAlpha (e.shiftModuleBypassButton), expected (c.shiftPower), 0.01f);
+        shows (e.formantLinkButton, c.link, SpriteRows::SmallSwitch::disabled);
+        shows (e.tuneModuleBypassButton, c.tunePower, SpriteRows::ModulePower::disabled);
+        shows (e.shiftModuleBypassButton, c.shiftPower, SpriteRows::ModulePower::disabled);
 
         for (auto& group : e.groupButton)
-            EXPECT_NEAR (peakAlpha (group), expected (c.groups), 0.01f);
+            shows (group, true, -1);
     }
 
     // Fine steps: whenever the editor disables it.
     rig.setPower (true);
     e.fineShiftButton.setEnabled (false);
-    EXPECT_NEAR (peakAlpha (e.fineShiftButton), SpriteButton::disabledOpacity, 0.01f);
+    shows (e.fineShiftButton, false, SpriteRows::SmallSwitch::disabled);
 }
 
 TEST_F (ProductEditor, ShiftModuleOverModeShiftSwitchAndPower)
@@ -116,9 +125,9 @@ TEST_F (ProductEditor, ShiftModuleOverModeShiftSwitchAndPower)
         }
     }
 
-    // A disabled module power button is drawn in row 3, on or off; a disabled mode button in row 4.
-    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, true, true), 3);
-    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, false, true), 3);
+    // A disabled module power button is drawn in row 6, on or off; a disabled mode button in row 4.
+    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, true, true), 6);
+    EXPECT_EQ (rowFor (e.shiftModuleBypassButton, false, true), 6);
     EXPECT_EQ (rowFor (e.shiftModuleBypassButton, true, false), 0);
     EXPECT_EQ (rowFor (e.shiftModeButton[0], true, true), 4);
     EXPECT_EQ (rowFor (e.shiftModeButton[0], true, false), 3);

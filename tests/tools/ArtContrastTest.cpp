@@ -1,9 +1,8 @@
 #include "LumenoBinaryData.h"
 #include "resources/PaletteContrast.h"
+#include "support/ContrastReading.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 /*  Legibility of the interface: every pairing of text and ground that the palette lists
     reaches WCAG 2's 4.5:1 (3:1 for text of something switched off), and the labels as the art
@@ -50,34 +49,6 @@ juce::Image picture (const char* resource)
     return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
 }
 
-/** The region composed over the ground (a sprite's transparent parts show what it stands
-    on), with its peak contrast as a checker measures it. */
-double peakContrast (const juce::Image& image, juce::Rectangle<int> region, juce::Colour ground)
-{
-    std::map<juce::uint32, int> counts;
-    std::vector<juce::Colour> pixels;
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-    {
-        for (int x = region.getX(); x < region.getRight(); ++x)
-        {
-            const auto colour = ground.overlaidWith (image.getPixelAt (x, y));
-            pixels.push_back (colour);
-            ++counts[colour.getARGB()];
-        }
-    }
-
-    const auto commonest = std::max_element (counts.begin(), counts.end(),
-                                             [] (const auto& a, const auto& b) { return a.second < b.second; });
-    const auto measuredGround = juce::Colour (commonest->first);
-    auto best = 1.0;
-
-    for (const auto colour : pixels)
-        best = juce::jmax (best, palette::contrastRatio (colour, measuredGround));
-
-    return best;
-}
-
 struct Label
 {
     const char* what;
@@ -110,6 +81,10 @@ const Label labels[] {
     { "REALTIME", "realtime_png", 5, 0, { 0, 0, 56, 14 }, palette::well, palette::readable },
     { "LOW LATENCY", "lowlatency_png", 5, 0, { 0, 0, 84, 14 }, palette::well, palette::readable },
     { "LOW LATENCY, disabled", "lowlatency_png", 5, 4, { 0, 0, 84, 14 }, palette::well, palette::readableOff },
+    { "HQ, disabled", "hq_png", 5, 4, { 0, 0, 22, 14 }, palette::well, palette::readableOff },
+    { "module power, disabled", "powerbutton_png", 7, 6, { 0, 0, 42, 43 }, palette::surface, palette::readableOff },
+    { "link, disabled", "linkbutton_png", 5, 4, { 0, 0, 23, 23 }, palette::surface, palette::readableOff },
+    { "fine steps, disabled", "finebutton_png", 5, 4, { 0, 0, 23, 23 }, palette::surface, palette::readableOff },
     { "group digit", "groupbutton1_png", 6, 0, { 4, 4, 27, 27 }, palette::band, palette::readable },
     { "MAJ PENT", "majpentset_png", 4, 0, { 0, 0, 68, 18 }, palette::well, palette::readable },
     { "NOTES", "vantrelnoteslabel_png", 2, 0, { 0, 0, 36, 12 }, palette::well, palette::readable },
@@ -128,7 +103,7 @@ TEST (ArtContrast, LabelsAsDrawnAreReadable)
 
         const auto frameHeight = sheet.getHeight() / label.rows;
         const auto frame = sheet.getClippedImage ({ 0, label.row * frameHeight, sheet.getWidth(), frameHeight });
-        EXPECT_GE (peakContrast (frame, label.region, label.ground), label.minimum);
+        EXPECT_GE (lumeno::test::readContrast (frame, label.region, label.ground).ratio, label.minimum);
     }
 }
 } // namespace

@@ -2,6 +2,8 @@
 #include "presets/InstanceGroupManager.h"
 #include "presets/PlatformFolders.h"
 #include "presets/SettingsFile.h"
+#include "resources/PaletteContrast.h"
+#include "support/ContrastReading.h"
 #include "support/ControlTestProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -656,6 +658,35 @@ TEST (CreditScreen, ASizeButtonResizesEveryOpenEditor)
     EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (0, 0, 547, 350));
 }
 
+/** The message the editor shows, as the user finds it: a visible message pop-up among the
+    editor's children; null when none shows. */
+DialogBox* shownMessage (OrvoAudioProcessorEditor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* box = dynamic_cast<DialogBox*> (child); box != nullptr && box->isVisible()
+                                                           && box != editor.deletePresetDialog.get())
+            return box;
+
+    return nullptr;
+}
+
+/** The title and text of the message showing, then its OK pressed; empty when none shows. */
+std::pair<juce::String, juce::String> dismissMessage (OrvoAudioProcessorEditor& editor)
+{
+    auto* box = shownMessage (editor);
+
+    if (box == nullptr)
+        return {};
+
+    std::pair<juce::String, juce::String> texts { box->titleLabel.getText(), box->messageText.getText() };
+    EXPECT_EQ (box->buttons.size(), 1);
+
+    if (! box->buttons.isEmpty())
+        box->buttons[0]->onClick();
+
+    return texts;
+}
+
 TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
 {
     FrameRig rig;
@@ -668,9 +699,8 @@ TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
     // No guide installed: nothing is started and the user is told where it was looked for.
     editor.creditPdfButton.onClick();
     EXPECT_TRUE (rig.opener.opened.isEmpty());
-    ASSERT_EQ (rig.messageBoxes.shown.size(), 1u);
-    EXPECT_EQ (rig.messageBoxes.shown[0].getTitle(), "User guide could not be opened!");
-    EXPECT_EQ (rig.messageBoxes.shown[0].getMessage(), guide.getFullPathName());
+    EXPECT_EQ (dismissMessage (editor), std::make_pair (juce::String ("User guide could not be opened!"), guide.getFullPathName()));
+    EXPECT_EQ (shownMessage (editor), nullptr);
 
     ASSERT_TRUE (guide.getParentDirectory().createDirectory());
     ASSERT_TRUE (guide.replaceWithText ("%PDF-1.4"));
@@ -680,23 +710,81 @@ TEST (CreditScreen, TheGuideAndTheWebPagesGoToTheDesktopAndFailuresAreReported)
     EXPECT_EQ (rig.opener.opened, (juce::StringArray { guide.getFullPathName(), "https://veskaudio.example/support",
                                                        "https://veskaudio.example/lumeno/version-history" }));
     ASSERT_TRUE (drainMessages());   // the opener's answers
-    EXPECT_EQ (rig.messageBoxes.shown.size(), 1u) << "successes say nothing";
+    EXPECT_EQ (shownMessage (editor), nullptr) << "successes say nothing";
 
-    // The desktop refuses: each failure reaches the user with the opener's reason.
+    // The desktop refuses: each failure reaches the user with the opener's reason, the
+    // second once the first is dismissed.
     rig.opener.answer = juce::Result::fail ("xdg-open was not found");
     editor.creditSupportButton.onClick();
     editor.creditPdfButton.onClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return rig.messageBoxes.shown.size() >= 3u; }));
-    ASSERT_EQ (rig.messageBoxes.shown.size(), 3u);
-    EXPECT_EQ (rig.messageBoxes.shown[1].getTitle(), "Web page could not be opened!");
-    EXPECT_TRUE (rig.messageBoxes.shown[1].getMessage().contains ("https://veskaudio.example/support"));
-    EXPECT_TRUE (rig.messageBoxes.shown[1].getMessage().contains ("xdg-open was not found"));
-    EXPECT_EQ (rig.messageBoxes.shown[2].getTitle(), "User guide could not be opened!");
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return shownMessage (editor) != nullptr; }));
+    ASSERT_TRUE (drainMessages());
+    const auto first = dismissMessage (editor);
+    EXPECT_EQ (first.first, "Web page could not be opened!");
+    EXPECT_EQ (first.second, "https://veskaudio.example/support\n\nxdg-open was not found");
+    EXPECT_EQ (dismissMessage (editor),
+               std::make_pair (juce::String ("User guide could not be opened!"), guide.getFullPathName() + "\n\nxdg-open was not found"));
+    EXPECT_EQ (shownMessage (editor), nullptr);
+    EXPECT_TRUE (rig.messageBoxes.shown.empty()) << "no box of the desktop's";
 
     // An answer that arrives after the editor closed is dropped.
     editor.creditSupportButton.onClick();
     wrapper.reset();
     ASSERT_TRUE (drainMessages());
-    EXPECT_EQ (rig.messageBoxes.shown.size(), 3u);
+}
+
+TEST (CreditScreen, AMessageStandsInTheEditorAboveTheCreditScreenOnThePopUpsPanelAndFitsItsText)
+{
+    FrameRig rig;
+    auto wrapper = rig.open();
+    auto& editor = wrapper->getContent();
+    editor.pluginLogoButton.onClick();
+    ASSERT_TRUE (editor.creditScreen.isVisible());
+
+    // A message of many lines, as a long path and the opener's reason make one.
+    const auto longText = juce::String ("/a/folder/of/the/system/data/that/goes/on/for/a/while/") + juce::String::repeatedString ("deeper/", 12)
+                          + "Lumeno User Guide.pdf\n\nThe desktop could not open it.";
+    editor.showMessage ("User guide could not be opened!", longText);
+
+    auto* box = shownMessage (editor);
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (rig.messageBoxes.shown.empty()) << "no box of the desktop's";
+    EXPECT_GT (editor.getIndexOfChildComponent (box), editor.getIndexOfChildComponent (&editor.creditScreen));
+    EXPECT_EQ (box->titleLabel.getText(), "User guide could not be opened!");
+    EXPECT_EQ (box->messageText.getText(), longText);
+    EXPECT_EQ (box->backgroundColour, palette::panel);
+    EXPECT_EQ (box->outlineColour, palette::line);
+
+    // Everything lies on the panel, the panel in the editor: the message whole, the button
+    // below it.
+    const auto panel = box->panel.getBounds();
+    EXPECT_TRUE (editor.getLocalBounds().contains (panel)) << panel.toString();
+    EXPECT_GE (box->messageText.getHeight(), box->messageText.getTextHeight());
+    EXPECT_GT (box->messageText.getTextHeight(), 4 * (int) box->messageText.getFont().getHeight()) << "many lines";
+
+    for (auto* part : { (juce::Component*) &box->titleLabel, (juce::Component*) &box->messageText, (juce::Component*) box->buttons[0] })
+        EXPECT_TRUE (box->panel.getLocalBounds().contains (part->getBounds())) << part->getBounds().toString();
+
+    EXPECT_GE (box->buttons[0]->getY(), box->messageText.getBottom());
+
+    // The texts read on the panel's own surface.
+    const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 2.0f);
+    const auto on = [&] (juce::Component& part) { return (editor.getLocalArea (&part, part.getLocalBounds()).toFloat() * 2.0f).toNearestInt(); };
+    const auto title = readContrast (picture, on (box->titleLabel)), message = readContrast (picture, on (box->messageText));
+    EXPECT_EQ (title.ground, palette::panel);
+    EXPECT_EQ (message.ground, palette::panel);
+    EXPECT_GE (title.ratio, palette::readable) << testing::PrintToString (title);
+    EXPECT_GE (message.ratio, palette::readable) << testing::PrintToString (message);
+
+    // Return and Escape dismiss a message as its button does.
+    dismissMessage (editor);
+
+    for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+    {
+        editor.showMessage ("Web page could not be opened!", "https://veskaudio.example/support");
+        ASSERT_NE (shownMessage (editor), nullptr);
+        EXPECT_TRUE (shownMessage (editor)->keyPressed (juce::KeyPress (key)));
+        EXPECT_EQ (shownMessage (editor), nullptr) << key;
+    }
 }
 } // namespace

@@ -1,3 +1,5 @@
+#include "resources/PaletteContrast.h"
+#include "support/ContrastReading.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/PresetEditorRig.h"
@@ -494,6 +496,46 @@ TEST_F (SavePresetDialogOnScreen, EscapeTypedIntoTheNameClosesItWithoutSaving)
     pressKey (*window, juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! dialog.isVisible(); }));
     EXPECT_TRUE (dialog.saves.empty());
+    window->removeAllChildren();
+}
+
+TEST_F (SavePresetDialogOnScreen, TheProposedNameReadsSelectedOnTheRecessedFieldWithTheFocusAndWithout)
+{
+    TableDialog dialog;
+    dialog.panel.setBounds (0, 0, 418, 200);
+    window->addChildComponent (dialog);
+    dialog.current = { "Default", SavePresetDialogV1::factoryPreset };
+    dialog.open();
+    auto& field = dialog.nameEditor;
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return field.hasKeyboardFocus (false); }));
+
+    // The highlight JUCE paints behind the selected name, in the dialog's coordinates.
+    const auto selection = dialog.getLocalArea (&field, field.getTextBounds ({ 0, field.getTotalNumChars() }).getBounds());
+    const auto blankOfField = dialog.getLocalArea (&field, field.getLocalBounds()).removeFromRight (40).reduced (0, 10);
+    ASSERT_FALSE (selection.isEmpty());
+
+    const auto readSelection = [&] (const char* focus)
+    {
+        for (const auto scale : { 1.0f, 2.0f })
+        {
+            SCOPED_TRACE (testing::Message() << focus << ", scale " << scale);
+            const auto picture = snapshot (dialog, scale);
+            EXPECT_EQ (readContrast (picture, (blankOfField.toFloat() * scale).toNearestInt()).ground, palette::well);
+
+            const auto reading = readContrast (picture, (selection.toFloat() * scale).toNearestInt());
+            EXPECT_NE (reading.ground, palette::well) << "the highlight shows";
+            EXPECT_GE (reading.ratio, palette::readable) << testing::PrintToString (reading);
+        }
+    };
+
+    readSelection ("focused");
+
+    // A press on the panel takes the focus from the field; JUCE then paints the highlight
+    // at half strength and keeps the selection.
+    dialog.grabKeyboardFocus();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! field.hasKeyboardFocus (false); }));
+    ASSERT_EQ (field.getHighlightedRegion().getLength(), field.getTotalNumChars());
+    readSelection ("unfocused");
     window->removeAllChildren();
 }
 } // namespace

@@ -1,8 +1,8 @@
 #include "Controls.h"
 #include "EditorLayout.h"
 
-/*  The product's pop-up pictures: the knobs' value bubbles, the buttons of the save and delete
-    dialogs, the preset list's trash button, and the credit screen's buttons. */
+/*  The product's pop-up pictures: the knobs' value bubbles, the buttons of the save, delete
+    and message dialogs, the preset list's trash button, and the credit screen's buttons. */
 namespace artgen
 {
 
@@ -132,6 +132,7 @@ void addDialogArt (Catalogue& c)
 
     c.add (p, "cancel-button", 1, Look::rows, 118, 36, pill ("CANCEL", Pill::outline));
     c.add (p, "delete-button", 1, Look::rows, 118, 36, pill ("DELETE", Pill::warning, icon::trash));
+    c.add (p, "ok-button", 1, Look::rows, 118, 36, pill ("OK", Pill::primary));
     c.add (p, "save-new-button", 1, PlainButton::rows, 118, 36, pill ("SAVE NEW", Pill::primary));
     c.add (p, "overwrite-button", 1, PlainButton::rows, 118, 36, pill ("OVERWRITE", Pill::primary));
     c.add (p, "trash-button", 1, Look::rows, 28, 28, paintTrash);

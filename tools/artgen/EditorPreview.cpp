@@ -19,7 +19,6 @@ namespace
         juce::Point<int> position;
         int row = 0;
         int column = 0;
-        float opacity = 1.0f;   // the toolkit draws disabled switches and, power off, the group buttons faint
     };
 
     struct Label
@@ -36,28 +35,30 @@ namespace
     struct Scene
     {
         bool editing, off;
-        float dim;   // while the power is off the toolkit draws the switches faint (half opacity)
     };
 
     using LayoutTable::EditorMember;
     using namespace SpriteRows;
 
     /** A row of the editor's layout: its picture at its place, showing the given sheet row. */
-    Placement at (LayoutTable::Member member, int row = 0, float opacity = 1.0f)
+    Placement at (LayoutTable::Member member, int row = 0)
     {
         const auto& r = LayoutTable::rowOf (member);
-        return { r.picture, { r.place.x, r.place.y }, row, 0, opacity };
+        return { r.picture, { r.place.x, r.place.y }, row, 0 };
     }
 
     int dimmable (const Scene& look) { return look.off ? Dimmable::dimmed : Dimmable::active; }
 
     int knobFrame (float normalised) { return juce::roundToInt (normalised * 127.0f); }
 
-    /** The background, and the shift module's glow on it below everything else. */
-    void addBackground (std::vector<Placement>& parts)
+    /** The background, and the shift module's glow on it below everything else (faded out
+        while the power is off). */
+    void addBackground (std::vector<Placement>& parts, const Scene& look)
     {
         parts.push_back (at ({ EditorMember::backgroundImage }));
-        parts.push_back (at ({ EditorMember::shiftGlow }));
+
+        if (! look.off)
+            parts.push_back (at ({ EditorMember::shiftGlow }));
     }
 
     void addHeader (std::vector<Placement>& parts, const Scene& look)
@@ -74,7 +75,7 @@ namespace
 
     void addTuneModuleRow (std::vector<Placement>& parts, const Scene& look)
     {
-        parts.push_back (at ({ EditorMember::tuneModuleBypassButton }, OnOffButton::on, look.dim));
+        parts.push_back (at ({ EditorMember::tuneModuleBypassButton }, look.off ? ModulePower::disabled : ModulePower::on));
         parts.push_back (at ({ EditorMember::tuneModuleHeader }, dimmable (look)));
     }
 
@@ -121,7 +122,7 @@ namespace
     void addShiftModuleRow (std::vector<Placement>& parts, const Scene& look)
     {
         parts.push_back (at ({ EditorMember::shiftModuleHeader }, dimmable (look)));
-        parts.push_back (at ({ EditorMember::shiftModuleBypassButton }, look.off ? OnOffButton::off : OnOffButton::on, look.dim));
+        parts.push_back (at ({ EditorMember::shiftModuleBypassButton }, look.off ? ModulePower::disabled : ModulePower::on));
         parts.push_back ({ "formant-display", layout::formantDisplay.getPosition(), FormantDisplay::frames / 2 - 19,
                            look.off ? FormantDisplay::dimmedColumn : FormantDisplay::activeColumn });
     }
@@ -137,14 +138,15 @@ namespace
             if (! look.off && ! (look.editing && i == 5))
                 parts.push_back ({ knobs[i].sprite, knobs[i].bounds.getPosition(), knobFrame (values[i]) });
 
-        parts.push_back (at ({ EditorMember::formantLinkButton }, SmallSwitch::off, look.dim));
-        parts.push_back (at ({ EditorMember::fineShiftButton }, look.editing ? SmallSwitch::on : SmallSwitch::off, look.dim));
+        parts.push_back (at ({ EditorMember::formantLinkButton }, look.off ? SmallSwitch::disabled : SmallSwitch::off));
+        parts.push_back (at ({ EditorMember::fineShiftButton }, look.off ? SmallSwitch::disabled : look.editing ? SmallSwitch::on : SmallSwitch::off));
     }
 
-    void addGroupButtons (std::vector<Placement>& parts, const Scene& look)
+    /** The instance groups keep working, and their look, while the power is off. */
+    void addGroupButtons (std::vector<Placement>& parts)
     {
         for (int i = 0; i < 4; ++i)
-            parts.push_back (at ({ EditorMember::groupButton, i }, i == 1 ? GroupButton::joined : GroupButton::out, look.dim));
+            parts.push_back (at ({ EditorMember::groupButton, i }, i == 1 ? GroupButton::joined : GroupButton::out));
     }
 
     /** The set-scale panel with D minor chosen and the pointer over E; one name per black key
@@ -282,7 +284,6 @@ namespace
                 return false;
 
             const auto w = art->frameWidth * scale, h = art->frameHeight * scale;
-            g.setOpacity (part.opacity);
             g.drawImageAt (sheet.getClippedImage ({ part.column * w, part.row * h, w, h }), part.position.x * scale, part.position.y * scale);
             return true;
         }
@@ -337,17 +338,17 @@ juce::Image composeEditorPreview (const Catalogue& catalogue, const juce::File& 
 {
     const auto editing = state == PreviewState::editing;
     const auto off = state == PreviewState::bypassed;
-    const Scene look { editing, off, off ? 0.5f : 1.0f };
+    const Scene look { editing, off };
 
     std::vector<Placement> parts;
-    addBackground (parts);
+    addBackground (parts, look);
     addHeader (parts, look);
     addTuneModuleRow (parts, look);
     addKeyboard (parts, 0x6b5, editing ? -1 : 7, editing ? -1 : 9);   // D minor: D E F G A B-flat C
     addModeRow (parts, look);
     addShiftModuleRow (parts, look);
     addKnobs (parts, look);
-    addGroupButtons (parts, look);
+    addGroupButtons (parts);
 
     if (editing)
         addSetScalePanel (parts);

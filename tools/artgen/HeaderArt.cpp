@@ -88,12 +88,22 @@ namespace
         draw::textAt (g, text, font, ink, left + 21.0f, pill.getCentreY() + draw::capHeight (font) * 0.5f, 1.4f);
     }
 
-    /** A module's power button: a look while on, then one while off. */
+    /** A module's power button: a look while on, one while off, then disabled: drawn in the
+        switched-off ink, as the names around it are while the power is off. */
     void paintModulePower (juce::Graphics& g, const Frame& f)
     {
-        const auto on = f.row < OnOffButton::off;
-        const auto state = look::stateInLook (f.row, on ? OnOffButton::on : OnOffButton::off);
         const auto ring = f.bounds().withSizeKeepingCentre (28.0f, 28.0f);
+
+        if (f.row == ModulePower::disabled)
+        {
+            g.setColour (palette::line);
+            g.drawEllipse (ring.reduced (0.5f), 1.0f);
+            icon::power (g, ring.withSizeKeepingCentre (13.0f, 13.0f), palette::textOff, 1.7f);
+            return;
+        }
+
+        const auto on = f.row < ModulePower::off;
+        const auto state = look::stateInLook (f.row, on ? ModulePower::on : ModulePower::off);
 
         if (on)
         {
@@ -133,7 +143,7 @@ void addHeaderArt (Catalogue& c)
            iconButtonRows (icon::save, 16.0f, 1.6f, SaveButton::normal));
     c.add (p, "tooltip-button", 1, OnOffButton::rows, tooltipToggle.getWidth(), tooltipToggle.getHeight(), paintHelpToggle);
     c.add (p, "bypass-button", 1, PowerSwitch::rows, bypass.getWidth(), bypass.getHeight(), paintPowerSwitch);
-    c.add (p, "power-button", 1, OnOffButton::rows, tunePower.getWidth(), tunePower.getHeight(), paintModulePower);
+    c.add (p, "power-button", 1, ModulePower::rows, tunePower.getWidth(), tunePower.getHeight(), paintModulePower);
 }
 
 } // namespace artgen

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "EditorLayout.h"
+#include "PanelArt.h"
 
 /*  The keys: a pad per key with its note name, and the speaker, add and remove buttons that
     replace the name while the pointer is over the key. A key's state (SpriteRows::Key) is in
@@ -77,36 +78,43 @@ namespace
         };
     }
 
-    /** The note's name on the pad: rows by state. A black key carries both its names, the
-        sharp and the flat ("C♯/D♭"): the key's picture does not change with the spelling the
-        set-scale panel chooses, so it must agree with either. */
+    const char* const keyNames[] { "c", "c-sharp", "d", "d-sharp", "e", "f", "f-sharp", "g", "g-sharp", "a", "a-sharp", "b" };
+
+    /** The note's name centred in a label frame of the size. A black key carries both its
+        names, the sharp and the flat ("C♯/D♭"): the key's picture does not change with the
+        spelling the set-scale panel chooses, so it must agree with either. */
+    void drawKeyName (juce::Graphics& g, const juce::String& name, float width, float height, juce::Colour ink)
+    {
+        const auto font = ArtFonts::get (Weight::semiBold, 17.0f);
+        const auto baseline = std::round (height * 0.5f + draw::capHeight (font) * 0.5f);
+        const auto sharp = draw::parseNoteName (name);
+
+        if (sharp.accidental == 0)
+        {
+            draw::noteName (g, sharp, font, ink, (width - draw::noteNameWidth (sharp, font)) * 0.5f, baseline);
+            return;
+        }
+
+        const draw::NoteName flat { juce::String::charToString ((juce::juce_wchar) (sharp.letter[0] == 'G' ? 'A' : sharp.letter[0] + 1)), -1 };
+        const auto slash = ArtFonts::get (Weight::regular, 17.0f);
+        const auto slashWidth = draw::textWidth (slash, "/");
+        const auto gap = 1.5f;
+        const auto nameWidth = draw::noteNameWidth (sharp, font) + gap + slashWidth + gap + draw::noteNameWidth (flat, font);
+        auto x = (width - nameWidth) * 0.5f;
+
+        draw::noteName (g, sharp, font, ink, x, baseline);
+        x += draw::noteNameWidth (sharp, font) + gap;
+        draw::textAt (g, "/", slash, ink.withMultipliedAlpha (0.55f), x, baseline);
+        x += slashWidth + gap;
+        draw::noteName (g, flat, font, ink, x, baseline);
+    }
+
+    /** The note's name on the pad: rows by state. */
     Painter keyLabel (const juce::String& name)
     {
         return [name] (juce::Graphics& g, const Frame& f)
         {
-            const auto font = ArtFonts::get (Weight::semiBold, 17.0f);
-            const auto ink = padLook (false, f.row, false).label;   // a row per state
-            const auto baseline = std::round (f.height * 0.5f + draw::capHeight (font) * 0.5f);
-            const auto sharp = draw::parseNoteName (name);
-
-            if (sharp.accidental == 0)
-            {
-                draw::noteName (g, sharp, font, ink, (f.width - draw::noteNameWidth (sharp, font)) * 0.5f, baseline);
-                return;
-            }
-
-            const draw::NoteName flat { juce::String::charToString ((juce::juce_wchar) (sharp.letter[0] == 'G' ? 'A' : sharp.letter[0] + 1)), -1 };
-            const auto slash = ArtFonts::get (Weight::regular, 17.0f);
-            const auto slashWidth = draw::textWidth (slash, "/");
-            const auto gap = 1.5f;
-            const auto width = draw::noteNameWidth (sharp, font) + gap + slashWidth + gap + draw::noteNameWidth (flat, font);
-            auto x = (f.width - width) * 0.5f;
-
-            draw::noteName (g, sharp, font, ink, x, baseline);
-            x += draw::noteNameWidth (sharp, font) + gap;
-            draw::textAt (g, "/", slash, ink.withMultipliedAlpha (0.55f), x, baseline);
-            x += slashWidth + gap;
-            draw::noteName (g, flat, font, ink, x, baseline);
+            drawKeyName (g, name, f.width, f.height, padLook (false, f.row, false).label);   // a row per state
         };
     }
 
@@ -200,10 +208,17 @@ namespace
     }
 }
 
+void paintKeyName (juce::Graphics& g, int key, juce::Colour ink)
+{
+    const auto place = LayoutTable::keyPartPlace (key, LayoutTable::KeyPart::label);
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::translation ((float) place.x, (float) place.y));
+    drawKeyName (g, keyNames[key], (float) place.width, (float) place.height, ink);
+}
+
 void addKeyboardArt (Catalogue& c)
 {
     const auto p = Table::product;
-    const char* const labels[] { "c", "c-sharp", "d", "d-sharp", "e", "f", "f-sharp", "g", "g-sharp", "a", "a-sharp", "b" };
 
     using LayoutTable::KeyPart;
 
@@ -227,7 +242,7 @@ void addKeyboardArt (Catalogue& c)
     for (int key = 0; key < 12; ++key)
     {
         const auto place = LayoutTable::keyPartPlace (key, KeyPart::label);
-        c.add (p, LayoutTable::keyPartSprite (key, KeyPart::label), 1, Key::labelRows, place.width, place.height, keyLabel (labels[key]));
+        c.add (p, LayoutTable::keyPartSprite (key, KeyPart::label), 1, Key::labelRows, place.width, place.height, keyLabel (keyNames[key]));
     }
 }
 

@@ -52,17 +52,37 @@ namespace
     /** Where "A4 =" stands in the field: its left and the value's baseline. */
     juce::Point<float> a4LabelOrigin() { return { pitchReferenceField().getX() + 10.0f, pitchReferenceBaseline() }; }
 
-    /** The names the background prints beside the modules' pictures: under the knobs, under
-        the formant display and in the pitch reference's field. */
-    void paintModuleNames (juce::Graphics& g)
+    /** The names the background prints beside the modules' pictures, each in the ink given
+        (the power-off overlay draws them again in the switched-off one): under the knobs,
+        under the formant display and in the pitch reference's field. */
+    void paintKnobNames (juce::Graphics& g, juce::Colour ink)
     {
         for (const auto& knob : knobs)
-            label (g, knob.label, knobLabelArea (knob), juce::Justification::centred);
+            label (g, knob.label, knobLabelArea (knob), juce::Justification::centred, ink);
+    }
 
-        label (g, "FORMANT", formantLabelArea(), juce::Justification::centred, palette::textMid);
-        draw::textAt (g, "A4 =", ArtFonts::get (Weight::medium, labelHeight), palette::textDim, a4LabelOrigin().x,
+    void paintFormantName (juce::Graphics& g, juce::Colour ink)
+    {
+        label (g, "FORMANT", formantLabelArea(), juce::Justification::centred, ink);
+    }
+
+    void paintA4 (juce::Graphics& g, juce::Colour ink)
+    {
+        draw::textAt (g, "A4 =", ArtFonts::get (Weight::medium, labelHeight), ink, a4LabelOrigin().x,
                       a4LabelOrigin().y, look::tracking (labelHeight) * 1.4f);
     }
+
+    /** The field of the mode row (its buttons' well) and the label before it. */
+    juce::Rectangle<float> modeField() { return f (modeRealtime).getUnion (f (modeHighQuality)).expanded (10.0f, 8.0f); }
+    juce::Rectangle<float> modeLabelArea() { return { modeField().getX() - 70.0f, modeField().getY(), 60.0f, modeField().getHeight() }; }
+
+    constexpr float screenCorner = 10.0f;
+
+    /** The top of the footer band, whose rule the veil of the power switched off stops at. */
+    constexpr float footerTop = 640.0f;
+
+    /** The foot of the lowest knob faces, where the hairline between the modules ends. */
+    constexpr float knobFacesFoot = 582.0f;
 
     void knobSockets (juce::Graphics& g)
     {
@@ -108,9 +128,9 @@ namespace
         g.fillRect ((float) presetNext.getX(), field.getY() + 9.0f, 1.0f, field.getHeight() - 18.0f);
 
         // The three top panels: the two displays are recessed wells, the keyboard a raised card.
-        draw::box (g, f (tuneScreen), 10.0f, palette::well, palette::hairline);
-        draw::box (g, f (keyboardCard), 10.0f, palette::keyboardCard, palette::hairline);
-        draw::box (g, f (shiftScreen), 10.0f, palette::well, palette::hairline);
+        draw::box (g, f (tuneScreen), screenCorner, palette::well, palette::hairline);
+        draw::box (g, f (keyboardCard), screenCorner, palette::keyboardCard, palette::hairline);
+        draw::box (g, f (shiftScreen), screenCorner, palette::well, palette::hairline);
 
         paintFormantScale (g, f (formantDisplay));
 
@@ -121,24 +141,26 @@ namespace
 
 
         knobSockets (g);
-        paintModuleNames (g);
+        paintKnobNames (g, palette::textDim);
+        paintFormantName (g, palette::textMid);
+        paintA4 (g, palette::textDim);
 
-        // A hairline between the correction's knobs and the shifter's.
+        // A hairline between the correction's knobs and the shifter's, down to the foot of
+        // the lowest knob faces.
         g.setColour (palette::hairline);
-        // It ends above the power-off veil's foot, which would otherwise cut across it.
-        g.fillRect (editorWidth * 0.5f - 0.5f, 392.0f, 1.0f, (float) bypassOverlay.getBottom() - 2.0f - 392.0f);
+        g.fillRect (editorWidth * 0.5f - 0.5f, 392.0f, 1.0f, knobFacesFoot - 2.0f - 392.0f);
 
         // Footer: instance groups on the left, the shift mode on the right.
         g.setColour (palette::band);
-        g.fillRect (0.0f, 640.0f, frame.width, frame.height - 640.0f);
+        g.fillRect (0.0f, footerTop, frame.width, frame.height - footerTop);
         g.setColour (palette::hairline);
-        g.fillRect (0.0f, 640.0f, frame.width, 1.0f);
+        g.fillRect (0.0f, footerTop, frame.width, 1.0f);
         const auto groups = f (groupButton (0)).getUnion (f (groupButton (3)));
         label (g, "GROUP", { 14.0f, groups.getY(), groups.getX() - 20.0f, groups.getHeight() }, juce::Justification::centredRight);
 
-        const auto modes = f (modeRealtime).getUnion (f (modeHighQuality)).expanded (10.0f, 8.0f);
+        const auto modes = modeField();
         draw::box (g, modes, modes.getHeight() * 0.5f, palette::well, palette::wellOutline);
-        label (g, "MODE", { modes.getX() - 70.0f, modes.getY(), 60.0f, modes.getHeight() }, juce::Justification::centredRight);
+        label (g, "MODE", modeLabelArea(), juce::Justification::centredRight);
 
         // A faint mark, as light as a hovered surface.
         draw::text (g, "lumeno", ArtFonts::get (Weight::semiBold, 15.0f), palette::raisedHover,
@@ -211,24 +233,58 @@ namespace
         }
     }
 
-    void paintBypassOverlay (juce::Graphics& g, const Frame& frame)
+    void paintBypassOverlay (juce::Graphics& g, const Frame&)
     {
-        // One even veil over every picture of the modules and the keyboard, down to the
-        // overlay's foot, below the lowest knob face. The names printed beside them are drawn
-        // again over the veil: the lowest lie below the foot, where no veil reaches, so every
-        // name keeps its colour and its contrast while the power is off. The switches below
-        // the foot draw themselves dimmed.
-        g.setColour (palette::surface.withAlpha (0.84f));
-        g.fillRect (frame.bounds());
+        // Power off: everything the power switches off reads as switched off, once, in the
+        // switched-off ink. What has a switched-off look of its own shows it: the modules'
+        // headers and power buttons and the reference pitch's value above the panels, and
+        // through holes in the veil the two displays and the link and fine switches. The
+        // keyboard and the knobs' sockets lie under one even veil from the panels down to the
+        // footer's rule, and the names come again over it in that ink. The instance groups
+        // keep working, and keep their look.
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::translation (-bypassOverlay.getPosition().toFloat()));
 
+        // The holes follow the outlines of what shows through, so no edge of the veil shows.
+        juce::Path veil;
+        veil.addRectangle (0.0f, (float) tuneScreen.getY(), (float) editorWidth, footerTop - (float) tuneScreen.getY());
+
+        for (const auto& screen : { tuneScreen, shiftScreen })
+            veil.addRoundedRectangle (f (screen), screenCorner);
+
+        for (const auto& smallSwitch : { formantLink, fineShift })
+            veil.addRoundedRectangle (smallSwitchPlate (smallSwitch), smallSwitchCorner);
+
+        veil.setUsingNonZeroWinding (false);
+        g.setColour (palette::surface.withAlpha (0.84f));
+        g.fillPath (veil);
+
+        // The reference pitch's field as the background draws it, round its value.
         {
-            const juce::Graphics::ScopedSaveState saved (g);
-            g.addTransform (juce::AffineTransform::translation (-bypassOverlay.getPosition().toFloat()));
-            paintModuleNames (g);
+            const juce::Graphics::ScopedSaveState field (g);
+            g.excludeClipRegion (pitchReference);
+            const auto reference = pitchReferenceField();
+            draw::box (g, reference, reference.getHeight() * 0.5f, palette::well, palette::wellOutline);
         }
 
+        paintA4 (g, palette::textOff);
+        paintKnobNames (g, palette::textOff);
+
+        for (int key = 0; key < 12; ++key)
+            paintKeyName (g, key, palette::textOff);
+
+        // Inside the shift display, which shows through: the name's own ground first.
+        g.setColour (palette::well);
+        g.fillRect (formantLabelArea());
+        paintFormantName (g, palette::textOff);
+
+        // The mode row's label, on the footer's band; the groups' stays.
+        g.setColour (palette::band);
+        g.fillRect (modeLabelArea());
+        label (g, "MODE", modeLabelArea(), juce::Justification::centredRight, palette::textOff);
+
         // Over the keyboard, where the eye goes first.
-        const auto centre = juce::Point<float> (frame.width * 0.5f, (float) (keyboardCard.getCentreY() - bypassOverlay.getY()));
+        const auto centre = f (keyboardCard).getCentre();
         icon::power (g, juce::Rectangle<float> (22.0f, 22.0f).withCentre (centre.translated (0.0f, -16.0f)), palette::textDim, 2.0f);
         label (g, "BYPASSED", juce::Rectangle<float> (200.0f, 14.0f).withCentre (centre.translated (0.0f, 14.0f)),
                juce::Justification::centred, palette::textMid, 11.0f);

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "EditorLayout.h"
+#include "PanelArt.h"
 
 /*  The pitch-shift module's own pictures, the footer's group and mode buttons, and the two
     module headers. */
@@ -87,21 +88,30 @@ namespace
         g.fillPath (marker);
     }
 
-    /** A small switch of the shifter: on, on and pressed, off, off and pressed. */
+    /** A small switch of the shifter: on, on and pressed, off, off and pressed, then
+        disabled, in the switched-off ink. */
     Painter smallSwitch (look::IconDrawer icon, float size, float stroke)
     {
         return [icon, size, stroke] (juce::Graphics& g, const Frame& f)
         {
+            const auto plate = smallSwitchPlate (f.bounds());
+
+            if (f.row == SmallSwitch::disabled)
+            {
+                draw::box (g, plate, smallSwitchCorner, juce::Colours::transparentBlack, palette::line);
+                icon (g, f.bounds().withSizeKeepingCentre (size, size), palette::textOff, stroke);
+                return;
+            }
+
             const auto on = f.row == SmallSwitch::on || f.row == SmallSwitch::onDown;
             const auto pressed = f.row == SmallSwitch::onDown || f.row == SmallSwitch::offDown;
-            const auto plate = f.bounds().reduced (1.0f);
 
             if (on)
-                draw::box (g, plate, 5.0f, palette::cyan.withAlpha (pressed ? 0.3f : 0.16f), palette::cyan.withAlpha (0.45f));
+                draw::box (g, plate, smallSwitchCorner, palette::cyan.withAlpha (pressed ? 0.3f : 0.16f), palette::cyan.withAlpha (0.45f));
             else if (pressed)
-                draw::box (g, plate, 5.0f, juce::Colours::white.withAlpha (0.06f), palette::line);
+                draw::box (g, plate, smallSwitchCorner, juce::Colours::white.withAlpha (0.06f), palette::line);
             else
-                draw::box (g, plate, 5.0f, juce::Colours::transparentBlack, palette::line);
+                draw::box (g, plate, smallSwitchCorner, juce::Colours::transparentBlack, palette::line);
 
             icon (g, f.bounds().withSizeKeepingCentre (size, size),
                   on ? palette::cyan : pressed ? palette::cyan.withAlpha (0.7f) : palette::textDim, stroke);
@@ -157,8 +167,20 @@ namespace
                                                                                         : palette::cyan.withAlpha (0.7f);
             }();
             const auto font = draw::fitFont (Weight::medium, 10.5f, text, f.width, look::tracking (10.5f));
-            draw::text (g, text, font, ink, f.bounds(), juce::Justification::centred,
-                        look::tracking (font.getHeight()));
+            const auto tracking = look::tracking (font.getHeight());
+
+            if (f.row == ModeButton::disabled)
+            {
+                // The ink's left edge and the baseline on whole pixels: in the switched-off ink
+                // a stem split over two pixels would read dimmer still.
+                const auto inkBounds = draw::inkBounds (font, text, tracking);
+                const auto left = std::round (f.width * 0.5f - inkBounds.getWidth() * 0.5f);
+                draw::textAt (g, text, font, ink, left - inkBounds.getX(),
+                              std::round (f.height * 0.5f + draw::capHeight (font) * 0.5f), tracking);
+                return;
+            }
+
+            draw::text (g, text, font, ink, f.bounds(), juce::Justification::centred, tracking);
         };
     }
 }

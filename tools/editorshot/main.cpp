@@ -23,6 +23,13 @@ struct State
     std::function<void (LumenoAudioProcessorEditor&, LumenoAudioProcessor&)> apply;
 };
 
+/** Keeps the message boxes that would open windows of their own: the pictures are the
+    editor's alone. */
+struct NoWindows : MessageBoxPresenter
+{
+    void show (const juce::MessageBoxOptions&) override {}
+};
+
 void set (juce::RangedAudioParameter* parameter, float plainValue)
 {
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
@@ -89,6 +96,20 @@ const std::vector<State>& getStates()
               set (p.getHostParameters().paramPitchShiftOn, 0.0f);
           } },
         { "credit-screen", [] (E& e, P&) { e.pluginLogoButton.triggerClick(); } },
+        { "credit-screen-message", [] (E& e, P&)
+          {
+              // No guide lies where the guide button looks, and it says so. The path it names
+              // is a fixed one, so that the picture is the same on every run.
+              static NoWindows noWindows;
+              e.messageBoxes = &noWindows;
+              e.pluginLogoButton.triggerClick();
+              settle();
+              const auto dataDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+              setenv ("XDG_DATA_DIRS", "/nonexistent/editorshot/share", 1);
+              e.creditPdfButton.triggerClick();
+              settle();   // the click comes through the message loop
+              setenv ("XDG_DATA_DIRS", dataDirs.toRawUTF8(), 1);
+          } },
         { "preset-browser", [] (E& e, P&) { e.presetBrowser->open(); } },
         { "save-dialog", [] (E& e, P&) { e.presetSaveButton.triggerClick(); } },
         { "group-2", [] (E& e, P&) { e.groupButton[1].triggerClick(); } },
