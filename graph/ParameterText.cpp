@@ -267,6 +267,42 @@ juce::AudioParameterFloatAttributes floatAttributes()
     return juce::AudioParameterFloatAttributes().withValueFromStringFunction (&floatFromText);
 }
 
+bool containsExponentBeyondAnInt (const juce::String& text) noexcept
+{
+    juce::juce_wchar previous = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto afterNumber = juce::CharacterFunctions::isDigit (previous) || previous == '.';
+        previous = c;
+
+        if ((c != 'e' && c != 'E') || ! afterNumber)
+            continue;
+
+        auto digits = p;
+
+        if (*digits == '-' || *digits == '+')
+            ++digits;
+
+        while (*digits == '0')
+            ++digits;
+
+        int count = 0;
+
+        while (digits.isDigit())
+        {
+            ++digits;
+            ++count;
+        }
+
+        if (count > 9)
+            return true;
+    }
+
+    return false;
+}
+
 int atoiSaturating (const juce::String& text) noexcept
 {
     constexpr auto limit = (juce::int64) std::numeric_limits<int>::max() + 1;

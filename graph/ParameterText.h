@@ -56,6 +56,11 @@ float floatFromText (const juce::String& text) noexcept;
     any text to a parameter. */
 juce::AudioParameterFloatAttributes floatAttributes();
 
+/** Whether a number anywhere in the text has an exponent of more than nine digits: JUCE's
+    own reader (String::getDoubleValue, XmlElement::getDoubleAttribute) adds an exponent up
+    in an int, so a text that JUCE reads itself must not hold one. */
+bool containsExponentBeyondAnInt (const juce::String& text) noexcept;
+
 /** Reads an integer as C's atoi does (leading blanks, a sign, digits; 0 without digits),
     but saturating at int's limits instead of overflowing: indices and flags in saved
     documents come from other hands. */

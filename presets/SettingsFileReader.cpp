@@ -1,5 +1,6 @@
 #include "presets/SettingsFileReader.h"
 
+#include "graph/ParameterText.h"
 #include "graph/UntrustedXml.h"
 #include "presets/RegularFile.h"
 
@@ -158,15 +159,9 @@ Result parseXml (const juce::uint8* bytes, size_t numBytes)
 
     return result;
 }
-} // namespace
 
-SettingsFileReader::Result SettingsFileReader::parse (const void* data, size_t numBytes)
+Result parseAnyForm (const juce::uint8* bytes, size_t numBytes)
 {
-    if (numBytes > maximumBytes)
-        return unreadable (tooLarge);
-
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-
     if (numBytes >= 4 && std::memcmp (bytes, "CPRP", 4) == 0)
         return parseCompressed (bytes + 4, numBytes - 4);
 
@@ -174,6 +169,23 @@ SettingsFileReader::Result SettingsFileReader::parse (const void* data, size_t n
         return parseEntries (bytes + 4, numBytes - 4);
 
     return parseXml (bytes, numBytes);
+}
+} // namespace
+
+SettingsFileReader::Result SettingsFileReader::parse (const void* data, size_t numBytes)
+{
+    if (numBytes > maximumBytes)
+        return unreadable (tooLarge);
+
+    auto result = parseAnyForm (static_cast<const juce::uint8*> (data), numBytes);
+
+    // juce::PropertiesFile hands values to JUCE's own number readers (the Standalone's audio
+    // set-up, for one), whose exponent overflows an int.
+    for (const auto& value : result.values.getAllValues())
+        if (kelp::containsExponentBeyondAnInt (value))
+            return unreadable ("it holds a number whose exponent JUCE cannot read");
+
+    return result;
 }
 
 SettingsFileReader::Result SettingsFileReader::readFile (const juce::File& file)

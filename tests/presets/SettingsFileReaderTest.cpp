@@ -56,7 +56,13 @@ INSTANTIATE_TEST_SUITE_P (Forms, SettingsFileReaderCases, ::testing::Values (
     ReaderCase { "xmlValueWithTextAroundAnElement", [] { return text ("<PROPERTIES><VALUE name=\"x\"><a>t<b/>u</a></VALUE></PROPERTIES>"); },
                  Outcome::read, { "x=<a>t<b/>u</a>" } },
     ReaderCase { "laterDuplicateWins", [] { return compressedSettings (settingsEntries ({ { "uiScale", "80" }, { "uiScale", "120" } })); },
-                 Outcome::read, { "uiScale=120" } }),
+                 Outcome::read, { "uiScale=120" } },
+    ReaderCase { "exponentsJuceReadsInAnInt", []
+                 {
+                     return text ("<PROPERTIES><VALUE name=\"rate\" val=\"4.8e000000000000004\"/>"
+                                  "<VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceRate=\"1e-999999999\" audioDeviceName=\"e1234567890\"/></VALUE></PROPERTIES>");
+                 },
+                 Outcome::read, { "rate=4.8e000000000000004", "audioSetup=<DEVICESETUP audioDeviceRate=\"1e-999999999\" audioDeviceName=\"e1234567890\"/>" } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Damaged, SettingsFileReaderCases, ::testing::Values (
@@ -66,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P (Damaged, SettingsFileReaderCases, ::testing::Values (
                  Outcome::unreadable, {} },
     // JUCE's own reading of the file would crash on the value, writing it on one line.
     ReaderCase { "xmlValueThatJuceCannotWriteOnOneLine", [] { return text (xmlValueThatJuceCannotWriteOnOneLine); },
+                 Outcome::unreadable, {} },
+    // JUCE's own readers (the Standalone's audio set-up) add an exponent up in an int.
+    ReaderCase { "xmlValueWithAnExponentBeyondAnInt", []
+                 { return text ("<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP audioDeviceRate=\"4.8e4294967298\"/></VALUE></PROPERTIES>"); },
+                 Outcome::unreadable, {} },
+    ReaderCase { "valueWithAnExponentBeyondAnInt", [] { return compressedSettings (settingsEntries ({ { "uiScale", "1.E-2147483649" } })); },
                  Outcome::unreadable, {} },
     ReaderCase { "xmlNestedBeyondTheTagLimit", []
                  {
