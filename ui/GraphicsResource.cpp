@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <tuple>
 
 struct GraphicsResource::BandedDecode
@@ -25,6 +26,60 @@ struct GraphicsResource::BandedDecode
     std::shared_ptr<Progress> progress = std::make_shared<Progress>();
     std::vector<std::shared_ptr<PictureDecodePool::Job>> jobs;   // one a band, null once taken
     int jobsLeft = 0;
+};
+
+/*  The tick on the message thread that keeps the sheets the workers have finished, for one
+    registry at a time. JUCE's timer thread takes a timer from its list under its own lock
+    and calls it after letting go of that lock, so a tick may still begin after stopTimer has
+    returned on another thread: the tick is one object for the process, never deleted, and
+    each tick runs under a lock of its own that a registry takes to let go of it. A tick that
+    runs then ends first, and a later one finds no registry. */
+class GraphicsResource::BandTick : private juce::Timer
+{
+public:
+    static BandTick& get()
+    {
+        static auto* tick = new BandTick();
+        return *tick;
+    }
+
+    /** Message thread. */
+    void start (GraphicsResource& owner)
+    {
+        const std::scoped_lock sl (lock);
+        registry = &owner;
+
+        if (! isTimerRunning())
+            startTimer (50);
+    }
+
+    /** Any thread. Once it returns, no tick runs for the registry and none will; it waits
+        for a tick that runs, never for the message thread otherwise. */
+    void stop (const GraphicsResource& owner)
+    {
+        const std::scoped_lock sl (lock);
+
+        if (registry == &owner)
+        {
+            registry = nullptr;
+            stopTimer();
+        }
+    }
+
+private:
+    void timerCallback() override
+    {
+        const std::scoped_lock sl (lock);
+
+        if (registry == nullptr || ! registry->keepDecodedSheets())
+        {
+            registry = nullptr;
+            stopTimer();
+        }
+    }
+
+    std::mutex lock;
+    GraphicsResource* registry = nullptr;
 };
 
 //==============================================================================
@@ -142,6 +197,9 @@ GraphicsResource::GraphicsResource()
 
 GraphicsResource::~GraphicsResource()
 {
+    // The tick first, before anything it reads goes; then the decodes, before the loaders and
+    // pictures they use: those queued are dropped, bands among them, those running waited for.
+    BandTick::get().stop (*this);
     decoder.reset();
     clearSingletonInstance();
 }
@@ -334,9 +392,7 @@ void GraphicsResource::startBands (ImageEntry& entry, int variantIndex, std::sha
     auto& variant = entry.variants[(size_t) variantIndex];
     setImage (variant, decode->image);
     variant.bands = std::move (decode);
-
-    if (! isTimerRunning())
-        startTimer (50);
+    BandTick::get().start (*this);
 }
 
 void GraphicsResource::takeBands (ImageEntry& entry, int variantIndex, juce::Range<int> rows)
@@ -397,7 +453,7 @@ void GraphicsResource::redecodeDamagedBands (ImageEntry& entry, int variantIndex
     }
 }
 
-void GraphicsResource::timerCallback()
+bool GraphicsResource::keepDecodedSheets()
 {
     auto pending = false;
 
@@ -414,8 +470,7 @@ void GraphicsResource::timerCallback()
         }
     }
 
-    if (! pending)
-        stopTimer();
+    return pending;
 }
 
 int GraphicsResource::getNumDecodesAhead() const

@@ -43,13 +43,17 @@ class PngBands;
     picture; the finished sheet is kept like any other. Asking for the whole sheet (getImage,
     getSprite) takes every band first.
 
+    Sheets whose bands the workers finish while nothing draws them are kept by a tick on the
+    message thread, which runs while any such sheet is being decoded, the editor closed or not.
+
     Message thread only; the workers touch nothing but the loaders' decodeImage and the bands
-    they decode. A
-    juce::DeletedAtShutdown singleton that also goes with the other process-wide services when
-    the last plug-in instance does; it stops its workers before its entries go.
+    they decode. A juce::DeletedAtShutdown singleton that also goes with the other process-wide
+    services when the last plug-in instance does, which may be on another thread: it first
+    stops its tick, waiting for one that runs (never for the message thread otherwise, so a
+    thread that holds the message manager's lock may delete it), then drops the decodes not
+    begun and waits for those that run, then its entries go.
 */
-class GraphicsResource : public juce::DeletedAtShutdown,
-                         private juce::Timer
+class GraphicsResource : public juce::DeletedAtShutdown
 {
 public:
     /** One embedded resource namespace, in the shape of JUCE's binary-data generator. */
@@ -251,8 +255,11 @@ private:
     /** Takes the bands that hold any of the rows; the sheet is kept once none is left. */
     void takeBands (ImageEntry& entry, int variantIndex, juce::Range<int> rows);
     void redecodeDamagedBands (ImageEntry& entry, int variantIndex);
-    /** Keeps the sheets whose bands the workers have all decoded, though nothing drew them. */
-    void timerCallback() override;
+    /** Keeps the sheets whose bands the workers have all decoded, though nothing drew them;
+        false once no sheet is left in bands. */
+    bool keepDecodedSheets();
+
+    class BandTick;
 
     std::unordered_map<juce::String, std::unique_ptr<ImageEntry>> images;
     const ImageVariant missingImage;

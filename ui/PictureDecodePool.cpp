@@ -35,7 +35,7 @@ PictureDecodePool::~PictureDecodePool()
         queue.clear();
     }
 
-    changed.notify_all();
+    workQueued.notify_all();
 
     // No time-out: a worker stopped by force in the middle of a decode would take the
     // process with it, and a decode always ends.
@@ -59,7 +59,7 @@ std::shared_ptr<PictureDecodePool::Job> PictureDecodePool::add (Decode decode, b
     if (workers.empty())
         startWorkers();
 
-    changed.notify_one();
+    workQueued.notify_one();
     return job;
 }
 
@@ -84,10 +84,11 @@ juce::Image PictureDecodePool::take (Job& job)
         sl.lock();
         job.state = Job::State::done;
         job.picture = picture;
+        decodeEnded.notify_all();
         return picture;
     }
 
-    changed.wait (sl, [&job] { return job.state != Job::State::running; });
+    decodeEnded.wait (sl, [&job] { return job.state != Job::State::running; });
     return job.picture;
 }
 
@@ -96,7 +97,7 @@ void PictureDecodePool::discard (Job& job)
     std::unique_lock sl (lock);
 
     if (! removeFromQueue (job))
-        changed.wait (sl, [&job] { return job.state != Job::State::running; });
+        decodeEnded.wait (sl, [&job] { return job.state != Job::State::running; });
 }
 
 bool PictureDecodePool::hasBegun (const Job& job) const
@@ -153,7 +154,7 @@ void PictureDecodePool::runQueue()
 
     for (;;)
     {
-        changed.wait (sl, [this] { return stopping || ! queue.empty(); });
+        workQueued.wait (sl, [this] { return stopping || ! queue.empty(); });
 
         if (stopping)
             return;
@@ -169,6 +170,6 @@ void PictureDecodePool::runQueue()
 
         job->picture = picture;
         job->state = Job::State::done;
-        changed.notify_all();
+        decodeEnded.notify_all();
     }
 }

@@ -16,7 +16,8 @@
     itself, so a taker never waits behind other pictures, and one that a worker is running
     is waited for, never started again.
 
-    The workers are started with the first decode added. The destructor drops the decodes
+    The workers are started with the first decode added. The end of a decode wakes every
+    thread that waits for it, whichever thread ran it. The destructor drops the decodes
     not begun, waits for those running (a decode always ends) and joins the workers, so
     nothing a decode uses may go before the pool. Any thread may add, take and discard.
 */
@@ -64,7 +65,9 @@ private:
 
     const int numWorkers;
     mutable std::mutex lock;
-    std::condition_variable changed;   // the queue grew, a decode ended, or the pool stops
+    // Apart, so that a taker waiting for a decode to end never takes a worker's wake-up.
+    std::condition_variable workQueued;   // the queue grew, or the pool stops: for the workers
+    std::condition_variable decodeEnded;  // for takers and discarders
     std::deque<std::shared_ptr<Job>> queue;
     bool stopping = false;
     int numDecodesRun = 0;

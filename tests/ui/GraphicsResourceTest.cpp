@@ -1,11 +1,15 @@
+#include "presets/ProcessWideServices.h"
+#include "support/LumenoRig.h"
 #include "support/MessageLoop.h"
 #include "support/PngChunks.h"
 #include "support/TestArt.h"
+#include "support/Watchdog.h"
 #include "tools/artgen/PngWriter.h"
 #include "support/TestDisplay.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/GraphicsResource.h"
 #include "ui/ImageComponent.h"
+#include "ui/PngBands.h"
 #include "ui/SpriteComponent.h"
 
 #include <gtest/gtest.h>
@@ -673,4 +677,139 @@ TEST_P (GraphicsResourceEnding, NoLoaderGoesWhileItsDecodeAheadRuns)
 
 INSTANTIATE_TEST_SUITE_P (Endings, GraphicsResourceEnding,
                           ::testing::Values (Ending::deleteTheRegistry, Ending::registerTheNameAgain));
+
+/** What a SlowKeepLoader did, kept beyond the loader's life in the registry. */
+struct KeepLog
+{
+    std::atomic<int> keeps { 0 }, keeping { 0 };
+    std::atomic<bool> destroyedWhileKeeping { false };
+    juce::WaitableEvent keepBegun { true }, release { true }, loaderGone { true };
+};
+
+/** A sheet in bands (one file for both resolutions) whose decoded picture is kept only once
+    released. */
+class SlowKeepLoader : public GraphicsResource::ResourceLoader
+{
+public:
+    explicit SlowKeepLoader (std::shared_ptr<KeepLog> logToKeep) : log (std::move (logToKeep)) {}
+
+    ~SlowKeepLoader() override
+    {
+        if (log->keeping > 0)
+            log->destroyedWhileKeeping = true;
+
+        log->loaderGone.signal();
+    }
+
+    size_t readResource (int, juce::MemoryBlock& block) const override
+    {
+        const auto numBytes = juce::jmin (block.getSize(), file.getSize());
+        std::memcpy (block.getData(), file.getData(), numBytes);
+        return numBytes;
+    }
+
+    juce::Image loadImage (int) const override { return juce::ImageFileFormat::loadFrom (file.getData(), file.getSize()); }
+    juce::Image decodeImage (int index) const override { return loadImage (index); }
+    std::shared_ptr<const PngBands> openBands (int) const override { return PngBands::open (file.getData(), file.getSize()); }
+
+    juce::Image keepImage (int, const juce::Image& decoded) const override
+    {
+        ++log->keeping;
+        ++log->keeps;
+        log->keepBegun.signal();
+        EXPECT_TRUE (log->release.wait (patienceMs)) << "never released";
+        --log->keeping;
+        return decoded;
+    }
+
+private:
+    std::shared_ptr<KeepLog> log;
+    const juce::MemoryBlock file = artgen::encodePng (makeSheet (2, 16, 8, 6, 1), 12);
+};
+
+/** A picture whose decode ahead holds its worker until the pool stops, then gives none. */
+class UntilThePoolStopsLoader : public GraphicsResource::ResourceLoader
+{
+public:
+    explicit UntilThePoolStopsLoader (std::shared_ptr<std::atomic<int>> count) : numStopped (std::move (count)) {}
+
+    size_t readResource (int, juce::MemoryBlock&) const override { return 0; }
+    juce::Image loadImage (int) const override { return {}; }
+
+    juce::Image decodeImage (int) const override
+    {
+        auto* worker = juce::Thread::getCurrentThread();
+        const auto deadline = juce::Time::getMillisecondCounter() + 2 * patienceMs;
+
+        while (worker != nullptr && ! worker->threadShouldExit() && juce::Time::getMillisecondCounter() < deadline)
+            worker->wait (100);
+
+        if (worker != nullptr && worker->threadShouldExit())
+            ++*numStopped;
+
+        return {};
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> numStopped;
+};
+
+TEST (GraphicsResource, TheLastInstanceGoingOnAnotherThreadWaitsForTheTickThatKeepsASheet)
+{
+    const Watchdog watchdog (std::chrono::seconds (120), "the last instance going on another thread");
+    GraphicsResource::deleteInstance();
+    juce::ImageCache::releaseUnusedImages();
+
+    LumenoRig rig;
+    ASSERT_EQ (ProcessWideServices::getNumLiveInstances(), 1);
+
+    // The workers held, with a sheet of bands queued behind them, then a picture for each
+    // worker that holds it until the pool stops, then an editor's pictures: those are still
+    // queued when the registry goes.
+    HeldWorkers workers;
+    const auto log = std::make_shared<KeepLog>();
+    registry().registerImage ("teardown/sheet", std::make_unique<SlowKeepLoader> (log), 2, 16);
+    ASSERT_TRUE (workers.hold ("teardown/sheet"));
+
+    const auto numStopped = std::make_shared<std::atomic<int>> (0);
+    juce::StringArray untilStopped;
+
+    for (int i = 0; i < PictureDecodePool::defaultNumWorkers(); ++i)
+    {
+        untilStopped.add ("teardown/until-stopped-" + juce::String (i));
+        registry().registerImage (untilStopped[i], std::make_unique<UntilThePoolStopsLoader> (numStopped));
+    }
+
+    registry().decodeAhead (untilStopped, 2.0f);
+    std::unique_ptr<juce::AudioProcessorEditor> (rig.processor->createEditor()).reset();
+
+    // Deleted newest first, this runs on the deleting thread just before the registry goes:
+    // the workers decode the sheet, and the registry's tick on the message thread keeps it.
+    ProcessWideServices::registerService ([&workers, log]
+    {
+        workers.release();
+        EXPECT_TRUE (log->keepBegun.wait (patienceMs)) << "the tick never kept the sheet";
+    });
+
+    // Let go once the registry is gone (it must not be, while its tick runs), or after a while.
+    std::thread releaser ([log]
+    {
+        log->keepBegun.wait (patienceMs);
+        log->loaderGone.wait (300);
+        log->release.signal();
+    });
+
+    std::atomic<bool> deleted { false };
+    std::thread deleter ([&rig, &deleted] { rig.processor.reset(); deleted = true; });
+
+    // The processor takes the message thread's lock while it goes: the loop runs, as a host's would.
+    EXPECT_TRUE (pumpMessagesUntil ([&deleted] { return deleted.load(); }, 3 * patienceMs));
+    deleter.join();
+    releaser.join();
+
+    EXPECT_EQ (GraphicsResource::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (log->keeps.load(), 1);
+    EXPECT_FALSE (log->destroyedWhileKeeping.load()) << "the registry went while its tick kept a sheet";
+    EXPECT_EQ (numStopped->load(), untilStopped.size()) << "a worker was free to decode the editor's pictures";
+}
 } // namespace
