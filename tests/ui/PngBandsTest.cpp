@@ -1,5 +1,6 @@
 #include "resources/BandedPng.h"
 #include "support/PngChunks.h"
+#include "support/SanitizedBuild.h"
 #include "tools/artgen/PngWriter.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/PngBands.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -230,29 +232,86 @@ TEST (PngBands, ADamagedBandFailsAloneAndTheWholeDecodeWithIt)
 }
 
 //==============================================================================
-TEST (ArtInBands, TheTallSheetsAndTheLargePicturesAreWrittenInBandsThatDecodeToJucesPixels)
+struct BandedArt
+{
+    const char* fileName;
+    const void* data;
+    size_t numBytes;
+    std::unique_ptr<PngBands> bands;
+};
+
+/** The banded pictures of the product's art, in the table's order. */
+std::vector<BandedArt> bandedArt()
 {
     const auto table = EmbeddedResources::productTable();
-    juce::StringArray banded;
+    std::vector<BandedArt> banded;
 
     for (int i = 0; i < table.count; ++i)
     {
         int numBytes = 0;
         const auto* data = table.getNamedResource (table.resourceNames[i], numBytes);
-        const auto bands = PngBands::open (data, (size_t) numBytes);
 
-        if (bands == nullptr)
-            continue;
-
-        SCOPED_TRACE (table.fileNames[i]);
-        banded.add (table.fileNames[i]);
-        EXPECT_TRUE (samePixels (bands->decode(), juce::ImageFileFormat::loadFrom (data, (size_t) numBytes)));
+        if (auto bands = PngBands::open (data, (size_t) numBytes))
+            banded.push_back ({ table.fileNames[i], data, (size_t) numBytes, std::move (bands) });
     }
+
+    return banded;
+}
+
+/*  What the decoder does differently between pictures: the colour type (palette, RGB, RGBA)
+    and whether the last band is shorter than the others. The pixels of a sheet of frames and
+    of a large plain picture of the same kind take the same path. */
+std::pair<int, bool> kindOf (const BandedArt& art)
+{
+    const auto colourType = static_cast<const juce::uint8*> (art.data)[25];   // IHDR's, after the signature
+    return { colourType, art.bands->getHeight() % art.bands->getBandRows (0).getLength() != 0 };
+}
+
+/** Every picture in the optimised build; under a sanitizer, where the largest sheets take
+    many seconds each, the smallest picture of each kind. */
+std::vector<const BandedArt*> artToDecode (const std::vector<BandedArt>& banded)
+{
+    std::vector<const BandedArt*> chosen;
+
+    if (! sanitizedBuild)
+    {
+        for (const auto& art : banded)
+            chosen.push_back (&art);
+
+        return chosen;
+    }
+
+    const auto pixels = [] (const BandedArt& art) { return (juce::int64) art.bands->getWidth() * art.bands->getHeight(); };
+    std::map<std::pair<int, bool>, const BandedArt*> smallestOfKind;
+
+    for (const auto& art : banded)
+        if (auto& smallest = smallestOfKind[kindOf (art)]; smallest == nullptr || pixels (art) < pixels (*smallest))
+            smallest = &art;
+
+    for (const auto& kindAndArt : smallestOfKind)
+        chosen.push_back (kindAndArt.second);
+
+    return chosen;
+}
+
+TEST (ArtInBands, TheTallSheetsAndTheLargePicturesAreWrittenInBandsThatDecodeToJucesPixels)
+{
+    const auto banded = bandedArt();
+    juce::StringArray names;
+
+    for (const auto& art : banded)
+        names.add (art.fileName);
 
     for (const auto* name : { "knob-lg.png", "knob-lg@2x.png", "transition-knob@2x.png", "formant-display.png",
                               "formant-display@2x.png", "background@2x.png" })
-        EXPECT_TRUE (banded.contains (name)) << name;
+        EXPECT_TRUE (names.contains (name)) << name;
 
-    EXPECT_FALSE (banded.contains ("background.png")) << "small pictures stay whole";
+    EXPECT_FALSE (names.contains ("background.png")) << "small pictures stay whole";
+
+    for (const auto* art : artToDecode (banded))
+    {
+        SCOPED_TRACE (art->fileName);
+        EXPECT_TRUE (samePixels (art->bands->decode(), juce::ImageFileFormat::loadFrom (art->data, art->numBytes)));
+    }
 }
 } // namespace
