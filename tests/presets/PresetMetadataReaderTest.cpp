@@ -2,6 +2,7 @@
 #include "presets/PresetMetadataReader.h"
 #include "support/JucePrinters.h"
 #include "support/PresetFolders.h"
+#include "support/SanitizedBuild.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,11 @@ TEST (PresetMetadataReader, ReadsEachFileAsOneReadAfterAnotherOnTheCallingThread
                               [] (const std::string& line) { return line.find ("| Author") != std::string::npos; }),
                250);
 
-    for (const auto threads : { 1, 2, 3, 4, 9 })
+    // Under a sanitizer, where each read of the library takes seconds, one worker and as many
+    // as a start uses; the optimised build adds the calling thread alone and more workers.
+    const auto threadCounts = sanitizedBuild ? std::vector<int> { 2, 4 } : std::vector<int> { 1, 2, 3, 4, 9 };
+
+    for (const auto threads : threadCounts)
     {
         const Watchdog watchdog (std::chrono::seconds (60), "reading an odd preset library");
         const auto reads = PresetMetadataReader::read (library.files, threads);
