@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -258,17 +259,22 @@ std::vector<BandedArt> bandedArt()
     return banded;
 }
 
-/*  What the decoder does differently between pictures: the colour type (palette, RGB, RGBA)
-    and whether the last band is shorter than the others. The pixels of a sheet of frames and
-    of a large plain picture of the same kind take the same path. */
-std::pair<int, bool> kindOf (const BandedArt& art)
+/*  What the decoder does differently between pictures: it unfilters by colour type (palette,
+    RGB, RGBA), and apart from that it places the rows of bands that divide the picture or
+    leave a shorter last band. A sheet of frames and a large plain picture of the same kind
+    take the same path. */
+int colourTypeOf (const BandedArt& art)
 {
-    const auto colourType = static_cast<const juce::uint8*> (art.data)[25];   // IHDR's, after the signature
-    return { colourType, art.bands->getHeight() % art.bands->getBandRows (0).getLength() != 0 };
+    return static_cast<const juce::uint8*> (art.data)[25];   // IHDR's, after the signature
+}
+
+bool hasShortLastBand (const BandedArt& art)
+{
+    return art.bands->getHeight() % art.bands->getBandRows (0).getLength() != 0;
 }
 
 /** Every picture in the optimised build; under a sanitizer, where the largest sheets take
-    many seconds each, the smallest picture of each kind. */
+    many seconds each, the smallest picture of each colour type and of each band layout. */
 std::vector<const BandedArt*> artToDecode (const std::vector<BandedArt>& banded)
 {
     std::vector<const BandedArt*> chosen;
@@ -282,14 +288,26 @@ std::vector<const BandedArt*> artToDecode (const std::vector<BandedArt>& banded)
     }
 
     const auto pixels = [] (const BandedArt& art) { return (juce::int64) art.bands->getWidth() * art.bands->getHeight(); };
-    std::map<std::pair<int, bool>, const BandedArt*> smallestOfKind;
+    std::map<int, const BandedArt*> smallestOfType;
+    std::map<bool, const BandedArt*> smallestOfLayout;
 
     for (const auto& art : banded)
-        if (auto& smallest = smallestOfKind[kindOf (art)]; smallest == nullptr || pixels (art) < pixels (*smallest))
+    {
+        if (auto& smallest = smallestOfType[colourTypeOf (art)]; smallest == nullptr || pixels (art) < pixels (*smallest))
             smallest = &art;
 
-    for (const auto& kindAndArt : smallestOfKind)
-        chosen.push_back (kindAndArt.second);
+        if (auto& smallest = smallestOfLayout[hasShortLastBand (art)]; smallest == nullptr || pixels (art) < pixels (*smallest))
+            smallest = &art;
+    }
+
+    for (const auto& typeAndArt : smallestOfType)
+        chosen.push_back (typeAndArt.second);
+
+    // A layout that no colour type's smallest picture has yet.
+    for (const auto& layoutAndArt : smallestOfLayout)
+        if (std::none_of (chosen.begin(), chosen.end(),
+                          [&] (const BandedArt* art) { return hasShortLastBand (*art) == layoutAndArt.first; }))
+            chosen.push_back (layoutAndArt.second);
 
     return chosen;
 }
