@@ -233,17 +233,26 @@ TEST (DryWetMixer, MixChangedOnAnotherThreadWhileProcessingStaysClean)
     kelp::ParamMapper mapper (&mix, { { &mixer, mixer.getWetMixParameter(), 0 } });
     mixer.prepareToPlay (48000.0, 64);
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> writes { 0 };
+    // A write overlaps a block when a block was being processed as it began or as it ended.
+    // Relaxed: the counting orders nothing between the threads, which would hide a race from
+    // ThreadSanitizer.
+    constexpr auto relaxed = std::memory_order_relaxed;
+    std::atomic<bool> stop { false }, processing { false };
+    std::atomic<int> writes { 0 }, overlappingWrites { 0 };
     std::thread writer ([&]
     {
         std::minstd_rand random (7);
         std::uniform_real_distribution<float> value (0.0f, 1.0f);
 
-        while (! stop.load())
+        while (! stop.load (relaxed))
         {
+            const auto duringABlock = processing.load (relaxed);
             mix.setValueNotifyingHost (value (random));
-            ++writes;
+
+            if (duringABlock || processing.load (relaxed))
+                overlappingWrites.fetch_add (1, relaxed);
+
+            writes.fetch_add (1, relaxed);
             std::this_thread::yield();
         }
     });
@@ -252,13 +261,18 @@ TEST (DryWetMixer, MixChangedOnAnotherThreadWhileProcessingStaysClean)
     bool clean = true;
     int blocks = 0;
 
-    // Overlap is what is tested: keep processing until the writer has done plenty of work.
-    const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+    // Overlap is what is tested: keep processing, however slowly this machine runs either
+    // thread, until enough writes have landed inside blocks. A writer whose writes almost
+    // never do fails here instead of running on.
+    constexpr int overlapsWanted = 300;
 
-    while (clean && (blocks < 3000 || writes.load() < 3000) && juce::Time::getMillisecondCounter() < giveUp)
+    while (clean && (blocks < 3000 || overlappingWrites.load (relaxed) < overlapsWanted)
+           && writes.load (relaxed) < 1000 * overlapsWanted)
     {
         auto block = unitWetBlock (64);
+        processing.store (true, relaxed);
         mixer.processBlock (block, midi);
+        processing.store (false, relaxed);
         ++blocks;
         const auto* out = block.getReadPointer (0);
 
@@ -269,7 +283,7 @@ TEST (DryWetMixer, MixChangedOnAnotherThreadWhileProcessingStaysClean)
     stop = true;
     writer.join();
     EXPECT_TRUE (clean) << "w left 0..1";
-    EXPECT_GE (writes.load(), 3000);
+    EXPECT_GE (overlappingWrites.load(), overlapsWanted) << "of " << writes.load() << " writes";
 
     // Once the writer is done the mixer settles on its last value within one ramp.
     mix.setValueNotifyingHost (0.3f);

@@ -2,12 +2,14 @@
 #include "presets/PresetMetadataReader.h"
 #include "support/JucePrinters.h"
 #include "support/PresetFolders.h"
+#include "support/SanitizedBuild.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,10 +25,11 @@ using namespace lumeno::test;
     (a FIFO, a file beyond the size limit, a folder, nothing), files that are read but give
     no metadata (not XML, cut short, a processing instruction, stray bytes), files whose
     text is decoded first (UTF-16), legacy presets, links, and large files that fill the
-    workers' budget for reading ahead many times over. */
+    workers' budget for reading ahead many times over (left out on request: they cost a
+    sanitized build seconds a read). */
 struct OddLibrary
 {
-    OddLibrary()
+    explicit OddLibrary (bool withLargeFiles = true)
     {
         const auto user = folders.userFolder();
         const auto factory = folders.factoryFolder();
@@ -42,10 +45,14 @@ struct OddLibrary
                 addOdd (user.getChildFile ("Group " + juce::String (i % 7)), i);
 
             // Each beyond what a budget of a few megabytes holds when several are read ahead.
-            if (i % 40 == 0)
-                add (user.getChildFile ("Large/Large " + juce::String (i) + ".veskpr"),
-                     "<Orvo><METADATA author=\"Large " + juce::String (i) + "\"/><PARAM id=\"alpha\" value=\""
+            if (withLargeFiles && i % 40 == 0)
+            {
+                const auto author = "Large " + juce::String (i);
+                add (user.getChildFile ("Large/" + author + ".veskpr"),
+                     "<Orvo><METADATA author=\"" + author + "\"/><PARAM id=\"alpha\" value=\""
                          + juce::String::repeatedString ("5", 3 << 20) + "\"/></Orvo>");
+                largeFileAuthors[files.back().getFullPathName()] = author;
+            }
         }
 
         // Same name, both extensions; a plain copy under another group.
@@ -124,6 +131,7 @@ struct OddLibrary
 
     TemporaryPresetFolders folders;
     std::vector<juce::File> files;
+    std::map<juce::String, juce::String> largeFileAuthors;   // by path
 };
 
 std::string describe (const RegularFile::Status& status, const PresetMetadata& metadata)
@@ -152,16 +160,28 @@ TEST (PresetMetadataReader, ReadsEachFileAsOneReadAfterAnotherOnTheCallingThread
     OddLibrary library;
     std::vector<std::string> expected;
 
+    // The large files' metadata is what they were written with: reading them here as well
+    // would cost as much as one more threaded read.
     for (const auto& file : library.files)
-        expected.push_back (describe (RegularFile::look (file), PresetManager::readPresetMetadata (file)));
+    {
+        const auto large = library.largeFileAuthors.find (file.getFullPathName());
+        expected.push_back (describe (RegularFile::look (file), large != library.largeFileAuthors.end()
+                                                                    ? PresetMetadata { large->second, {} }
+                                                                    : PresetManager::readPresetMetadata (file)));
+    }
 
     ASSERT_GT (std::count_if (expected.begin(), expected.end(),
                               [] (const std::string& line) { return line.find ("| Author") != std::string::npos; }),
                250);
 
-    for (const auto threads : { 1, 2, 3, 4, 9 })
+    // Under a sanitizer, where each read of the library takes seconds, as many workers as a
+    // start uses; the optimised build adds the calling thread alone, fewer workers and more.
+    const auto threadCounts = sanitizedBuild ? std::vector<int> { 4 } : std::vector<int> { 1, 2, 3, 4, 9 };
+
+    for (const auto threads : threadCounts)
     {
-        const Watchdog watchdog (std::chrono::seconds (60), "reading an odd preset library");
+        // A deadlocked pipeline fails here, before ctest's limit, however slow the build.
+        const Watchdog watchdog (std::chrono::seconds (150), "reading an odd preset library");
         const auto reads = PresetMetadataReader::read (library.files, threads);
         std::vector<std::string> described;
 
@@ -178,7 +198,9 @@ TEST (PresetMetadataReader, ReadsEachFileAsOneReadAfterAnotherOnTheCallingThread
     whether it reads on one thread or several. */
 TEST (PresetMetadataReader, AFolderUpdateGivesTheSameListOnOneThreadOrSeveral)
 {
-    OddLibrary library;
+    // The large files only make the workers wait for their budget, which the test above
+    // covers in every build.
+    OddLibrary library (! sanitizedBuild);
     const auto snapshot = library.firstSnapshot();
     const juce::Array<juce::File> ignored { library.folders.factoryFolder().getChildFile ("Group 4") };
 

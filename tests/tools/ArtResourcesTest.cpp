@@ -1,6 +1,7 @@
 #include "LumenoBinaryData.h"
 #include "editor/LayoutTable.h"
 #include "orvocoreCommonBinaryData.h"
+#include "support/SanitizedBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -430,25 +431,56 @@ void PrintTo (Kind kind, std::ostream* out)
     *out << (kind == Kind::valueSheets ? "value sheets" : kind == Kind::stateSheets ? "state sheets" : "pictures");
 }
 
+bool belongs (const Sheet& s, Kind kind)
+{
+    const auto frames = s.columns * s.rows;
+    return kind == Kind::valueSheets ? frames >= 128 : kind == Kind::stateSheets ? frames > 1 && frames < 128 : frames == 1;
+}
+
 class ArtContent : public ::testing::TestWithParam<Kind>
 {
-protected:
-    static bool belongs (const Sheet& s, Kind kind)
-    {
-        const auto frames = s.columns * s.rows;
-        return kind == Kind::valueSheets ? frames >= 128 : kind == Kind::stateSheets ? frames > 1 && frames < 128 : frames == 1;
-    }
 };
+
+/** Every sheet of the kind in the optimised build. Under a sanitizer, where decoding and
+    summing up the tall value sheets takes minutes, the smallest value sheet of each number of
+    columns: the art is drawn by the same code in every build. */
+std::vector<Sheet> sheetsToCheck (Kind kind)
+{
+    std::vector<Sheet> sheets;
+
+    for (const auto& s : allPictures())
+        if (belongs (s, kind))
+            sheets.push_back (s);
+
+    if (! lumeno::test::sanitizedBuild || kind != Kind::valueSheets)
+        return sheets;
+
+    const auto pixels = [] (const Sheet& sheet)
+    {
+        const auto picture = pictureFile (*sheet.table, sheet.name + "@2x.png");
+        return (juce::int64) picture.width * picture.height;
+    };
+
+    std::map<int, Sheet> smallestOfColumns;
+
+    for (const auto& s : sheets)
+        if (const auto found = smallestOfColumns.find (s.columns); found == smallestOfColumns.end() || pixels (s) < pixels (found->second))
+            smallestOfColumns.insert_or_assign (s.columns, s);
+
+    sheets.clear();
+
+    for (const auto& columnsAndSheet : smallestOfColumns)
+        sheets.push_back (columnsAndSheet.second);
+
+    return sheets;
+}
 
 TEST_P (ArtContent, FramesAreDrawnDistinctAndTheDoubleResolutionIsDrawnAlike)
 {
     int checked = 0;
 
-    for (const auto& s : allPictures())
+    for (const auto& s : sheetsToCheck (GetParam()))
     {
-        if (! belongs (s, GetParam()))
-            continue;
-
         SCOPED_TRACE (std::string (s.table->prefix) + s.name);
         const auto single = decode (pictureFile (*s.table, s.name + ".png"));
         const auto doubled = decode (pictureFile (*s.table, s.name + "@2x.png"));

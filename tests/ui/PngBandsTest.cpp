@@ -1,5 +1,6 @@
 #include "resources/BandedPng.h"
 #include "support/PngChunks.h"
+#include "support/SanitizedBuild.h"
 #include "tools/artgen/PngWriter.h"
 #include "ui/EmbeddedResources.h"
 #include "ui/PngBands.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -230,29 +233,103 @@ TEST (PngBands, ADamagedBandFailsAloneAndTheWholeDecodeWithIt)
 }
 
 //==============================================================================
-TEST (ArtInBands, TheTallSheetsAndTheLargePicturesAreWrittenInBandsThatDecodeToJucesPixels)
+struct BandedArt
+{
+    const char* fileName;
+    const void* data;
+    size_t numBytes;
+    std::unique_ptr<PngBands> bands;
+};
+
+/** The banded pictures of the product's art, in the table's order. */
+std::vector<BandedArt> bandedArt()
 {
     const auto table = EmbeddedResources::productTable();
-    juce::StringArray banded;
+    std::vector<BandedArt> banded;
 
     for (int i = 0; i < table.count; ++i)
     {
         int numBytes = 0;
         const auto* data = table.getNamedResource (table.resourceNames[i], numBytes);
-        const auto bands = PngBands::open (data, (size_t) numBytes);
 
-        if (bands == nullptr)
-            continue;
-
-        SCOPED_TRACE (table.fileNames[i]);
-        banded.add (table.fileNames[i]);
-        EXPECT_TRUE (samePixels (bands->decode(), juce::ImageFileFormat::loadFrom (data, (size_t) numBytes)));
+        if (auto bands = PngBands::open (data, (size_t) numBytes))
+            banded.push_back ({ table.fileNames[i], data, (size_t) numBytes, std::move (bands) });
     }
+
+    return banded;
+}
+
+/*  What the decoder does differently between pictures: it unfilters by colour type (palette,
+    RGB, RGBA), and apart from that it places the rows of bands that divide the picture or
+    leave a shorter last band. A sheet of frames and a large plain picture of the same kind
+    take the same path. */
+int colourTypeOf (const BandedArt& art)
+{
+    return static_cast<const juce::uint8*> (art.data)[25];   // IHDR's, after the signature
+}
+
+bool hasShortLastBand (const BandedArt& art)
+{
+    return art.bands->getHeight() % art.bands->getBandRows (0).getLength() != 0;
+}
+
+/** Every picture in the optimised build; under a sanitizer, where the largest sheets take
+    many seconds each, the smallest picture of each colour type and of each band layout. */
+std::vector<const BandedArt*> artToDecode (const std::vector<BandedArt>& banded)
+{
+    std::vector<const BandedArt*> chosen;
+
+    if (! sanitizedBuild)
+    {
+        for (const auto& art : banded)
+            chosen.push_back (&art);
+
+        return chosen;
+    }
+
+    const auto pixels = [] (const BandedArt& art) { return (juce::int64) art.bands->getWidth() * art.bands->getHeight(); };
+    std::map<int, const BandedArt*> smallestOfType;
+    std::map<bool, const BandedArt*> smallestOfLayout;
+
+    for (const auto& art : banded)
+    {
+        if (auto& smallest = smallestOfType[colourTypeOf (art)]; smallest == nullptr || pixels (art) < pixels (*smallest))
+            smallest = &art;
+
+        if (auto& smallest = smallestOfLayout[hasShortLastBand (art)]; smallest == nullptr || pixels (art) < pixels (*smallest))
+            smallest = &art;
+    }
+
+    for (const auto& typeAndArt : smallestOfType)
+        chosen.push_back (typeAndArt.second);
+
+    // A layout that no colour type's smallest picture has yet.
+    for (const auto& layoutAndArt : smallestOfLayout)
+        if (std::none_of (chosen.begin(), chosen.end(),
+                          [&] (const BandedArt* art) { return hasShortLastBand (*art) == layoutAndArt.first; }))
+            chosen.push_back (layoutAndArt.second);
+
+    return chosen;
+}
+
+TEST (ArtInBands, TheTallSheetsAndTheLargePicturesAreWrittenInBandsThatDecodeToJucesPixels)
+{
+    const auto banded = bandedArt();
+    juce::StringArray names;
+
+    for (const auto& art : banded)
+        names.add (art.fileName);
 
     for (const auto* name : { "knob-lg.png", "knob-lg@2x.png", "transition-knob@2x.png", "formant-display.png",
                               "formant-display@2x.png", "background@2x.png" })
-        EXPECT_TRUE (banded.contains (name)) << name;
+        EXPECT_TRUE (names.contains (name)) << name;
 
-    EXPECT_FALSE (banded.contains ("background.png")) << "small pictures stay whole";
+    EXPECT_FALSE (names.contains ("background.png")) << "small pictures stay whole";
+
+    for (const auto* art : artToDecode (banded))
+    {
+        SCOPED_TRACE (art->fileName);
+        EXPECT_TRUE (samePixels (art->bands->decode(), juce::ImageFileFormat::loadFrom (art->data, art->numBytes)));
+    }
 }
 } // namespace
