@@ -42,6 +42,11 @@ TEST (HostThread, AProcessorMadeAndDestroyedOffTheMessageThreadSurvivesItsOwnMes
         host.join();
     }
 
-    pumpMessagesFor (50);
+    // The last preparation's delayed step is a timer of its own until it fires; one left at
+    // the end of the process would be a leak. A yardstick of its period started after it
+    // has ticked twice only once that step has fired.
+    const TimerTicks yardstick (OrvoAudioProcessor::preparationDelayMilliseconds);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return yardstick.count >= 2; }, 30000));
+    EXPECT_TRUE (drainMessages());
 }
 } // namespace
