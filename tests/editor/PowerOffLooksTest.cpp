@@ -2,6 +2,8 @@
 #include "support/ContrastReading.h"
 #include "support/EditorRig.h"
 #include "support/MessageLoop.h"
+#include "ui/GraphicsResource.h"
+#include "ui/PicturesShown.h"
 
 #include <gtest/gtest.h>
 
@@ -88,10 +90,14 @@ const Element elements[] {
 class PowerOffLooks : public ::testing::Test
 {
 protected:
-    /** The editor once its fades are over, at the scale. */
+    /** The editor once its fades are over, at the scale, with its pictures decoded ahead at
+        that scale as its window has them decoded when its scale changes: the first drawing
+        of a tall sheet then decodes only the bands of the frames drawn, not the whole sheet,
+        which under a sanitizer takes most of a loaded machine's minute. */
     juce::Image picture (float scale)
     {
         EXPECT_TRUE (pumpMessagesUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+        GraphicsResource::getInstance()->decodeAhead (picturesShownBy (e), scale);
         return e.createComponentSnapshot (e.getLocalBounds(), true, scale);
     }
 
